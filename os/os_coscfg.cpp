@@ -1,0 +1,424 @@
+// Services start and stop, and the configuration store.
+#include "os_coscfg.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+#include "os_coslocale.h"
+#include "os_coslog.h"
+#include "os_cosmem.h"
+#include "os_cosstring.h"
+#include "os_costhread.h"
+#include "os_cosxml.h"
+#include "os_plat.h"
+
+COsCfg* s_poscfg = nullptr;
+
+char s_szUniqueName[OS_NAME_SIZE];
+char s_szCallersUniqueName[OS_NAME_SIZE];
+char s_szRootPath[OS_PATH_SIZE];
+char s_szOsServicesArguments[OS_ARGUMENTS_SIZE];
+bool s_bOsServicesArgumentsOwner = false;
+
+namespace
+{
+
+// Marker of the layer's module handle meaning "the running program".
+const char c_szApplicationMarker[] = "OSCFG_APPLICATION_PATH";
+void* s_pvModule = const_cast<char*>(c_szApplicationMarker);
+
+const char c_szArgumentsPrefix[] = "TRQ_OSSERVICESARGUMENTS";
+const char c_szArguments[] = "TRQ_OSSERVICESARGUMENTS";
+const char c_szArgumentsUnicode[] = "TRQ_OSSERVICESARGUMENTSUNICODE";
+
+const int32_t OS_CFGTAG_DEBUG = 35;
+const int32_t OS_CFGTAG_VERSION_MAJORNUM = 48;
+const int32_t OS_CFGTAG_LOGDIRECTORY = 12;
+const int32_t OS_CFGTAG_FORCETHREADAFFINITY = 138;
+const int32_t OS_CFGSECTION_MAIN = 1;
+
+// Decimal value of a text as the runtime's text-to-integer conversion reads it.
+int32_t OsCfgDecimal(const char* a_szText)
+{
+    return static_cast<int32_t>(std::strtol(a_szText, nullptr, 10));
+}
+
+// Base-0 value of a configuration text: decimal, "0x" hexadecimal or leading-zero octal.
+int32_t OsCfgNumber(const char* a_szText)
+{
+    return static_cast<int32_t>(std::strtol(a_szText, nullptr, 0));
+}
+
+// Unwraps a value written in the _T("...") text macro and turns "0" and "NULL" into empty.
+void OsCfgCleanValue(char* a_szValue)
+{
+    static const char c_szMacro[] = "_T(\"";
+    const size_t sizeMacro = sizeof(c_szMacro) - 1;
+    const size_t sizeLength = std::strlen(a_szValue);
+    if (std::strncmp(a_szValue, c_szMacro, sizeMacro) == 0)
+    {
+        // The macro and its closing quote and parenthesis; a value too short for both is empty.
+        const size_t sizeInner = sizeLength >= sizeMacro + 2 ? sizeLength - sizeMacro - 2 : 0;
+        std::memmove(a_szValue, a_szValue + sizeMacro, sizeInner);
+        a_szValue[sizeInner] = '\0';
+    }
+    if (std::strcmp(a_szValue, "0") == 0 || strcasecmp(a_szValue, "NULL") == 0)
+    {
+        a_szValue[0] = '\0';
+    }
+}
+
+EOSCFGENTITY OsCfgEntityFromWord(const char* a_szWord)
+{
+    static const struct
+    {
+        const char* szWord;
+        EOSCFGENTITY eoscfgentity;
+    } c_aentity[] = {{"application", OS_CFGENTITY_APPLICATION},
+                     {"driver", OS_CFGENTITY_DRIVER},
+                     {"utility", OS_CFGENTITY_UTILITY},
+                     {"apputility", OS_CFGENTITY_APPUTILITY},
+                     {"dll", OS_CFGENTITY_DLL}};
+    for (const auto& entity : c_aentity)
+    {
+        if (std::strcmp(a_szWord, entity.szWord) == 0)
+        {
+            return entity.eoscfgentity;
+        }
+    }
+    return OS_CFGENTITY_NONE;
+}
+
+// Reads one tag of the identity text into a_szDst; absent or too long reads as empty.
+void OsCfgIdentityTag(const char* a_szIdentity, const char* a_szTag, char* a_szDst,
+                      uint32_t a_u32Size)
+{
+    char szOpen[OS_NAME_SIZE];
+    char szClose[OS_NAME_SIZE];
+    SStrPrintf(szOpen, sizeof(szOpen), "<%s>", a_szTag);
+    SStrPrintf(szClose, sizeof(szClose), "</%s>", a_szTag);
+    OsXmlGetTagValue(a_szIdentity, szOpen, szClose, a_szDst, a_u32Size);
+}
+
+// Version information of the layer's module: the four parts of the file version. False when
+// the module carries none.
+bool OsCfgModuleVersion(uint16_t a_au16Version[4])
+{
+    (void)a_au16Version;
+    return false;
+}
+
+void OsCfgVersionBlock(const char* a_szIdentity, OsCfgVersion* a_posversion)
+{
+    std::memset(a_posversion, 0, sizeof(*a_posversion));
+    if (std::strstr(a_szIdentity, "<version>") != nullptr)
+    {
+        static const char* const c_aszPart[OS_CFGVERSION_COUNT] = {
+            "major", "minor", "patch", "build", "day", "month", "year"};
+        for (int32_t l = 0; l < OS_CFGVERSION_COUNT; ++l)
+        {
+            char szValue[OS_NUMBER_SIZE];
+            OsCfgIdentityTag(a_szIdentity, c_aszPart[l], szValue, sizeof(szValue));
+            if (szValue[0] != '\0')
+            {
+                SStrPrintf(a_posversion->aszPart[l], OS_NUMBER_SIZE,
+                           l == OS_CFGVERSION_YEAR ? "%04d" : "%02d", OsCfgDecimal(szValue));
+            }
+        }
+        return;
+    }
+    uint16_t au16Version[4] = {};
+    const bool bVersion = OsCfgModuleVersion(au16Version);
+    for (int32_t l = OS_CFGVERSION_MAJOR; l <= OS_CFGVERSION_BUILD; ++l)
+    {
+        SStrPrintf(a_posversion->aszPart[l], OS_NUMBER_SIZE, "%02d", au16Version[l]);
+    }
+    if (!bVersion)
+    {
+        SStrCpy(a_posversion->aszPart[OS_CFGVERSION_DAY], OS_NUMBER_SIZE, "00");
+        SStrCpy(a_posversion->aszPart[OS_CFGVERSION_MONTH], OS_NUMBER_SIZE, "00");
+        SStrCpy(a_posversion->aszPart[OS_CFGVERSION_YEAR], OS_NUMBER_SIZE, "0000");
+    }
+}
+
+// Directory setup in its query form for a utility: root writable directory and model name.
+// Filled in with the directory layout; until then it fails and no object is created.
+EOSSTS OsCfgSetDirectoriesQuery(char* a_szRootWriteable, char* a_szModel)
+{
+    a_szRootWriteable[0] = '\0';
+    a_szModel[0] = '\0';
+    return OS_STS_FAIL;
+}
+
+// Removes every environment variable whose name starts with the hand-over prefix, in any
+// letter case, whoever set it.
+void OsCfgRemoveArgumentsVariables()
+{
+    const size_t sizeSnapshot = OsPlatEnvSnapshot(nullptr, 0);
+    char* szSnapshot = static_cast<char*>(std::malloc(sizeSnapshot));
+    if (szSnapshot == nullptr || OsPlatEnvSnapshot(szSnapshot, sizeSnapshot) > sizeSnapshot)
+    {
+        std::free(szSnapshot);
+        return;
+    }
+    const size_t sizePrefix = sizeof(c_szArgumentsPrefix) - 1;
+    for (char* szEntry = szSnapshot; *szEntry != '\0'; szEntry += std::strlen(szEntry) + 1)
+    {
+        char* szEqual = std::strchr(szEntry, '=');
+        if (szEqual == nullptr || strncasecmp(szEntry, c_szArgumentsPrefix, sizePrefix) != 0)
+        {
+            continue;
+        }
+        *szEqual = '\0';
+        OsPlatEnvUnset(szEntry);
+        *szEqual = '=';
+    }
+    std::free(szSnapshot);
+}
+
+void OsCfgThreadArgumentsName(char* a_szName, uint32_t a_u32Size)
+{
+    SStrPrintf(a_szName, a_u32Size, "TRQ_OSSERVICESARGUMENTS_%llx_%llx",
+               static_cast<unsigned long long>(OsThreadGetCurrentProcessId()),
+               static_cast<unsigned long long>(OsThreadGetCurrentThreadId()));
+}
+
+template <class T> void OsCfgDestroy(T*& a_rpt)
+{
+    T* pt = a_rpt;
+    a_rpt = nullptr;
+    OSMEMDELETE(pt);
+}
+
+} // namespace
+
+class COsCfgImpl
+{
+public:
+    const char* m_apszValue[OS_CFG_SECTIONS][OS_CFG_TAGS];
+    char m_szFudge[128];
+    char m_szLogDebug[OS_NUMBER_SIZE];
+    OsCfgVersion m_szVersion;
+    EOSCFGENTITY m_eoscfgentity;
+};
+
+COsCfg::COsCfg(const char* a_szUniqueName, EOSCFGENTITY a_eoscfgentity, const char* a_szContext,
+               const OsCfgVersion* a_posversion)
+    : m_poscfgimpl(nullptr)
+{
+    (void)a_szContext;
+    s_poscfg = this;
+    m_poscfgimpl = OSMEMNEW(COsCfgImpl);
+    if (m_poscfgimpl == nullptr)
+    {
+        return;
+    }
+    m_poscfgimpl->m_eoscfgentity = a_eoscfgentity;
+    SStrCpy(m_poscfgimpl->m_szFudge, sizeof(m_poscfgimpl->m_szFudge),
+            a_szUniqueName == nullptr ? "" : a_szUniqueName);
+    if (a_posversion != nullptr)
+    {
+        m_poscfgimpl->m_szVersion = *a_posversion;
+    }
+    SStrCpy(m_poscfgimpl->m_szLogDebug, sizeof(m_poscfgimpl->m_szLogDebug), "0");
+    SetValue(OS_CFGSECTION_MAIN, OS_CFGTAG_DEBUG, m_poscfgimpl->m_szLogDebug);
+    for (int32_t l = 0; l < OS_CFGVERSION_COUNT; ++l)
+    {
+        SetValue(OS_CFGSECTION_MAIN, OS_CFGTAG_VERSION_MAJORNUM + l,
+                 m_poscfgimpl->m_szVersion.aszPart[l]);
+    }
+    OsPlatSetLastError(0);
+}
+
+COsCfg::~COsCfg()
+{
+    OSMEMDELETE(m_poscfgimpl);
+    if (s_poscfg == this)
+    {
+        s_poscfg = nullptr;
+    }
+}
+
+const char* COsCfg::GetValue(int32_t a_lSection, int32_t a_lTag) const
+{
+    if (m_poscfgimpl == nullptr)
+    {
+        OSLOG(OS_LOGFLAG_ASSERT, "m_poscfgimpl is null...");
+        return "";
+    }
+    if (a_lSection < 1 || a_lSection > OS_CFG_SECTIONS || a_lTag < 1 || a_lTag > OS_CFG_TAGS)
+    {
+        return "";
+    }
+    const char* szValue = m_poscfgimpl->m_apszValue[a_lSection - 1][a_lTag - 1];
+    return szValue == nullptr ? "" : szValue;
+}
+
+EOSSTS COsCfg::SetValue(int32_t a_lSection, int32_t a_lTag, const char* a_szValue)
+{
+    if (m_poscfgimpl == nullptr)
+    {
+        OSLOG(OS_LOGFLAG_ASSERT, "m_poscfgimpl is null...");
+        return OS_STS_FAIL;
+    }
+    if (a_lSection < 1 || a_lSection > OS_CFG_SECTIONS || a_lTag < 1 || a_lTag > OS_CFG_TAGS)
+    {
+        return OS_STS_BADARG;
+    }
+    m_poscfgimpl->m_apszValue[a_lSection - 1][a_lTag - 1] = a_szValue;
+    return OS_STS_SUCCESS;
+}
+
+void* OsCfgGetModule()
+{
+    if (s_pvModule == c_szApplicationMarker)
+    {
+        void* pvMain = OsPlatModuleMain();
+        if (pvMain != nullptr)
+        {
+            s_pvModule = pvMain;
+        }
+    }
+    return s_pvModule;
+}
+
+void OsServicesStart(const char* a_szContext)
+{
+    const char* szIdentity = g_pszOsServicesArguments == nullptr ? "" : g_pszOsServicesArguments;
+
+    s_szUniqueName[0] = '\0';
+    s_szCallersUniqueName[0] = '\0';
+    OsCfgVersion osversion = {};
+    uint32_t u32Debug = 0;
+
+    char szValue[OS_NAME_SIZE];
+    OsPlatEnvGet("TRQ_DEBUG", szValue, sizeof(szValue), nullptr);
+    if (szValue[0] != '\0')
+    {
+        u32Debug = static_cast<uint32_t>(OsCfgDecimal(szValue));
+    }
+
+    OsCfgIdentityTag(szIdentity, "uniquename", szValue, sizeof(szValue));
+    if (szValue[0] != '\0')
+    {
+        SStrCpy(s_szUniqueName, sizeof(s_szUniqueName), szValue);
+    }
+    OsCfgIdentityTag(szIdentity, "entity", szValue, sizeof(szValue));
+    const EOSCFGENTITY eoscfgentity = OsCfgEntityFromWord(szValue);
+
+    char szLogFile[OS_PATH_SIZE];
+    OsCfgIdentityTag(szIdentity, "logfile", szLogFile, sizeof(szLogFile));
+    OsCfgCleanValue(szLogFile);
+
+    OsCfgIdentityTag(szIdentity, "loglevel", szValue, sizeof(szValue));
+    if (szValue[0] != '\0')
+    {
+        u32Debug |= static_cast<uint32_t>(OsCfgDecimal(szValue));
+    }
+
+    char szLogFilter[OS_PATH_SIZE];
+    OsCfgIdentityTag(szIdentity, "logfilter", szLogFilter, sizeof(szLogFilter));
+    OsCfgCleanValue(szLogFilter);
+
+    OsCfgIdentityTag(szIdentity, "memorymethod", szValue, sizeof(szValue));
+    const EOSMEMMETHOD eosmemmethod = std::strcmp(szValue, "OS_MEM_METHOD_MALLOC") == 0
+                                          ? OS_MEM_METHOD_MALLOC
+                                          : OS_MEM_METHOD_GLOBALALLOC;
+
+    OsCfgVersionBlock(szIdentity, &osversion);
+
+    switch (eoscfgentity)
+    {
+    case OS_CFGENTITY_APPLICATION:
+    case OS_CFGENTITY_DRIVER:
+    case OS_CFGENTITY_DLL:
+        s_szOsServicesArguments[0] = '\0';
+        s_bOsServicesArgumentsOwner = true;
+        break;
+    case OS_CFGENTITY_UTILITY:
+    case OS_CFGENTITY_APPUTILITY:
+    {
+        if (s_szOsServicesArguments[0] == '\0')
+        {
+            s_bOsServicesArgumentsOwner = true;
+        }
+        char szModel[OS_NAME_SIZE];
+        if (OsCfgSetDirectoriesQuery(szLogFile, szModel) != OS_STS_SUCCESS)
+        {
+            OSLOG(OS_LOGFLAG_ERROR, "SetDirectories failed...");
+            return;
+        }
+        break;
+    }
+    case OS_CFGENTITY_NONE:
+        break;
+    }
+
+    s_poslog = OSMEMNEW(COsLog, s_szUniqueName, szLogFile, u32Debug, szLogFilter);
+    s_posmem = OSMEMNEW(COsMem, eosmemmethod, 1);
+    s_poscfg = OSMEMNEW(COsCfg, s_szUniqueName, eoscfgentity, a_szContext, &osversion);
+    s_poslocale = OSMEMNEW(COsLocale);
+
+    if (s_poscfg != nullptr && u32Debug != 0 &&
+        std::strcmp(s_poscfg->GetValue(OS_CFGSECTION_MAIN, OS_CFGTAG_DEBUG), "0") == 0)
+    {
+        s_poscfg->SetValue(OS_CFGSECTION_MAIN, OS_CFGTAG_DEBUG, "1");
+    }
+    OSLOGDEBUG(OS_LOGFLAG_DEBUG, "TRQ_OSSERVICESARGUMENTS before...<%s>", s_szOsServicesArguments);
+    OSLOGDEBUG(OS_LOGFLAG_DEBUG, "TRQ_OSSERVICESARGUMENTS after...<%s>", s_szOsServicesArguments);
+
+    if (s_poscfg != nullptr)
+    {
+        const int32_t lAffinity =
+            OsCfgNumber(s_poscfg->GetValue(OS_CFGSECTION_MAIN, OS_CFGTAG_FORCETHREADAFFINITY));
+        if (lAffinity != 0)
+        {
+            OSLOGDEBUG(OS_LOGFLAG_DEBUG, "ForceThreadAffinity set to %d...", lAffinity);
+            OsThreadForceAffinity(static_cast<uint64_t>(static_cast<int64_t>(lAffinity)));
+        }
+    }
+}
+
+void OsServicesStop()
+{
+    char szLogDirectory[OS_PATH_SIZE] = "";
+    if (s_poscfg != nullptr)
+    {
+        SStrCpy(szLogDirectory, sizeof(szLogDirectory),
+                s_poscfg->GetValue(OS_CFGSECTION_MAIN, OS_CFGTAG_LOGDIRECTORY));
+    }
+    OsCfgRemoveArgumentsVariables();
+
+    OsCfgDestroy(s_poslocale);
+    OsCfgDestroy(s_poscfg);
+    OsCfgDestroy(s_posmem);
+    if (s_poslog != nullptr)
+    {
+        OSLOGDEBUG(OS_LOGFLAG_DEBUG, "mem>>> addr:%p delete-object", static_cast<void*>(s_poslog));
+        OSLOGDEBUG(OS_LOGFLAG_PRINT, "### OsServicesStop...");
+        COsLog* poslog = s_poslog;
+        s_poslog = nullptr;
+        delete poslog;
+    }
+
+    if (szLogDirectory[0] != '\0' && s_bOsServicesArgumentsOwner)
+    {
+        OsPlatDirRemove(szLogDirectory);
+    }
+
+    char szName[OS_NAME_SIZE];
+    OsCfgThreadArgumentsName(szName, sizeof(szName));
+    OsPlatEnvUnset(szName);
+    if (s_bOsServicesArgumentsOwner)
+    {
+        OsPlatEnvUnset(c_szArguments);
+        OsPlatEnvUnset(c_szArgumentsUnicode);
+    }
+
+    s_bOsServicesArgumentsOwner = false;
+    s_szUniqueName[0] = '\0';
+    s_szCallersUniqueName[0] = '\0';
+    std::memset(s_szOsServicesArguments, 0, sizeof(s_szOsServicesArguments));
+    OsPlatSetLastError(0);
+}

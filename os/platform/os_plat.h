@@ -1,0 +1,117 @@
+// The platform seam: the one interface that each platform layer (os/posix, os/win32) implements.
+// Portable module code calls only these functions; no system type crosses this header, handles
+// are opaque. Every function that makes a system call records the outcome as the calling
+// thread's last system error (0 on success), so "clear the last error" means the same everywhere.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "os_platdefs.h"
+
+// ---- last system error (thread-local) ----
+int32_t OsPlatGetLastError();
+void OsPlatSetLastError(int32_t a_lError);
+
+// ---- environment: one environment of bytes, every access under one lock ----
+// Copies the value of a_szName into a_szDst (capacity a_sizeDst, terminated) and returns true
+// when the variable exists. *a_psizeLength receives the value's length without terminator, so a
+// caller sees when the value did not fit (length >= a_sizeDst); the copy is then cut.
+bool OsPlatEnvGet(const char* a_szName, char* a_szDst, size_t a_sizeDst, size_t* a_psizeLength);
+bool OsPlatEnvSet(const char* a_szName, const char* a_szValue);
+bool OsPlatEnvUnset(const char* a_szName);
+// Copies the whole environment as "NAME=VALUE" texts, each terminated, the list ended by an
+// empty text. Returns the bytes the copy needs; nothing is copied when a_sizeDst is smaller.
+size_t OsPlatEnvSnapshot(char* a_szDst, size_t a_sizeDst);
+
+// ---- module ----
+// Full path of the running program file; false when it can not be read or does not fit.
+bool OsPlatModulePath(char* a_szDst, size_t a_sizeDst);
+// Handle of the running program (usable with the library functions of later modules).
+void* OsPlatModuleMain();
+
+// ---- files ----
+// Appends a_sizeBytes to the file (created when missing) with one write to a descriptor opened
+// for appending, so lines of several threads and processes never overwrite each other.
+bool OsPlatFileAppend(const char* a_szPath, const void* a_pvData, size_t a_sizeBytes);
+// Removes an empty directory.
+bool OsPlatDirRemove(const char* a_szPath);
+
+// ---- process and thread ids ----
+uint64_t OsPlatProcessId();
+uint64_t OsPlatThreadId();
+// True when a thread with this id exists in this process.
+bool OsPlatThreadIdExists(uint64_t a_u64ThreadId);
+
+// ---- clocks and sleep ----
+struct OsPlatCalendar
+{
+    int32_t lYear;        // full year
+    int32_t lMonth;       // 1 to 12
+    int32_t lDayOfWeek;   // 0 (Sunday) to 6
+    int32_t lDay;         // 1 to 31
+    int32_t lHour;        // 0 to 23
+    int32_t lMinute;      // 0 to 59
+    int32_t lSecond;      // 0 to 59 (60 on a leap second)
+    int32_t lMillisecond; // 0 to 999
+};
+// Wall clock now: seconds since 1970-01-01 UTC and the milliseconds within that second.
+void OsPlatClockNow(int64_t* a_pi64Seconds, int32_t* a_plMillisecond);
+// Seconds since 1970 to local or UTC calendar time; false when the system can not convert.
+bool OsPlatCalendarLocal(int64_t a_i64Seconds, OsPlatCalendar* a_pcalendar);
+bool OsPlatCalendarUtc(int64_t a_i64Seconds, OsPlatCalendar* a_pcalendar);
+// Monotonic milliseconds, for measuring waits.
+int64_t OsPlatMonotonicMs();
+void OsPlatSleepMs(int32_t a_lMilliseconds);
+void OsPlatYield();
+
+// ---- processors and affinity ----
+int32_t OsPlatCpuCount();
+// Process and system affinity masks (processors 0 to 63).
+bool OsPlatAffinityGet(uint64_t* a_pu64Process, uint64_t* a_pu64System);
+
+// ---- events: manual- or auto-reset, unnamed ----
+struct OsPlatEvent;
+enum EOSPLATWAIT : int32_t
+{
+    OS_PLATWAIT_SIGNALLED = 0,
+    OS_PLATWAIT_TIMEOUT = 1,
+    OS_PLATWAIT_FAILED = 2
+};
+OsPlatEvent* OsPlatEventCreate(bool a_bManualReset, bool a_bInitialState);
+void OsPlatEventSet(OsPlatEvent* a_pevent);
+void OsPlatEventReset(OsPlatEvent* a_pevent);
+// Negative milliseconds wait without limit.
+EOSPLATWAIT OsPlatEventWait(OsPlatEvent* a_pevent, int32_t a_lMilliseconds);
+void OsPlatEventClose(OsPlatEvent* a_pevent);
+
+// ---- threads ----
+struct OsPlatThread;
+typedef uint32_t (*OSPLATTHREADPROC)(void* a_pvArg);
+// Starts a thread running a_pfn(a_pvArg) at once with the default stack size.
+OsPlatThread* OsPlatThreadCreate(OSPLATTHREADPROC a_pfn, void* a_pvArg);
+// True while the thread has not ended. Its exit code is kept apart from this state, so any
+// 32-bit exit code is possible.
+bool OsPlatThreadIsRunning(OsPlatThread* a_pthread);
+bool OsPlatThreadGetExitCode(OsPlatThread* a_pthread, uint32_t* a_pu32ExitCode);
+// True when the calling thread is the thread behind the handle.
+bool OsPlatThreadIsCurrent(OsPlatThread* a_pthread);
+// Releases the handle: joins a thread that has ended; a thread still running is detached and
+// its handle record deliberately kept (forced termination is not available).
+void OsPlatThreadClose(OsPlatThread* a_pthread);
+// Ends the calling thread with an exit code, unwinding its stack.
+[[noreturn]] void OsPlatThreadExit(uint32_t a_u32ExitCode);
+// Calls a_pfn(a_pvArg); true when it returned, false when an exception escaped it (the
+// platform's own thread-exit unwinding is passed through).
+bool OsPlatCallGuarded(OSPLATTHREADPROC a_pfn, void* a_pvArg, uint32_t* a_pu32Result);
+// Ideal processor and affinity of the calling thread, or of a thread (null = calling thread).
+bool OsPlatThreadSetIdealProcessor(OsPlatThread* a_pthread, uint32_t a_u32Processor);
+int32_t OsPlatThreadGetIdealProcessor(OsPlatThread* a_pthread);
+bool OsPlatThreadSetAffinity(OsPlatThread* a_pthread, uint64_t a_u64Mask);
+
+// ---- hardware breakpoints on a thread, by thread id ----
+// Places a breakpoint in the first free of four slots; false when all are in use or the system
+// refuses. a_u32Access: 0 execute, 1 read or write, 2 write; a_u32Length: 0..3 for 1, 2, 4, 8.
+bool OsPlatHwBpPlace(uint64_t a_u64ThreadId, uintptr_t a_uAddress, uint32_t a_u32Access,
+                     uint32_t a_u32Length, uint32_t* a_pu32Slot);
+bool OsPlatHwBpRemove(uint64_t a_u64ThreadId, uint32_t a_u32Slot);

@@ -1,0 +1,83 @@
+// Clocks, calendar conversion and sleeping.
+#include <cerrno>
+#include <ctime>
+#include <sched.h>
+
+#include "os_plat.h"
+#include "os_posix.h"
+
+namespace
+{
+
+// The runtime's time zone is read once, before the first local-time conversion.
+struct OsPosixTzInit
+{
+    OsPosixTzInit() { ::tzset(); }
+};
+const OsPosixTzInit s_tzinit;
+
+bool OsPosixCalendar(const struct tm* a_ptm, OsPlatCalendar* a_pcalendar)
+{
+    if (a_ptm == nullptr || a_pcalendar == nullptr)
+    {
+        return OsPosixResult(false);
+    }
+    a_pcalendar->lYear = a_ptm->tm_year + 1900;
+    a_pcalendar->lMonth = a_ptm->tm_mon + 1;
+    a_pcalendar->lDayOfWeek = a_ptm->tm_wday;
+    a_pcalendar->lDay = a_ptm->tm_mday;
+    a_pcalendar->lHour = a_ptm->tm_hour;
+    a_pcalendar->lMinute = a_ptm->tm_min;
+    a_pcalendar->lSecond = a_ptm->tm_sec;
+    a_pcalendar->lMillisecond = 0;
+    return OsPosixResult(true);
+}
+
+} // namespace
+
+void OsPlatClockNow(int64_t* a_pi64Seconds, int32_t* a_plMillisecond)
+{
+    struct timespec ts = {};
+    ::clock_gettime(CLOCK_REALTIME, &ts);
+    *a_pi64Seconds = static_cast<int64_t>(ts.tv_sec);
+    *a_plMillisecond = static_cast<int32_t>(ts.tv_nsec / 1000000);
+}
+
+bool OsPlatCalendarLocal(int64_t a_i64Seconds, OsPlatCalendar* a_pcalendar)
+{
+    time_t t = static_cast<time_t>(a_i64Seconds);
+    struct tm tmLocal = {};
+    return OsPosixCalendar(::localtime_r(&t, &tmLocal), a_pcalendar);
+}
+
+bool OsPlatCalendarUtc(int64_t a_i64Seconds, OsPlatCalendar* a_pcalendar)
+{
+    time_t t = static_cast<time_t>(a_i64Seconds);
+    struct tm tmUtc = {};
+    return OsPosixCalendar(::gmtime_r(&t, &tmUtc), a_pcalendar);
+}
+
+int64_t OsPlatMonotonicMs()
+{
+    struct timespec ts = {};
+    ::clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+void OsPlatSleepMs(int32_t a_lMilliseconds)
+{
+    if (a_lMilliseconds <= 0)
+    {
+        ::sched_yield();
+        return;
+    }
+    struct timespec ts = {a_lMilliseconds / 1000, (a_lMilliseconds % 1000) * 1000000L};
+    while (::nanosleep(&ts, &ts) != 0 && errno == EINTR)
+    {
+    }
+}
+
+void OsPlatYield()
+{
+    ::sched_yield();
+}

@@ -1,0 +1,86 @@
+#include "os_testutil.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+const char* g_pszOsServicesArguments = "<arguments>\n"
+                                       "\t<uniquename>ostest</uniquename>\n"
+                                       "\t<entity>application</entity>\n"
+                                       "</arguments>";
+
+OsTestDir::OsTestDir()
+{
+    std::string strTemplate = (std::filesystem::temp_directory_path() / "ostest.XXXXXX").string();
+    char* szPath = ::mkdtemp(strTemplate.data());
+    m_strPath = szPath == nullptr ? std::string() : std::string(szPath);
+}
+
+OsTestDir::~OsTestDir()
+{
+    std::error_code ec;
+    if (!m_strPath.empty())
+    {
+        std::filesystem::remove_all(m_strPath, ec);
+    }
+}
+
+std::string OsTestDir::Join(const std::string& a_strName) const
+{
+    return m_strPath + OS_PATH_SEP + a_strName;
+}
+
+std::string OsTestReadFile(const std::string& a_strPath)
+{
+    std::ifstream file(a_strPath, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+OsTestLog::OsTestLog(uint32_t a_u32Debug) : m_poslogPrevious(s_poslog)
+{
+    m_strFile = m_dir.Join("test.log");
+    s_poslog = new COsLog("ostest", m_strFile.c_str(), a_u32Debug, nullptr);
+}
+
+OsTestLog::~OsTestLog()
+{
+    COsLog* poslog = s_poslog;
+    s_poslog = nullptr;
+    delete poslog;
+    s_poslog = m_poslogPrevious;
+}
+
+bool OsTestLog::Contains(const std::string& a_strText) const
+{
+    return Text().find(a_strText) != std::string::npos;
+}
+
+OsTestEnv::OsTestEnv(const char* a_szName, const char* a_szValue) : m_strName(a_szName)
+{
+    const char* szOld = std::getenv(a_szName);
+    m_bHadOld = szOld != nullptr;
+    m_strOld = m_bHadOld ? szOld : "";
+    if (a_szValue == nullptr)
+    {
+        ::unsetenv(a_szName);
+    }
+    else
+    {
+        ::setenv(a_szName, a_szValue, 1);
+    }
+}
+
+OsTestEnv::~OsTestEnv()
+{
+    if (m_bHadOld)
+    {
+        ::setenv(m_strName.c_str(), m_strOld.c_str(), 1);
+    }
+    else
+    {
+        ::unsetenv(m_strName.c_str());
+    }
+}

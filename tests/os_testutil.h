@@ -1,0 +1,55 @@
+// Shared helpers of the test binaries: temporary directories, file reading, native paths and
+// a log object writing into a temporary file.
+#pragma once
+
+#include <string>
+
+#include "os_coslog.h"
+
+// The identity text of the test programs; a test may point it elsewhere before a start.
+extern const char* g_pszOsServicesArguments;
+
+// A fresh directory below the system's temporary directory, removed with everything in it.
+class OsTestDir
+{
+public:
+    OsTestDir();
+    ~OsTestDir();
+    const std::string& Path() const { return m_strPath; }
+    std::string Join(const std::string& a_strName) const;
+
+private:
+    std::string m_strPath;
+};
+
+std::string OsTestReadFile(const std::string& a_strPath);
+
+// A log object as s_poslog writing into a file of a temporary directory; restores the
+// previous log object at the end.
+class OsTestLog
+{
+public:
+    explicit OsTestLog(uint32_t a_u32Debug = 0);
+    ~OsTestLog();
+    std::string Text() const { return OsTestReadFile(m_strFile); }
+    bool Contains(const std::string& a_strText) const;
+    const std::string& File() const { return m_strFile; }
+
+private:
+    OsTestDir m_dir;
+    std::string m_strFile;
+    COsLog* m_poslogPrevious;
+};
+
+// Sets or clears an environment variable for the life of the object.
+class OsTestEnv
+{
+public:
+    OsTestEnv(const char* a_szName, const char* a_szValue);
+    ~OsTestEnv();
+
+private:
+    std::string m_strName;
+    std::string m_strOld;
+    bool m_bHadOld;
+};

@@ -1,0 +1,42 @@
+// hearthkeep: prepares the suite's shared, writable data root for all users of the machine and
+// removes the per-program subtree that this preparation leaves behind for the tool itself.
+#include "os_coscfg.h"
+#include "os_cosfile.h"
+#include "os_cosstring.h"
+#include "os_plat.h"
+
+const char* g_pszOsServicesArguments = "<arguments>\n"
+                                       "\t<uniquename>hearthkeep</uniquename>\n"
+                                       "\t<entity>application</entity>\n"
+                                       "</arguments>";
+
+namespace
+{
+
+const int32_t OS_CFGSECTION_MAIN = 1;
+const int32_t OS_CFGTAG_USERROOTDIRECTORY = 13;
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc > 1)
+    {
+        OsPlatEnvSet("TRQ_COMPANYNAMESHORT", argv[1]);
+    }
+    OsPlatEnvSet("TRQ_FORCESETACCESS", "1");
+
+    OsServicesStart(nullptr);
+
+    char szUserRootDirectory[OS_PATH_SIZE] = "";
+    if (s_poscfg != nullptr)
+    {
+        SStrCpy(szUserRootDirectory, sizeof(szUserRootDirectory),
+                s_poscfg->GetValue(OS_CFGSECTION_MAIN, OS_CFGTAG_USERROOTDIRECTORY));
+    }
+
+    OsServicesStop();
+
+    OsFileDelete(szUserRootDirectory, OS_FILETYPE_DIRECTORY, true);
+    return 0;
+}
