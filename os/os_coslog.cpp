@@ -53,7 +53,8 @@ void OsLogModuleName(const char* a_szFile, char* a_szModule, size_t a_sizeModule
         }
     }
     const char* szDot = std::strrchr(szBase, '.');
-    size_t sizeLength = szDot == nullptr ? std::strlen(szBase) : static_cast<size_t>(szDot - szBase);
+    size_t sizeLength =
+        szDot == nullptr ? std::strlen(szBase) : static_cast<size_t>(szDot - szBase);
     if (sizeLength >= a_sizeModule)
     {
         sizeLength = a_sizeModule - 1;
@@ -152,8 +153,7 @@ COsLog::COsLog(const char* a_szUniqueName, const char* a_szLogFile, uint32_t a_u
     m_poslogimpl->m_u32Debug = a_u32Debug;
     if (a_szUniqueName != nullptr)
     {
-        SStrCpy(m_poslogimpl->m_szUniqueName, sizeof(m_poslogimpl->m_szUniqueName),
-                a_szUniqueName);
+        SStrCpy(m_poslogimpl->m_szUniqueName, sizeof(m_poslogimpl->m_szUniqueName), a_szUniqueName);
     }
     OsLogSetPath(m_poslogimpl, a_szLogFile);
 }
@@ -173,8 +173,8 @@ COsLog::~COsLog()
     m_poslogimpl = nullptr;
 }
 
-EOSSTS COsLog::Configure(const char* a_szLogFile, uint32_t a_u32Debug,
-                         const char* a_szDebugFilter, uint8_t* a_pbState)
+EOSSTS COsLog::Configure(const char* a_szLogFile, uint32_t a_u32Debug, const char* a_szDebugFilter,
+                         uint8_t* a_pbState)
 {
     (void)a_szDebugFilter;
     (void)a_pbState;

@@ -25,8 +25,8 @@ void OsMemReportNew(const char* a_szFile, int32_t a_lLine, const void* a_pvObjec
     if (OsLogDebugOn())
     {
         OsLogPrintf(s_poslog, a_szFile, a_lLine, OS_LOGFLAG_DEBUG,
-                    "mem>>> addr:%p  size:%7d  new %s", a_pvObject,
-                    static_cast<int>(a_sizetBytes), a_szClass);
+                    "mem>>> addr:%p  size:%7d  new %s", a_pvObject, static_cast<int>(a_sizetBytes),
+                    a_szClass);
     }
 }
 
@@ -79,14 +79,13 @@ void* COsMem::OsMemAlloc(size_t a_sizetBytes, const char* a_szFile, int32_t a_lL
     void* pv = std::calloc(1, a_sizetBytes == 0 ? 1 : a_sizetBytes);
     if (pv == nullptr)
     {
-        OsLogPrintf(s_poslog, a_szFile, a_lLine, OS_LOGFLAG_ERROR,
-                    "mem>>> Error occurred here...");
+        OsLogPrintf(s_poslog, a_szFile, a_lLine, OS_LOGFLAG_ERROR, "mem>>> Error occurred here...");
     }
     return pv;
 }
 
-void COsMem::OsMemFree(void* a_pvMem, const char* a_szFile, int32_t a_lLine,
-                       uint32_t a_eoslogflag, uint8_t a_bLock)
+void COsMem::OsMemFree(void* a_pvMem, const char* a_szFile, int32_t a_lLine, uint32_t a_eoslogflag,
+                       uint8_t a_bLock)
 {
     (void)a_szFile;
     (void)a_lLine;

@@ -35,14 +35,16 @@ TEST(SpinLock, GuardsACounterAcrossThreads)
     std::vector<std::thread> threads;
     for (int32_t t = 0; t < lThreads; ++t)
     {
-        threads.emplace_back([&] {
-            for (int32_t l = 0; l < lRounds; ++l)
+        threads.emplace_back(
+            [&]
             {
-                OsSpinLock(&s_lLock);
-                ++i64Counter;
-                OsSpinUnlock(&s_lLock);
-            }
-        });
+                for (int32_t l = 0; l < lRounds; ++l)
+                {
+                    OsSpinLock(&s_lLock);
+                    ++i64Counter;
+                    OsSpinUnlock(&s_lLock);
+                }
+            });
     }
     for (auto& thread : threads)
     {

@@ -34,8 +34,8 @@ TEST(XmlGetTagValue, Cases)
     {
         char szValue[16];
         std::memset(szValue, 'z', sizeof(szValue));
-        EXPECT_EQ(tagcase.eossts, OsXmlGetTagValue(tagcase.szText, "<a>", "</a>", szValue,
-                                                   sizeof(szValue)))
+        EXPECT_EQ(tagcase.eossts,
+                  OsXmlGetTagValue(tagcase.szText, "<a>", "</a>", szValue, sizeof(szValue)))
             << tagcase.szText;
         EXPECT_STREQ(tagcase.szExpected, szValue) << tagcase.szText;
     }

@@ -31,8 +31,8 @@ public:
 
 extern COsLog* s_poslog;
 
-void OsLogPrintf(COsLog* a_poslog, const char* a_szFile, int32_t a_lLine,
-                 uint32_t a_eoslogflag, const char* a_szFormat, ...) OS_PRINTF_LIKE(5, 6);
+void OsLogPrintf(COsLog* a_poslog, const char* a_szFile, int32_t a_lLine, uint32_t a_eoslogflag,
+                 const char* a_szFormat, ...) OS_PRINTF_LIKE(5, 6);
 
 // True when debug logging is on: callers compose debug, trace and print lines only then.
 inline bool OsLogDebugOn()

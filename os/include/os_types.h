@@ -57,4 +57,3 @@ constexpr int32_t OS_PATH_SIZE = 260;
 constexpr int32_t OS_NAME_SIZE = 64;
 constexpr int32_t OS_NUMBER_SIZE = 16;
 constexpr int32_t OS_ARGUMENTS_SIZE = 2048;
-

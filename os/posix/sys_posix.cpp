@@ -19,7 +19,7 @@ int OsPosixOpen(const char* a_szPath, int a_iFlags, mode_t a_mode)
     return ::open(a_szPath, a_iFlags | O_CLOEXEC, a_mode);
 }
 
-const OsPosixSys c_osposixsysDefault = {OsPosixOpen, ::read,  ::write, ::close, ::fsync,
+const OsPosixSys c_osposixsysDefault = {OsPosixOpen, ::read,   ::write, ::close, ::fsync,
                                         ::rename,    ::unlink, ::mkdir, ::rmdir};
 
 } // namespace

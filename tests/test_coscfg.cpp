@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <strings.h>
+
+#include "os_coscfg.h"
+#include "os_coslocale.h"
+#include "os_coslog.h"
+#include "os_cosmem.h"
+#include "os_testutil.h"
+
+extern char** environ;
+
+namespace
+{
+
+// Starts the services with an identity text and stops them at the end.
+class ServicesRun
+{
+public:
+    explicit ServicesRun(const std::string& a_strIdentity) : m_strIdentity(a_strIdentity)
+    {
+        m_pszPrevious = g_pszOsServicesArguments;
+        g_pszOsServicesArguments = m_strIdentity.c_str();
+        OsServicesStart(nullptr);
+    }
+    ~ServicesRun()
+    {
+        OsServicesStop();
+        g_pszOsServicesArguments = m_pszPrevious;
+    }
+
+private:
+    std::string m_strIdentity;
+    const char* m_pszPrevious;
+};
+
+std::string Identity(const std::string& a_strBody)
+{
+    return "<arguments>\n\t<uniquename>cfgtest</uniquename>\n" + a_strBody + "</arguments>";
+}
+
+std::string LogFileOfRun(const std::string& a_strLogfile)
+{
+    ServicesRun run(
+        Identity("<entity>application</entity><logfile>" + a_strLogfile + "</logfile>"));
+    char szLogFile[OS_PATH_SIZE] = "unset";
+    EXPECT_EQ(OS_STS_SUCCESS, s_poslog->GetLogFilename(szLogFile, sizeof(szLogFile)));
+    return szLogFile;
+}
+
+int ArgumentsVariables()
+{
+    int iCount = 0;
+    for (char** ppsz = environ; *ppsz != nullptr; ++ppsz)
+    {
+        iCount += strncasecmp(*ppsz, "TRQ_OSSERVICESARGUMENTS", 23) == 0 ? 1 : 0;
+    }
+    return iCount;
+}
+
+} // namespace
+
+TEST(ServicesStart, CreatesTheFourObjectsAndStopClearsThem)
+{
+    {
+        ServicesRun run(Identity("<entity>application</entity>"));
+        ASSERT_NE(nullptr, s_poslog);
+        EXPECT_NE(nullptr, s_posmem);
+        EXPECT_NE(nullptr, s_poscfg);
+        EXPECT_NE(nullptr, s_poslocale);
+        EXPECT_STREQ("cfgtest", s_szUniqueName);
+        EXPECT_TRUE(s_bOsServicesArgumentsOwner);
+    }
+    EXPECT_EQ(nullptr, s_poslog);
+    EXPECT_EQ(nullptr, s_posmem);
+    EXPECT_EQ(nullptr, s_poscfg);
+    EXPECT_EQ(nullptr, s_poslocale);
+    EXPECT_STREQ("", s_szUniqueName);
+    EXPECT_FALSE(s_bOsServicesArgumentsOwner);
+}
+
+TEST(ServicesStart, StartAndStopRepeatInOneProcess)
+{
+    for (int i = 0; i < 3; ++i)
+    {
+        ServicesRun run(Identity("<entity>dll</entity>"));
+        EXPECT_NE(nullptr, s_poscfg);
+        EXPECT_STREQ("cfgtest", s_szUniqueName);
+    }
+}
+
+TEST(ServicesStart, DebugMaskFromEnvironmentAndLogLevel)
+{
+    OsTestEnv env("TRQ_DEBUG", "4");
+    ServicesRun run(Identity("<entity>application</entity><loglevel>1</loglevel>"));
+    EXPECT_EQ(5u, s_poslog->GetDebug());
+    // A non-zero mask turns the configuration's Debug value from "0" into "1".
+    EXPECT_STREQ("1", s_poscfg->GetValue(1, 35));
+}
+
+TEST(ServicesStart, DebugValueStaysZeroWithoutMask)
+{
+    OsTestEnv env("TRQ_DEBUG", nullptr);
+    ServicesRun run(Identity("<entity>application</entity>"));
+    EXPECT_EQ(0u, s_poslog->GetDebug());
+    EXPECT_STREQ("0", s_poscfg->GetValue(1, 35));
+}
+
+TEST(ServicesStart, LogFileValueCleaning)
+{
+    OsTestDir dir;
+    const std::string strPath = dir.Join("x.log");
+    const struct
+    {
+        std::string strValue;
+        std::string strExpected;
+    } c_acase[] = {
+        {"NULL", ""},         {"null", ""},       {"0", ""}, {"_T(\"" + strPath + "\")", strPath},
+        {"_T(\"NULL\")", ""}, {"_T(\"", ""}, // too short for the closing quote and parenthesis:
+                                             // empty, no underflow
+        {"_T(\"a", ""},       {strPath, strPath},
+    };
+    for (const auto& logcase : c_acase)
+    {
+        EXPECT_EQ(logcase.strExpected, LogFileOfRun(logcase.strValue)) << logcase.strValue;
+    }
+}
+
+TEST(ServicesStart, EntityWordsAreExact)
+{
+    const struct
+    {
+        const char* szWord;
+        bool bOwner;
+    } c_acase[] = {{"application", true},
+                   {"driver", true},
+                   {"dll", true},
+                   {"Application", false},
+                   {"", false}};
+    for (const auto& entitycase : c_acase)
+    {
+        ServicesRun run(Identity(std::string("<entity>") + entitycase.szWord + "</entity>"));
+        EXPECT_EQ(entitycase.bOwner, s_bOsServicesArgumentsOwner) << entitycase.szWord;
+    }
+}
+
+TEST(ServicesStart, VersionBlockFromIdentity)
+{
+    ServicesRun run(Identity("<entity>application</entity><version><major>3</major>"
+                             "<minor></minor></version>"));
+    EXPECT_STREQ("03", s_poscfg->GetValue(1, 48));
+    for (int32_t lTag = 49; lTag <= 54; ++lTag)
+    {
+        EXPECT_STREQ("", s_poscfg->GetValue(1, lTag)) << lTag;
+    }
+}
+
+TEST(ServicesStart, VersionBlockWithoutVersionInformation)
+{
+    ServicesRun run(Identity("<entity>application</entity>"));
+    const char* c_aszExpected[] = {"00", "00", "00", "00", "00", "00", "0000"};
+    for (int32_t l = 0; l < 7; ++l)
+    {
+        EXPECT_STREQ(c_aszExpected[l], s_poscfg->GetValue(1, 48 + l)) << l;
+    }
+}
+
+TEST(ServicesStart, VersionPartsAreDecimal)
+{
+    ServicesRun run(Identity("<entity>application</entity><version><major>08</major>"
+                             "<year>2026</year></version>"));
+    EXPECT_STREQ("08", s_poscfg->GetValue(1, 48));
+    EXPECT_STREQ("2026", s_poscfg->GetValue(1, 54));
+}
+
+TEST(ServicesStop, RemovesEveryArgumentsVariable)
+{
+    OsTestEnv envShared("TRQ_OSSERVICESARGUMENTS", "<arguments></arguments>");
+    OsTestEnv envLower("trq_osservicesarguments_1_2", "x");
+    OsTestEnv envDisabled("TRQ_OSSERVICESARGUMENTSDISABLED", "1");
+    OsTestEnv envOther("TRQ_OSSERVICESARGUMENT", "kept");
+    {
+        ServicesRun run(Identity("<entity>utility</entity>"));
+    }
+    EXPECT_EQ(0, ArgumentsVariables());
+    EXPECT_STREQ("kept", std::getenv("TRQ_OSSERVICESARGUMENT"));
+}
+
+TEST(ServicesStart, UtilityWithoutDirectoriesCreatesNoObject)
+{
+    ServicesRun run(Identity("<entity>utility</entity>"));
+    EXPECT_EQ(nullptr, s_poslog);
+    EXPECT_EQ(nullptr, s_poscfg);
+}
+
+TEST(CfgGetModule, ReplacesTheApplicationMarkerOnce)
+{
+    void* pvModule = OsCfgGetModule();
+    ASSERT_NE(nullptr, pvModule);
+    EXPECT_EQ(pvModule, OsCfgGetModule());
+}
+
+TEST(Cfg, ValueBounds)
+{
+    COsCfg* poscfgPrevious = s_poscfg;
+    {
+        COsCfg oscfg("bounds", OS_CFGENTITY_APPLICATION, nullptr, nullptr);
+        EXPECT_EQ(OS_STS_SUCCESS, oscfg.SetValue(5, 264, "last"));
+        EXPECT_STREQ("last", oscfg.GetValue(5, 264));
+        const int32_t c_aalBad[][2] = {{0, 1}, {6, 1}, {1, 0}, {1, 265}, {-1, -1}};
+        for (const auto& al : c_aalBad)
+        {
+            EXPECT_EQ(OS_STS_BADARG, oscfg.SetValue(al[0], al[1], "x"));
+            EXPECT_STREQ("", oscfg.GetValue(al[0], al[1]));
+        }
+    }
+    s_poscfg = poscfgPrevious;
+}
