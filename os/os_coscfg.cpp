@@ -151,6 +151,22 @@ EOSSTS OsCfgSetDirectoriesQuery(char* a_szRootWriteable, char* a_szModel)
     return OS_STS_FAIL;
 }
 
+// The steps of start and stop whose services arrive with the access rights, the system report
+// and the hand-over of arguments; they keep their places in the order of start and stop.
+void OsCfgAccessPrepare(const char* a_szUniqueName)
+{
+    (void)a_szUniqueName;
+}
+
+void OsCfgAccessRelease() {}
+
+void OsCfgReportWrite() {}
+
+void OsCfgArgumentsBuild(EOSCFGENTITY a_eoscfgentity)
+{
+    (void)a_eoscfgentity;
+}
+
 // Removes every environment variable whose name starts with the hand-over prefix, in any
 // letter case, whoever set it.
 void OsCfgRemoveArgumentsVariables()
@@ -355,6 +371,8 @@ void OsServicesStart(const char* a_szContext)
         break;
     }
 
+    OsCfgAccessPrepare(s_szUniqueName);
+
     s_poslog = OSMEMNEW(COsLog, s_szUniqueName, szLogFile, u32Debug, szLogFilter);
     s_posmem = OSMEMNEW(COsMem, eosmemmethod, 1);
     s_poscfg = OSMEMNEW(COsCfg, s_szUniqueName, eoscfgentity, a_szContext, &osversion);
@@ -365,7 +383,15 @@ void OsServicesStart(const char* a_szContext)
     {
         s_poscfg->SetValue(OS_CFGSECTION_MAIN, OS_CFGTAG_DEBUG, "1");
     }
-    OSLOGDEBUG(OS_LOGFLAG_DEBUG, "TRQ_OSSERVICESARGUMENTS before...<%s>", s_szOsServicesArguments);
+    if (OsLogDebugOn())
+    {
+        OsCfgReportWrite();
+        OSLOG(OS_LOGFLAG_DEBUG, "TRQ_OSSERVICESARGUMENTS before...<%s>", s_szOsServicesArguments);
+    }
+    if (eoscfgentity != OS_CFGENTITY_UTILITY && eoscfgentity != OS_CFGENTITY_APPUTILITY)
+    {
+        OsCfgArgumentsBuild(eoscfgentity);
+    }
     OSLOGDEBUG(OS_LOGFLAG_DEBUG, "TRQ_OSSERVICESARGUMENTS after...<%s>", s_szOsServicesArguments);
 
     if (s_poscfg != nullptr)
@@ -415,6 +441,7 @@ void OsServicesStop()
         OsPlatEnvUnset(c_szArguments);
         OsPlatEnvUnset(c_szArgumentsUnicode);
     }
+    OsCfgAccessRelease();
 
     s_bOsServicesArgumentsOwner = false;
     s_szUniqueName[0] = '\0';
