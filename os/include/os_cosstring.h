@@ -10,12 +10,16 @@
 
 #define OS_PRINTF_LIKE(fmt, args) __attribute__((format(printf, fmt, args)))
 
+// Copy and append. A result that does not fit, or a destination without a terminator within
+// its capacity, leaves the destination empty. The source may lie inside the destination.
 void SStrCpy(char* a_szDst, uint32_t a_u32Size, const char* a_szSrc);
 void SStrNcpy(char* a_szDst, uint32_t a_u32Size, const char* a_szSrc, uint32_t a_u32Count);
 void SStrCat(char* a_szDst, uint32_t a_u32Size, const char* a_szSrc);
 void SStrNcat(char* a_szDst, uint32_t a_u32Size, const char* a_szSrc, uint32_t a_u32Count);
+// A trimmed result that does not fit leaves the destination untouched.
 void SStrTrim(char* a_szDst, uint32_t a_u32Size, const char* a_szSrc);
 
+// The multibyte-named forms: the same operations, messages included.
 void SMbsCpy(char* a_szDst, uint32_t a_u32Size, const char* a_szSrc);
 void SMbsNcpy(char* a_szDst, uint32_t a_u32Size, const char* a_szSrc, uint32_t a_u32Count);
 void SMbsCat(char* a_szDst, uint32_t a_u32Size, const char* a_szSrc);
@@ -23,14 +27,17 @@ void SMbsNcat(char* a_szDst, uint32_t a_u32Size, const char* a_szSrc, uint32_t a
 
 // Formatting. Besides the standard conversions: %S and %ls take a char16_t text (printed as
 // UTF-8), %hs a narrow one, %p prints upper-case hex zero-padded to pointer width, %I64d/%I64u/
-// %I64x take 64-bit values; %n is refused. Return the characters written or -1.
-int SStrPrintf(char* a_szDst, uint32_t a_u32Size, const char* a_szFormat, ...)
-    OS_PRINTF_LIKE(3, 4);
-int SMbsPrintf(char* a_szDst, uint32_t a_u32Size, const char* a_szFormat, ...)
-    OS_PRINTF_LIKE(3, 4);
+// %I64x take 64-bit values; %n is refused. Return the characters written or -1 (the destination
+// is then empty). SStrPrintf sets the last system error to 0 on success; the others leave it.
+int SStrPrintf(char* a_szDst, uint32_t a_u32Size, const char* a_szFormat, ...) OS_PRINTF_LIKE(3, 4);
+int SMbsPrintf(char* a_szDst, uint32_t a_u32Size, const char* a_szFormat, ...) OS_PRINTF_LIKE(3, 4);
 int SStrVprintf(char* a_szDst, uint32_t a_u32Size, const char* a_szFormat, va_list a_valist)
     OS_PRINTF_LIKE(3, 0);
+// Appends the formatted text and returns the new total length; on failure only the appended
+// part is lost.
 int SStrCatf(char* a_szDst, uint32_t a_u32Size, const char* a_szFormat, ...) OS_PRINTF_LIKE(3, 4);
+
+// One line of standard input without its line end; null at the end of input or on an error.
 
 char* SStrGet(char* a_szDst, uint32_t a_u32Size);
 
@@ -43,22 +50,32 @@ void SWcsNcat(char16_t* a_wszDst, uint32_t a_u32Size, const char16_t* a_wszSrc,
 // Wide format: %S and %hs take a narrow (UTF-8) text, %ls and %s a char16_t text.
 int SWcsPrintf(char16_t* a_wszDst, uint32_t a_u32Size, const char16_t* a_wszFormat, ...);
 
+// First occurrence of the pattern that ends within the first a_u32Max characters of the text.
 const char* StrNstr(const char* a_szText, const char* a_szPattern, uint32_t a_u32Max);
+// Reentrant tokenizers: the caller owns the context. A UTF-8 character (or a surrogate pair) is
+// never cut.
 char* SStrTok(char* a_szText, const char* a_szDelimiters, char** a_ppszContext);
-char16_t* SWcsTok(char16_t* a_wszText, const char16_t* a_wszDelimiters,
-                  char16_t** a_ppwszContext);
+char16_t* SWcsTok(char16_t* a_wszText, const char16_t* a_wszDelimiters, char16_t** a_ppwszContext);
 
+// Number to text in radix 2 to 36 (a minus sign only in radix 10). Return dst, empty when the
+// radix is out of range or the text does not fit; null only for a null dst or a zero size.
 char* SStrFromNum(int32_t a_lValue, char* a_szDst, uint32_t a_u32Size, int32_t a_lRadix);
 char* SStrFromNum64(int64_t a_i64Value, char* a_szDst, uint32_t a_u32Size, int32_t a_lRadix);
+// Exactly eight lower-case hexadecimal digits; returns 8, or 0 when the size is under 9.
 int32_t PtrToStr(char* a_szDst, uint32_t a_lValueSizeInBytes, uint32_t a_u32Value);
 
+// Hexadecimal text after an optional 0x to a number, low bits kept; never logs.
 uint32_t SStrHexToNum(const char* a_szText);
 uint32_t SStrNHexToNum(const char* a_szText, uint32_t a_u32Max);
 uint64_t SStrHexToNum64(const char* a_szText);
 
+// Length of a text that ends within a_u32Max bytes, else -1.
 int32_t SStrLen(const char* a_szText, uint32_t a_u32Max);
+// UTF-16 units of a UTF-8 text, terminator not counted.
 int32_t SStrWideLen(const char* a_szText);
 const char* SStrSkipSpace(const char* a_szSrc);
 const char* SStrSkipToSpace(const char* a_szSrc);
+// 0 when the text matches the pattern ('?' one character, '*' any run), non-zero otherwise.
 int SStrWildMatch(const char* a_szPattern, const char* a_szText);
+// A packed decimal version (major * 1000000 + minor * 10000 + build * 100 + revision) as text.
 void SStrFromVersion(char* a_szDst, uint32_t a_u32Size, const char* a_szVersion);
