@@ -88,30 +88,42 @@ void OsPlatEventClose(OsPlatEvent* a_pevent);
 // ---- threads ----
 struct OsPlatThread;
 typedef uint32_t (*OSPLATTHREADPROC)(void* a_pvArg);
-// Starts a thread running a_pfn(a_pvArg) at once with the default stack size.
+// Creates a thread with the default stack size that is held before a_pfn(a_pvArg) until
+// OsPlatThreadResume, so the creator can publish the handle before the thread's code runs.
 OsPlatThread* OsPlatThreadCreate(OSPLATTHREADPROC a_pfn, void* a_pvArg);
+void OsPlatThreadResume(OsPlatThread* a_pthread);
 // True while the thread has not ended. Its exit code is kept apart from this state, so any
 // 32-bit exit code is possible.
 bool OsPlatThreadIsRunning(OsPlatThread* a_pthread);
+// The exit code of a thread that has ended; false while it runs.
 bool OsPlatThreadGetExitCode(OsPlatThread* a_pthread, uint32_t* a_pu32ExitCode);
 // True when the calling thread is the thread behind the handle.
 bool OsPlatThreadIsCurrent(OsPlatThread* a_pthread);
-// Releases the handle: joins a thread that has ended; a thread still running is detached and
-// its handle record deliberately kept (forced termination is not available).
+// Releases the handle: joins a thread that has ended; the calling thread itself, or a thread
+// still running, is detached instead (forced termination is not available) and its record
+// lives until that thread ends. A thread never resumed is let go without running its code.
 void OsPlatThreadClose(OsPlatThread* a_pthread);
 // Ends the calling thread with an exit code, unwinding its stack.
 [[noreturn]] void OsPlatThreadExit(uint32_t a_u32ExitCode);
 // Calls a_pfn(a_pvArg); true when it returned, false when an exception escaped it (the
-// platform's own thread-exit unwinding is passed through).
+// platform's own thread-exit unwinding is passed through). Processor faults are not
+// exceptions on every platform and are not caught here.
 bool OsPlatCallGuarded(OSPLATTHREADPROC a_pfn, void* a_pvArg, uint32_t* a_pu32Result);
-// Ideal processor and affinity of the calling thread, or of a thread (null = calling thread).
+// Ideal processor and affinity of a thread, or of the calling thread (null). The ideal
+// processor is a preference only; values of 64 and above are refused; -1 reads as "none set".
 bool OsPlatThreadSetIdealProcessor(OsPlatThread* a_pthread, uint32_t a_u32Processor);
 int32_t OsPlatThreadGetIdealProcessor(OsPlatThread* a_pthread);
 bool OsPlatThreadSetAffinity(OsPlatThread* a_pthread, uint64_t a_u64Mask);
 
-// ---- hardware breakpoints on a thread, by thread id ----
-// Places a breakpoint in the first free of four slots; false when all are in use or the system
-// refuses. a_u32Access: 0 execute, 1 read or write, 2 write; a_u32Length: 0..3 for 1, 2, 4, 8.
-bool OsPlatHwBpPlace(uint64_t a_u64ThreadId, uintptr_t a_uAddress, uint32_t a_u32Access,
-                     uint32_t a_u32Length, uint32_t* a_pu32Slot);
+// ---- hardware breakpoints on a thread, by thread id (0 = the calling thread) ----
+enum EOSPLATHWBP : int32_t
+{
+    OS_PLATHWBP_PLACED = 0,
+    OS_PLATHWBP_FULL = 1,   // all four slots of the thread are in use
+    OS_PLATHWBP_REFUSED = 2 // the system refused (permissions, no such thread, no support)
+};
+// Places a breakpoint in the first free of four slots. a_u32Access: 0 execute, 1 read or
+// write, 2 write (others: execute); a_u32Length: 0..3 for 1, 2, 4, 8 bytes (others: 1).
+EOSPLATHWBP OsPlatHwBpPlace(uint64_t a_u64ThreadId, uintptr_t a_uAddress, uint32_t a_u32Access,
+                            uint32_t a_u32Length, uint32_t* a_pu32Slot);
 bool OsPlatHwBpRemove(uint64_t a_u64ThreadId, uint32_t a_u32Slot);
