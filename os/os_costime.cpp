@@ -1,9 +1,13 @@
 // Calendar records from the local and UTC clocks, the 17-digit time text, record comparison
-// in milliseconds and the guarded sleep.
+// in milliseconds, the guarded sleep and the periodic timer.
 #include "os_costime.h"
 
+#include <atomic>
+
 #include "os_coslog.h"
+#include "os_cosmem.h"
 #include "os_cosstring.h"
+#include "os_costhread.h"
 #include "os_plat.h"
 
 namespace
@@ -18,7 +22,8 @@ void OsTimeFromCalendar(const OsPlatCalendar& a_calendar, OsTimeRecord* a_ptimer
     a_ptimerecord->wHour = static_cast<uint16_t>(a_calendar.lHour);
     a_ptimerecord->wMinute = static_cast<uint16_t>(a_calendar.lMinute);
     // A leap second reads as the last second of its minute.
-    a_ptimerecord->wSecond = static_cast<uint16_t>(a_calendar.lSecond > 59 ? 59 : a_calendar.lSecond);
+    a_ptimerecord->wSecond =
+        static_cast<uint16_t>(a_calendar.lSecond > 59 ? 59 : a_calendar.lSecond);
     a_ptimerecord->wMilliseconds = static_cast<uint16_t>(a_calendar.lMillisecond);
 }
 
@@ -40,8 +45,9 @@ int64_t OsTimeRecordMs(const OsTimeRecord* a_ptimerecord)
 {
     const int64_t i64Days =
         OsTimeDaysFromCivil(a_ptimerecord->wYear, a_ptimerecord->wMonth, a_ptimerecord->wDay);
-    const int64_t i64Seconds = ((i64Days * 24 + a_ptimerecord->wHour) * 60 +
-                                a_ptimerecord->wMinute) * 60 + a_ptimerecord->wSecond;
+    const int64_t i64Seconds =
+        ((i64Days * 24 + a_ptimerecord->wHour) * 60 + a_ptimerecord->wMinute) * 60 +
+        a_ptimerecord->wSecond;
     return i64Seconds * 1000 + a_ptimerecord->wMilliseconds;
 }
 
@@ -137,11 +143,10 @@ EOSSTS OsTimeToString(const OsTimeRecord* a_ptimerecord, char* a_szTime, int32_t
         OSLOG(OS_LOGFLAG_ASSERT, "a_ptimerecord is not a valid time...");
         return OS_STS_FAIL;
     }
-    int iWritten = SStrPrintf(a_szTime, static_cast<uint32_t>(a_lTimeSize - 1),
-                              "%04d%02d%02d%02d%02d%02d%03d", a_ptimerecord->wYear,
-                              a_ptimerecord->wMonth, a_ptimerecord->wDay, a_ptimerecord->wHour,
-                              a_ptimerecord->wMinute, a_ptimerecord->wSecond,
-                              a_ptimerecord->wMilliseconds);
+    int iWritten = SStrPrintf(
+        a_szTime, static_cast<uint32_t>(a_lTimeSize - 1), "%04d%02d%02d%02d%02d%02d%03d",
+        a_ptimerecord->wYear, a_ptimerecord->wMonth, a_ptimerecord->wDay, a_ptimerecord->wHour,
+        a_ptimerecord->wMinute, a_ptimerecord->wSecond, a_ptimerecord->wMilliseconds);
     return iWritten == 17 ? OS_STS_SUCCESS : OS_STS_FAIL;
 }
 
@@ -163,4 +168,203 @@ int64_t OsTimeCompare(const OsTimeRecord* a_ptimerecordA, const OsTimeRecord* a_
         return lDiff;
     }
     return OsTimeRecordMs(a_ptimerecordA) - OsTimeRecordMs(a_ptimerecordB);
+}
+
+// The timer's thread and what it calls. The fields are read by the owner while the timer
+// thread clears them at its end, so they are atomic.
+class COsTimeImpl
+{
+public:
+    COsThread m_osthreadTimer;
+    std::atomic<int32_t> m_lPeriod{0};
+    std::atomic<OSTIMERCALLBACK> m_oscallbackTimer{nullptr};
+    std::atomic<int32_t> m_lData{0};
+};
+
+namespace
+{
+
+void OsTimeReportNull()
+{
+    OSLOG(OS_LOGFLAG_ASSERT, "m_postimeimpl is null...");
+}
+
+void OsTimerClear(COsTimeImpl* a_pimpl)
+{
+    a_pimpl->m_lPeriod = 0;
+    a_pimpl->m_lData = 0;
+    a_pimpl->m_oscallbackTimer = nullptr;
+}
+
+struct OsTimerLoopArg
+{
+    COsThread* posthread;
+    COsTimeImpl* pimpl;
+};
+
+bool OsTimerStopRequested(COsThread* a_posthread)
+{
+    if (a_posthread->GetRequest() == OS_THREADREQUEST_RUN)
+    {
+        return false;
+    }
+    OSLOGDEBUG(OS_LOGFLAG_DEBUG, "OsTimerProcStart exiting...");
+    return true;
+}
+
+// Waits one period at a time and calls the procedure until asked to stop or told to end.
+uint32_t OsTimerLoop(void* a_pvArg)
+{
+    COsThread* posthread = static_cast<OsTimerLoopArg*>(a_pvArg)->posthread;
+    COsTimeImpl* pimpl = static_cast<OsTimerLoopArg*>(a_pvArg)->pimpl;
+    for (;;)
+    {
+        if (OsTimerStopRequested(posthread))
+        {
+            return 0;
+        }
+        const EOSSTS eossts = posthread->WaitForEvent(pimpl->m_lPeriod);
+        if (OsTimerStopRequested(posthread))
+        {
+            return 0;
+        }
+        switch (eossts)
+        {
+        case OS_STS_SUCCESS:
+            OSLOGDEBUG(OS_LOGFLAG_DEBUG, "OsTimerProcStart exiting...");
+            return 0;
+        case OS_STS_FAIL:
+            OSLOG(OS_LOGFLAG_ERROR, "OsTimerProcStart failed...");
+            return 0;
+        case OS_STS_TIMEOUT:
+            break;
+        default:
+            OSLOG(OS_LOGFLAG_ERROR, "OsTimerProcStart unknown error...%d",
+                  static_cast<int>(eossts));
+            return 0;
+        }
+        OSLOGDEBUG(OS_LOGFLAG_DEBUG, "OsTimerProcStart running callback...");
+        const OSTIMERCALLBACK oscallback = pimpl->m_oscallbackTimer;
+        if (oscallback(pimpl->m_lData) != 0)
+        {
+            OSLOGDEBUG(OS_LOGFLAG_DEBUG, "OsTimerProcStart ended by callback...");
+            return 0;
+        }
+    }
+}
+
+} // namespace
+
+COsTime::COsTime() : m_postimeimpl(OSMEMNEW(COsTimeImpl)) {}
+
+COsTime::~COsTime()
+{
+    if (m_postimeimpl == nullptr)
+    {
+        return;
+    }
+    // The timer thread uses this object: it ends before the object goes.
+    m_postimeimpl->m_osthreadTimer.Stop(0);
+    OSMEMDELETE(m_postimeimpl);
+}
+
+EOSSTS COsTime::StartTimer(int32_t a_lPeriod, OSTIMERCALLBACK a_oscallbackTimer, int32_t a_lData)
+{
+    if (m_postimeimpl == nullptr)
+    {
+        OsTimeReportNull();
+        return OS_STS_FAIL;
+    }
+    if (a_lPeriod <= 0)
+    {
+        OSLOG(OS_LOGFLAG_ASSERT, "we don't timetravel, and we don't do a timer of 0...");
+        return OS_STS_FAIL;
+    }
+    if (a_oscallbackTimer == nullptr)
+    {
+        OSLOG(OS_LOGFLAG_ASSERT, "a_oscallbackTimer is null");
+        return OS_STS_FAIL;
+    }
+    // A timer thread that ended without reporting stopped (an exception in the procedure)
+    // does not block a new start; the thread object releases it.
+    COsThread& osthread = m_postimeimpl->m_osthreadTimer;
+    if (osthread.GetState() != OS_THREADSTATE_STOPPED && osthread.IsAlive() == 2)
+    {
+        OSLOG(OS_LOGFLAG_ERROR, "There's already a timer started on this object...");
+        return OS_STS_FAIL;
+    }
+    m_postimeimpl->m_lPeriod = a_lPeriod;
+    m_postimeimpl->m_oscallbackTimer = a_oscallbackTimer;
+    m_postimeimpl->m_lData = a_lData;
+    const EOSSTS eossts = osthread.Start("Timer", OsTimerProcStart, this);
+    if (eossts != OS_STS_SUCCESS)
+    {
+        OsTimerClear(m_postimeimpl);
+    }
+    return eossts;
+}
+
+EOSSTS COsTime::StopTimer()
+{
+    if (m_postimeimpl == nullptr)
+    {
+        OsTimeReportNull();
+        return OS_STS_FAIL;
+    }
+    m_postimeimpl->m_osthreadTimer.SetRequest(OS_THREADREQUEST_STOP, 1);
+    return OS_STS_SUCCESS;
+}
+
+OSTIMERCALLBACK COsTime::GetTimerCallback()
+{
+    if (m_postimeimpl == nullptr)
+    {
+        OsTimeReportNull();
+        return nullptr;
+    }
+    return m_postimeimpl->m_oscallbackTimer;
+}
+
+int32_t COsTime::GetTimerData()
+{
+    if (m_postimeimpl == nullptr)
+    {
+        OsTimeReportNull();
+        return 0;
+    }
+    return m_postimeimpl->m_lData;
+}
+
+int32_t COsTime::IsTimerRunning()
+{
+    if (m_postimeimpl == nullptr)
+    {
+        OsTimeReportNull();
+        return 1;
+    }
+    return m_postimeimpl->m_osthreadTimer.IsAlive();
+}
+
+uint32_t OsTimerProcStart(COsThread* a_posthread)
+{
+    OSLOGDEBUG(OS_LOGFLAG_DEBUG, "OsTimerProcStart started...");
+    COsTime* postime =
+        a_posthread == nullptr ? nullptr : static_cast<COsTime*>(a_posthread->GetArg());
+    if (postime == nullptr || postime->m_postimeimpl == nullptr)
+    {
+        OSLOG(OS_LOGFLAG_ERROR, "a_pvArg is NULL...");
+        return 0;
+    }
+    COsTimeImpl* pimpl = postime->m_postimeimpl;
+    OsTimerLoopArg arg = {a_posthread, pimpl};
+    uint32_t u32Result = 0;
+    const bool bReturned = OsPlatCallGuarded(OsTimerLoop, &arg, &u32Result);
+    OsTimerClear(pimpl);
+    if (!bReturned)
+    {
+        OSLOG(OS_LOGFLAG_ERROR, "Exception in OsTimerProcStart...");
+        return 0;
+    }
+    a_posthread->Exit();
+    return 0;
 }

@@ -26,3 +26,34 @@ int64_t OsTimeNow();
 void OsTimeSleep(int32_t a_lMilliseconds);
 EOSSTS OsTimeToString(const OsTimeRecord* a_ptimerecord, char* a_szTime, int32_t a_lTimeSize);
 int64_t OsTimeCompare(const OsTimeRecord* a_ptimerecordA, const OsTimeRecord* a_ptimerecordB);
+
+class COsThread;
+class COsTimeImpl;
+
+// Called on every period with the caller's data word: 0 goes on, non-zero ends the timer.
+typedef int32_t (*OSTIMERCALLBACK)(int32_t a_lData);
+
+// A periodic timer: calls its procedure on a thread of its own, each period counted from the
+// end of the previous call.
+class COsTime
+{
+public:
+    COsTime();
+    ~COsTime();
+    COsTime(const COsTime&) = delete;
+    COsTime& operator=(const COsTime&) = delete;
+
+    // The status of the timer thread's start; refused while a timer runs.
+    EOSSTS StartTimer(int32_t a_lPeriod, OSTIMERCALLBACK a_oscallbackTimer, int32_t a_lData);
+    // Asks the timer thread to end and returns at once.
+    EOSSTS StopTimer();
+    OSTIMERCALLBACK GetTimerCallback();
+    int32_t GetTimerData();
+    // 2 while the timer thread runs, 1 otherwise.
+    int32_t IsTimerRunning();
+
+    COsTimeImpl* m_postimeimpl;
+};
+
+// The timer thread's procedure; its thread object's argument is the COsTime.
+uint32_t OsTimerProcStart(COsThread* a_posthread);
