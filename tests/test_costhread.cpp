@@ -10,6 +10,7 @@
 #include "os_costhread.h"
 #include "os_costime.h"
 #include "os_plat.h"
+#include "os_posix.h"
 #include "os_testutil.h"
 
 namespace
@@ -137,7 +138,78 @@ uint32_t ProcExitWhenTold(COsThread* a_posthread)
     return 1;
 }
 
+int CreateRefused(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*)
+{
+    return EAGAIN;
+}
+
+// Creates the thread but holds it back longer than a start waits for it.
+struct LateStart
+{
+    void* (*pfnStart)(void*);
+    void* pvArg;
+};
+LateStart s_latestart;
+
+void* LateStartMain(void*)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(5500));
+    return s_latestart.pfnStart(s_latestart.pvArg);
+}
+
+int CreateLate(pthread_t* a_pthread, const pthread_attr_t* a_pattr, void* (*a_pfnStart)(void*),
+               void* a_pvArg)
+{
+    s_latestart = {a_pfnStart, a_pvArg};
+    return ::pthread_create(a_pthread, a_pattr, LateStartMain, nullptr);
+}
+
+// Puts the system-call table back whatever the test did to it.
+struct SysRestore
+{
+    ~SysRestore() { OsPosixSysReset(); }
+};
+
 } // namespace
+
+TEST(ThreadStart, AFailedCreationLeavesTheObjectStoppedAndRestartable)
+{
+    OsTestLog log;
+    SysRestore restore;
+    COsThread osthread;
+    g_osposixsys.pfnThreadCreate = CreateRefused;
+    EXPECT_EQ(OS_STS_FAIL, osthread.Start("refused", ProcUntilStop, nullptr));
+    EXPECT_TRUE(log.Contains("thr>>> _beginthreadex failed...<refused>"));
+    EXPECT_EQ(OS_THREADSTATE_STOPPED, osthread.GetState());
+
+    OsPosixSysReset();
+    Probe probe;
+    ASSERT_EQ(OS_STS_SUCCESS, osthread.Start("again", ProcUntilStop, &probe));
+    osthread.Stop(0);
+    EXPECT_TRUE(probe.bReturned);
+}
+
+TEST(ThreadStart, AStartThatTimesOutLeavesTheObjectStoppedAndRestartable)
+{
+    OsTestLog log;
+    SysRestore restore;
+    COsThread osthread;
+    Probe probeLate;
+    g_osposixsys.pfnThreadCreate = CreateLate;
+    EXPECT_EQ(OS_STS_FAIL, osthread.Start("late", ProcUntilStop, &probeLate));
+    EXPECT_TRUE(log.Contains("thr>>> pthread_create failed...")) << log.Text();
+    EXPECT_EQ(OS_THREADSTATE_STOPPED, osthread.GetState());
+
+    OsPosixSysReset();
+    Probe probe;
+    ASSERT_EQ(OS_STS_SUCCESS, osthread.Start("again", ProcUntilStop, &probe));
+    ASSERT_TRUE(WaitUntil([&] { return probe.u64ThreadId != 0; }));
+    osthread.Stop(0);
+    EXPECT_TRUE(probe.bReturned);
+    // The late thread, once it runs, finds its start abandoned and never calls the procedure.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    EXPECT_EQ(0u, probeLate.u64ThreadId.load());
+}
 
 TEST(ThreadStart, RefusesANullProcedureNamingTheThread)
 {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/types.h>
 
 // The risky system calls go through this table so that tests can inject faults (disk full,
@@ -20,6 +21,8 @@ struct OsPosixSys
     int (*pfnUnlink)(const char* a_szPath);
     int (*pfnMkdir)(const char* a_szPath, mode_t a_mode);
     int (*pfnRmdir)(const char* a_szPath);
+    int (*pfnThreadCreate)(pthread_t* a_pthread, const pthread_attr_t* a_pattr,
+                           void* (*a_pfnStart)(void*), void* a_pvArg);
 };
 extern OsPosixSys g_osposixsys;
 // Restores the table to the C library's functions.

@@ -20,7 +20,7 @@ int OsPosixOpen(const char* a_szPath, int a_iFlags, mode_t a_mode)
 }
 
 const OsPosixSys c_osposixsysDefault = {OsPosixOpen, ::read,   ::write, ::close, ::fsync,
-                                        ::rename,    ::unlink, ::mkdir, ::rmdir};
+                                        ::rename,    ::unlink, ::mkdir, ::rmdir, ::pthread_create};
 
 } // namespace
 

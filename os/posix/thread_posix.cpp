@@ -306,7 +306,8 @@ OsPlatThread* OsPlatThreadCreate(OSPLATTHREADPROC a_pfn, void* a_pvArg)
         delete pthread;
         return nullptr;
     }
-    const int iResult = ::pthread_create(&pthread->thread, nullptr, OsPosixThreadMain, pthread);
+    const int iResult =
+        g_osposixsys.pfnThreadCreate(&pthread->thread, nullptr, OsPosixThreadMain, pthread);
     if (iResult != 0)
     {
         OsPlatEventClose(pthread->peventGate);
