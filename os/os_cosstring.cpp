@@ -9,15 +9,6 @@
 #include "os_coslog.h"
 #include "os_plat.h"
 
-// The log prints a char16_t text with %S; the compiler's format check knows %S only as wchar_t.
-#define OSLOGWIDE(a_eoslogflag, ...)                                                               \
-    do                                                                                             \
-    {                                                                                              \
-        _Pragma("GCC diagnostic push") _Pragma("GCC diagnostic ignored \"-Wformat\"")              \
-            OSLOG((a_eoslogflag), __VA_ARGS__);                                                    \
-        _Pragma("GCC diagnostic pop")                                                              \
-    } while (0)
-
 namespace
 {
 

@@ -52,3 +52,13 @@ inline bool OsLogDebugOn()
             OSLOG((a_eoslogflag), __VA_ARGS__);                                                    \
         }                                                                                          \
     } while (0)
+
+// Logs a line that prints a char16_t text with %S: the compiler's format check knows %S only
+// as a wchar_t text, so the check is silenced for this one call.
+#define OSLOGWIDE(a_eoslogflag, ...)                                                               \
+    do                                                                                             \
+    {                                                                                              \
+        _Pragma("GCC diagnostic push") _Pragma("GCC diagnostic ignored \"-Wformat\"")              \
+            OSLOG((a_eoslogflag), __VA_ARGS__);                                                    \
+        _Pragma("GCC diagnostic pop")                                                              \
+    } while (0)
