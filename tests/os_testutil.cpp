@@ -1,9 +1,11 @@
 #include "os_testutil.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 const char* g_pszOsServicesArguments = "<arguments>\n"
                                        "\t<uniquename>ostest</uniquename>\n"
@@ -83,4 +85,18 @@ OsTestEnv::~OsTestEnv()
     {
         ::unsetenv(m_strName.c_str());
     }
+}
+
+bool WaitUntil(const std::function<bool()>& a_fnDone)
+{
+    const auto start = std::chrono::steady_clock::now();
+    while (!a_fnDone())
+    {
+        if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(c_lPatienceMs))
+        {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
 }

@@ -2,6 +2,7 @@
 // a log object writing into a temporary file.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "os_coslog.h"
@@ -53,3 +54,10 @@ private:
     std::string m_strOld;
     bool m_bHadOld;
 };
+
+// How long a test waits for something that should happen at once: generous, because the
+// machine may be slow and shared, and tests never assert on speed.
+constexpr int32_t c_lPatienceMs = 20000;
+
+// Polls until a_fnDone answers true; false after c_lPatienceMs.
+bool WaitUntil(const std::function<bool()>& a_fnDone);

@@ -16,23 +16,6 @@
 namespace
 {
 
-// Generous: the machine may be slow and shared.
-constexpr int32_t c_lPatienceMs = 20000;
-
-bool WaitUntil(const std::function<bool()>& a_fnDone)
-{
-    const auto start = std::chrono::steady_clock::now();
-    while (!a_fnDone())
-    {
-        if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(c_lPatienceMs))
-        {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
-
 // What a worker saw and did, handed to it as its argument.
 struct Probe
 {

@@ -14,22 +14,6 @@
 namespace
 {
 
-constexpr int32_t c_lPatienceMs = 20000;
-
-bool WaitUntil(const std::function<bool()>& a_fnDone)
-{
-    const auto start = std::chrono::steady_clock::now();
-    while (!a_fnDone())
-    {
-        if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(c_lPatienceMs))
-        {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
-
 OsTimeRecord Record(uint16_t a_wYear, uint16_t a_wMonth, uint16_t a_wDay, uint16_t a_wHour,
                     uint16_t a_wMinute, uint16_t a_wSecond, uint16_t a_wMilliseconds,
                     uint16_t a_wDayOfWeek = 0)
