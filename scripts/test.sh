@@ -7,4 +7,4 @@ preset="${1:-default}"
 scripts/install-deps.sh
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset"
-ctest --preset "$preset" -j2
+ctest --preset "$preset" -j2 --no-tests=error
