@@ -736,11 +736,12 @@ bool OsFmtConvert(OsFmtOut<CharT>& a_out, const OsFmtSpec& a_spec, va_list* a_pv
     case 'p':
     {
         // Upper-case hexadecimal, zero-padded to the pointer's width, no prefix.
-        OsFmtSpec spec = a_spec;
-        spec.chConversion = 'X';
-        spec.u32Flags &= OS_FMT_LEFT;
-        spec.lPrecision = static_cast<int32_t>(2 * sizeof(void*));
-        return OsFmtInteger(a_out, spec, reinterpret_cast<uintptr_t>(va_arg(*a_pva, void*)), false);
+        OsFmtSpec fmtspec = a_spec;
+        fmtspec.chConversion = 'X';
+        fmtspec.u32Flags &= OS_FMT_LEFT;
+        fmtspec.lPrecision = static_cast<int32_t>(2 * sizeof(void*));
+        return OsFmtInteger(a_out, fmtspec, reinterpret_cast<uintptr_t>(va_arg(*a_pva, void*)),
+                            false);
     }
     case 'c':
     case 'C':
@@ -805,8 +806,8 @@ int OsFmtFormat(CharT* a_pDst, uint32_t a_u32Size, const CharT* a_pFormat, va_li
             return static_cast<int>(out.u32Pos);
         }
         ++p;
-        OsFmtSpec spec;
-        if (!OsFmtParse(&p, &spec, a_pva) || !OsFmtConvert(out, spec, a_pva))
+        OsFmtSpec fmtspec;
+        if (!OsFmtParse(&p, &fmtspec, a_pva) || !OsFmtConvert(out, fmtspec, a_pva))
         {
             break;
         }
