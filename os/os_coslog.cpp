@@ -1,11 +1,16 @@
-// The process-wide text log: one line per message, appended with a single write.
+// The process-wide text log: construction and re-targeting, admission and module filters, the
+// per-thread slots, the header block and the line writer.
 #include "os_coslog.h"
 
 #include <atomic>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <new>
+#include <strings.h>
 
+#include "os_coscfg.h"
+#include "os_cosfile.h"
 #include "os_cossync.h"
 #include "os_costhread.h"
 #include "os_costime.h"
@@ -16,30 +21,114 @@ COsLog* s_poslog = nullptr;
 namespace
 {
 
-constexpr size_t OS_LOG_LINE_SIZE = 1024 * 1024;
+constexpr int32_t OS_LOG_SLOTS = 64;
+constexpr int32_t OS_LOG_FILTER_TOKENS = 31;
+constexpr int32_t OS_LOG_FILTER_SIZE = 128;
+constexpr size_t OS_LOG_BUFFER_SIZE = 1024 * 1024;
+constexpr int32_t OS_CFGTAG_DEBUGDISPLAYLENGTH = 38;
+constexpr int32_t OS_CFGTAG_VERSION_MAJORNUM = 48;
+const char c_szLayerVersion[] = "4.31.0.0";
+const char c_szNoneProvided[] = "(none provided)";
+const char c_szPrefixFormat[] = "%.5d %.2d%.2d%.2d%.3d %-32.32s %5d %5d T%04llu S%d V%c ";
 
-// The message text is formatted here while the write lock is held.
-char s_szLogLine[OS_LOG_LINE_SIZE];
+// The layer-wide message buffer. It is shared by every log object, so the lock that guards it
+// and each file write is layer-wide too.
+char s_szLogBuffer[OS_LOG_BUFFER_SIZE];
+volatile int32_t s_lWriteLock = 0;
 
-// Set while the calling thread is inside the writer: a routine that logs from there is dropped.
-thread_local bool t_bLogBusy = false;
+// Filter presets: a token is replaced by a list of modules.
+const struct
+{
+    const char* szToken;
+    const char* szModules;
+} c_alogpreset[] = {{"TWAIN", "trqdat twn_ db_cdbdatum "},
+                    {"WIRE", "trqhal trqprot "},
+                    {"XML", "twn_ctwngui img_cimgmanta "}};
 
 } // namespace
+
+// The working state of one logging thread; only its owner uses the fields after the claim.
+struct OsLogSlot
+{
+    std::atomic<uint64_t> u64ThreadId; // owner; 0 = free
+    char chLevel;
+    int32_t lLastError;
+    int32_t lLine;
+    OsTimeRecord timerecord;
+    char szModule[OS_PATH_SIZE];
+    char szPath[OS_PATH_SIZE];      // the log path this line goes to
+    char szDirectory[OS_PATH_SIZE]; // growing directory of the creation fallback
+};
 
 class COsLogImpl
 {
 public:
-    volatile int32_t m_lWriteLock;
-    uint32_t m_u32Debug;
-    int32_t m_bSuspended;
-    std::atomic<int32_t> m_lSequence;
-    uint8_t m_lStateDefault;
-    char m_szUniqueName[OS_NAME_SIZE];
+    volatile int32_t m_lSlotLock;
+    std::atomic<uint32_t> m_u32Debug;
+    uint8_t* m_pbState;
+    std::atomic<bool> m_bAssert;
+    std::atomic<bool> m_bDebugDirPending;
+    // Module filter: tokens of m_szFilter; changed and read under m_lSlotLock while not empty.
+    const char* m_apszFilter[OS_LOG_FILTER_TOKENS + 1];
+    std::atomic<int32_t> m_lFilterTokens;
+    char m_szFilter[OS_LOG_FILTER_SIZE];
+    // The log path in force; read and changed under the write lock.
     char m_szLogFile[OS_PATH_SIZE];
+    uint32_t m_u32DebugGiven;
+    char m_szDebugFilter[OS_LOG_FILTER_SIZE];
+    int32_t m_bOption100;
+    char m_szUniqueName[OS_NAME_SIZE];
+    bool m_bSystemInfo;
+    bool m_bAppend;
+    bool m_bAppInfo;
+    bool m_bDllInfo;
+    bool m_bRestartPending;
+    int32_t m_lSequence;
+    std::atomic<int32_t> m_bFlushAlways;
+    std::atomic<int32_t> m_bSuspended;
+    std::atomic<int32_t> m_bProbing; // looking for directories: other messages are dropped
+    std::atomic<int32_t> m_bExtra;
+    std::atomic<bool> m_bDirFound;
+    std::atomic<bool> m_bErrorsOnly;
+    OsLogSlot m_aslot[OS_LOG_SLOTS];
+    uint8_t m_lStateDefault;
 };
 
 namespace
 {
+
+// The slot the calling thread used last, for the log object it used it with.
+thread_local const COsLogImpl* t_pimplSlot = nullptr;
+thread_local int32_t t_lSlot = -1;
+// Set while the calling thread is inside the log: a routine that logs from there (a string
+// function that fails while a line is formatted) is dropped, echo included, so the writer never
+// waits for a lock it holds itself.
+thread_local bool t_bInLog = false;
+
+// ---- small helpers ----
+
+char OsLogLevelChar(uint32_t a_eoslogflag)
+{
+    switch (a_eoslogflag)
+    {
+    case OS_LOGFLAG_ERROR:
+        return 'E';
+    case OS_LOGFLAG_ASSERT:
+        return 'A';
+    case OS_LOGFLAG_PRINT:
+        return 'P';
+    default:
+        return '.';
+    }
+}
+
+void OsLogLower(char* a_szText)
+{
+    for (; *a_szText != '\0'; ++a_szText)
+    {
+        *a_szText = static_cast<char>(std::tolower(static_cast<unsigned char>(*a_szText)));
+    }
+}
 
 // The module column: the source file's base name, lower case, without its extension.
 void OsLogModuleName(const char* a_szFile, char* a_szModule, size_t a_sizeModule)
@@ -59,82 +148,706 @@ void OsLogModuleName(const char* a_szFile, char* a_szModule, size_t a_sizeModule
     {
         sizeLength = a_sizeModule - 1;
     }
-    for (size_t s = 0; s < sizeLength; ++s)
-    {
-        a_szModule[s] = static_cast<char>(std::tolower(static_cast<unsigned char>(szBase[s])));
-    }
+    std::memcpy(a_szModule, szBase, sizeLength);
     a_szModule[sizeLength] = '\0';
+    OsLogLower(a_szModule);
 }
 
-char OsLogLevelChar(uint32_t a_eoslogflag)
+// Splits the filter text at blanks into the token table.
+void OsLogFilterTokens(COsLogImpl* a_pimpl)
 {
-    switch (a_eoslogflag)
+    int32_t lTokens = 0;
+    char* pszContext = nullptr;
+    for (char* pszToken = SStrTok(a_pimpl->m_szFilter, " \t", &pszContext);
+         pszToken != nullptr && lTokens < OS_LOG_FILTER_TOKENS;
+         pszToken = SStrTok(nullptr, " \t", &pszContext))
     {
-    case OS_LOGFLAG_ERROR:
-        return 'E';
-    case OS_LOGFLAG_ASSERT:
-        return 'A';
-    case OS_LOGFLAG_PRINT:
-        return 'P';
-    default:
-        return '.';
+        a_pimpl->m_apszFilter[lTokens++] = pszToken;
     }
+    a_pimpl->m_apszFilter[lTokens] = nullptr;
+    a_pimpl->m_lFilterTokens = lTokens;
 }
 
-void OsLogSetPath(COsLogImpl* a_pimpl, const char* a_szLogFile)
+// A module passes when the table is empty, or when it contains an inclusion token (or there is
+// none) and no exclusion token ("~" followed by the text to exclude).
+bool OsLogFilterPasses(COsLogImpl* a_pimpl, const char* a_szModule)
 {
-    a_pimpl->m_szLogFile[0] = '\0';
-    if (a_szLogFile != nullptr)
+    if (a_pimpl->m_lFilterTokens.load(std::memory_order_acquire) == 0)
     {
-        SStrCpy(a_pimpl->m_szLogFile, sizeof(a_pimpl->m_szLogFile), a_szLogFile);
+        return true;
     }
-    for (char* psz = a_pimpl->m_szLogFile; *psz != '\0'; ++psz)
+    bool bInclusion = false;
+    bool bIncluded = false;
+    bool bExcluded = false;
+    OsSpinLock(&a_pimpl->m_lSlotLock);
+    for (const char* const* ppszToken = a_pimpl->m_apszFilter; *ppszToken != nullptr; ++ppszToken)
     {
-        if (*psz == '/' || *psz == '\\')
+        const char* szToken = *ppszToken;
+        if (szToken[0] == '~')
         {
-            *psz = OS_PATH_SEP;
+            bExcluded = bExcluded || (szToken[1] != '\0' && std::strstr(a_szModule, szToken + 1));
+            continue;
         }
+        bInclusion = true;
+        bIncluded = bIncluded || std::strstr(a_szModule, szToken) != nullptr;
     }
-    a_pimpl->m_bSuspended = a_pimpl->m_szLogFile[0] == '\0';
+    OsSpinUnlock(&a_pimpl->m_lSlotLock);
+    return (!bInclusion || bIncluded) && !bExcluded;
 }
 
-void OsLogWrite(COsLogImpl* a_pimpl, const char* a_szFile, int32_t a_lLine, uint32_t a_eoslogflag,
-                int32_t a_lLastError, const char* a_szFormat, va_list a_valist)
+bool OsLogEnv(const char* a_szName, char* a_szDst, size_t a_sizeDst)
 {
-    char szModule[OS_PATH_SIZE];
-    OsLogModuleName(a_szFile, szModule, sizeof(szModule));
-    OsTimeRecord timerecord = {};
-    OsTimeGetLocal(&timerecord, 0);
+    size_t sizeLength = 0;
+    return OsPlatEnvGet(a_szName, a_szDst, a_sizeDst, &sizeLength) && sizeLength < a_sizeDst &&
+           sizeLength > 0;
+}
 
-    OsSpinLock(&a_pimpl->m_lWriteLock);
-    const int32_t lSequence = ++a_pimpl->m_lSequence;
-    int iPrefix = SMbsPrintf(s_szLogLine, sizeof(s_szLogLine),
-                             "%.5d %.2d%.2d%.2d%.3d %-32.32s %5d %5d T%04llu S%d V%c ", lSequence,
-                             timerecord.wHour, timerecord.wMinute, timerecord.wSecond,
-                             timerecord.wMilliseconds, szModule, a_lLine, a_lLastError,
-                             static_cast<unsigned long long>(OsThreadGetCurrentThreadId()),
-                             a_pimpl->m_lStateDefault, OsLogLevelChar(a_eoslogflag));
-    if (iPrefix < 0)
+// "<dir>/trq_<UTC time>.log" when TRQ_LOGDIR is set and not empty.
+void OsLogApplyLogDir(char* a_szPath)
+{
+    char szDirectory[OS_PATH_SIZE];
+    if (!OsLogEnv("TRQ_LOGDIR", szDirectory, sizeof(szDirectory)))
     {
-        OsSpinUnlock(&a_pimpl->m_lWriteLock);
         return;
     }
-    size_t sizeLine = static_cast<size_t>(iPrefix);
-    int iText = SStrVprintf(s_szLogLine + sizeLine,
-                            static_cast<uint32_t>(sizeof(s_szLogLine) - sizeLine - 2), a_szFormat,
-                            a_valist);
-    if (iText >= 0)
+    OsTimeRecord timerecord = {};
+    char szTime[OS_TIME_TEXT_SIZE] = "";
+    OsTimeGetSystem(&timerecord);
+    OsTimeToString(&timerecord, szTime, sizeof(szTime));
+    SStrPrintf(a_szPath, OS_PATH_SIZE, "%s%ctrq_%s.log", szDirectory, OS_PATH_SEP, szTime);
+}
+
+// The name of the directory above the running program's directory, lower case.
+void OsLogProgramTag(char* a_szTag, size_t a_sizeTag)
+{
+    char szProgram[OS_PATH_SIZE];
+    a_szTag[0] = '\0';
+    if (!OsPlatModulePath(szProgram, sizeof(szProgram)))
+    {
+        return;
+    }
+    OsLogLower(szProgram);
+    for (int32_t l = 0; l < 2; ++l)
+    {
+        char* pszSeparator = std::strrchr(szProgram, OS_PATH_SEP);
+        if (pszSeparator == nullptr)
+        {
+            return;
+        }
+        *pszSeparator = '\0';
+    }
+    const char* pszSeparator = std::strrchr(szProgram, OS_PATH_SEP);
+    SStrCpy(a_szTag, static_cast<uint32_t>(a_sizeTag),
+            pszSeparator == nullptr ? szProgram : pszSeparator + 1);
+}
+
+// The "@NAME@REST" form: the value of the environment variable NAME (or ".") followed by REST.
+// False when the text is not of that form.
+bool OsLogExpandAt(const char* a_szLogFile, char* a_szPath)
+{
+    const char* pszLastAt = std::strrchr(a_szLogFile, '@');
+    if (pszLastAt == nullptr || pszLastAt == a_szLogFile)
+    {
+        return false;
+    }
+    char szName[OS_PATH_SIZE] = "";
+    const size_t sizeName = static_cast<size_t>(pszLastAt - (a_szLogFile + 1));
+    if (sizeName < sizeof(szName))
+    {
+        std::memcpy(szName, a_szLogFile + 1, sizeName);
+        szName[sizeName] = '\0';
+    }
+    char szValue[OS_PATH_SIZE];
+    size_t sizeValue = 0;
+    if (szName[0] == '\0' || !OsPlatEnvGet(szName, szValue, sizeof(szValue), &sizeValue) ||
+        sizeValue >= sizeof(szValue))
+    {
+        SStrCpy(szValue, sizeof(szValue), ".");
+    }
+    if (SStrPrintf(a_szPath, OS_PATH_SIZE, "%s%s", szValue, pszLastAt + 1) < 0)
+    {
+        a_szPath[0] = '\0';
+    }
+    return true;
+}
+
+// The log path of the constructor: "@" form with extension cut and program tag, separators
+// normalised, and TRQ_LOGDIR applied to the "@" form.
+void OsLogResolveInitial(const char* a_szLogFile, char* a_szPath)
+{
+    a_szPath[0] = '\0';
+    if (a_szLogFile == nullptr)
+    {
+        return;
+    }
+    if (!OsLogExpandAt(a_szLogFile, a_szPath))
+    {
+        SStrCpy(a_szPath, OS_PATH_SIZE, a_szLogFile);
+        OsFilePathNormalize(a_szPath, OS_PATH_SEP);
+        return;
+    }
+    OsFilePathNormalize(a_szPath, OS_PATH_SEP);
+    // The extension is cut only within the last component.
+    char* pszDot = std::strrchr(a_szPath, '.');
+    const char* pszSeparator = std::strrchr(a_szPath, OS_PATH_SEP);
+    if (pszDot != nullptr && (pszSeparator == nullptr || pszDot > pszSeparator))
+    {
+        *pszDot = '\0';
+    }
+    char szTag[OS_PATH_SIZE];
+    OsLogProgramTag(szTag, sizeof(szTag));
+    SStrCatf(a_szPath, OS_PATH_SIZE, "_%s.log", szTag);
+    OsLogApplyLogDir(a_szPath);
+}
+
+// The log path of Configure: "@" form without further changes; TRQ_LOGDIR for every name.
+void OsLogResolveConfigured(const char* a_szLogFile, char* a_szPath)
+{
+    if (!OsLogExpandAt(a_szLogFile, a_szPath))
+    {
+        SStrCpy(a_szPath, OS_PATH_SIZE, a_szLogFile);
+    }
+    OsLogApplyLogDir(a_szPath);
+}
+
+// Creates every missing directory along the path; the last component (the file) is not created.
+void OsLogCreateDirectories(const char* a_szPath, char* a_szDirectory, bool a_bLastToo)
+{
+    SStrCpy(a_szDirectory, OS_PATH_SIZE, a_szPath);
+    OsFilePathNormalize(a_szDirectory, OS_PATH_SEP);
+    const size_t sizeLength = std::strlen(a_szDirectory);
+    for (size_t s = 1; s <= sizeLength; ++s)
+    {
+        const bool bEnd = s == sizeLength;
+        if (!(a_szDirectory[s] == OS_PATH_SEP || (bEnd && a_bLastToo)))
+        {
+            continue;
+        }
+        const char chSaved = a_szDirectory[s];
+        a_szDirectory[s] = '\0';
+        if (a_szDirectory[s - 1] != ':')
+        {
+            OsPlatDirCreate(a_szDirectory);
+        }
+        a_szDirectory[s] = chSaved;
+    }
+}
+
+// Whether the directory part of the path exists (a bare file name lives in the current one).
+bool OsLogDirectoryExists(const char* a_szPath, char* a_szDirectory)
+{
+    SStrCpy(a_szDirectory, OS_PATH_SIZE, a_szPath);
+    char* pszSeparator = std::strrchr(a_szDirectory, OS_PATH_SEP);
+    if (pszSeparator == nullptr)
+    {
+        return true;
+    }
+    pszSeparator[pszSeparator == a_szDirectory ? 1 : 0] = '\0';
+    return OsPlatPathIsDirectory(a_szDirectory);
+}
+
+// ---- slots ----
+
+void OsLogSlotClear(OsLogSlot* a_pslot)
+{
+    a_pslot->chLevel = '.';
+    a_pslot->lLastError = 0;
+    a_pslot->lLine = 0;
+    a_pslot->timerecord = OsTimeRecord{};
+    a_pslot->szModule[0] = '\0';
+    a_pslot->szPath[0] = '\0';
+    a_pslot->szDirectory[0] = '\0';
+}
+
+// The calling thread's slot: the one it used last, the one it owns, or the first that is free
+// or whose owner has ended (claimed under the slot lock and cleared). Null when all 64 belong
+// to live threads.
+OsLogSlot* OsLogSlotOf(COsLogImpl* a_pimpl)
+{
+    const uint64_t u64ThreadId = OsThreadGetCurrentThreadId();
+    if (t_pimplSlot == a_pimpl && t_lSlot >= 0 &&
+        a_pimpl->m_aslot[t_lSlot].u64ThreadId.load(std::memory_order_acquire) == u64ThreadId)
+    {
+        return &a_pimpl->m_aslot[t_lSlot];
+    }
+    OsLogSlot* pslotFound = nullptr;
+    OsSpinLock(&a_pimpl->m_lSlotLock);
+    for (int32_t l = 0; l < OS_LOG_SLOTS && pslotFound == nullptr; ++l)
+    {
+        if (a_pimpl->m_aslot[l].u64ThreadId.load(std::memory_order_relaxed) == u64ThreadId)
+        {
+            pslotFound = &a_pimpl->m_aslot[l];
+        }
+    }
+    for (int32_t l = 0; l < OS_LOG_SLOTS && pslotFound == nullptr; ++l)
+    {
+        OsLogSlot* pslot = &a_pimpl->m_aslot[l];
+        // Acquire pairs with the owner's release after each message, so the claim sees the
+        // last writes of an owner that has ended.
+        const uint64_t u64Owner = pslot->u64ThreadId.load(std::memory_order_acquire);
+        if (u64Owner == 0 || !OsThreadExists(u64Owner))
+        {
+            OsLogSlotClear(pslot);
+            pslot->u64ThreadId.store(u64ThreadId, std::memory_order_release);
+            pslotFound = pslot;
+        }
+    }
+    OsSpinUnlock(&a_pimpl->m_lSlotLock);
+    if (pslotFound != nullptr)
+    {
+        t_pimplSlot = a_pimpl;
+        t_lSlot = static_cast<int32_t>(pslotFound - a_pimpl->m_aslot);
+    }
+    return pslotFound;
+}
+
+// ---- admission ----
+
+bool OsLogAdmits(const COsLogImpl* a_pimpl, uint32_t a_eoslogflag)
+{
+    if (a_pimpl->m_bSuspended.load(std::memory_order_relaxed) != 0 ||
+        a_pimpl->m_bProbing.load(std::memory_order_relaxed) != 0)
+    {
+        return false;
+    }
+    if (a_eoslogflag == OS_LOGFLAG_EXTRA)
+    {
+        return a_pimpl->m_bExtra.load(std::memory_order_relaxed) != 0;
+    }
+    const bool bErrorOrAssert =
+        a_eoslogflag == OS_LOGFLAG_ERROR || a_eoslogflag == OS_LOGFLAG_ASSERT;
+    if (a_pimpl->m_bErrorsOnly.load(std::memory_order_relaxed) && !bErrorOrAssert &&
+        a_eoslogflag != OS_LOGFLAG_PRINT)
+    {
+        return false;
+    }
+    if (bErrorOrAssert)
+    {
+        return true;
+    }
+    const uint32_t u32Debug = a_pimpl->m_u32Debug.load(std::memory_order_relaxed);
+    if ((u32Debug & OS_LOGDEBUG_FOCUSONLY) != 0)
+    {
+        return a_eoslogflag == OS_LOGFLAG_FOCUS;
+    }
+    if ((u32Debug & OS_LOGDEBUG_MEMORYONLY) != 0)
+    {
+        return a_eoslogflag == 0x100 || a_eoslogflag == 0x1100 || a_eoslogflag == 0x8100 ||
+               a_eoslogflag == 0x8200;
+    }
+    return true;
+}
+
+// ---- writing, all under the write lock ----
+
+// Formats the prefix with the slot's fields and the given sequence number into the buffer.
+size_t OsLogPrefix(const COsLogImpl* a_pimpl, const OsLogSlot* a_pslot, int32_t a_lSequence)
+{
+    const uint8_t* pbState = a_pimpl->m_pbState;
+    const int iLength = SMbsPrintf(
+        s_szLogBuffer, sizeof(s_szLogBuffer), c_szPrefixFormat, a_lSequence,
+        a_pslot->timerecord.wHour, a_pslot->timerecord.wMinute, a_pslot->timerecord.wSecond,
+        a_pslot->timerecord.wMilliseconds, a_pslot->szModule, a_pslot->lLine, a_pslot->lLastError,
+        static_cast<unsigned long long>(OsThreadGetCurrentThreadId()),
+        pbState == nullptr ? 0 : *pbState, a_pslot->chLevel);
+    return iLength < 0 ? 0 : static_cast<size_t>(iLength);
+}
+
+bool OsLogWriteBuffer(const COsLogImpl* a_pimpl, OSPLATFILE a_hFile, size_t a_sizeLine,
+                      uint32_t a_eoslogflag)
+{
+    const bool bWritten = OsPlatFileWrite(a_hFile, s_szLogBuffer, a_sizeLine);
+    if (a_pimpl->m_bFlushAlways.load(std::memory_order_relaxed) != 0 || (a_eoslogflag & 0x10) != 0)
+    {
+        OsPlatFileFlush(a_hFile);
+    }
+    return bWritten;
+}
+
+// One header line: the triggering message's prefix with its own sequence number and a text.
+void OsLogHeaderLine(COsLogImpl* a_pimpl, const OsLogSlot* a_pslot, OSPLATFILE a_hFile,
+                     const char* a_szFormat, ...) OS_PRINTF_LIKE(4, 5);
+
+void OsLogHeaderLine(COsLogImpl* a_pimpl, const OsLogSlot* a_pslot, OSPLATFILE a_hFile,
+                     const char* a_szFormat, ...)
+{
+    size_t sizeLine = OsLogPrefix(a_pimpl, a_pslot, a_pimpl->m_lSequence);
+    va_list valist;
+    va_start(valist, a_szFormat);
+    const int iText =
+        SStrVprintf(s_szLogBuffer + sizeLine,
+                    static_cast<uint32_t>(sizeof(s_szLogBuffer) - sizeLine), a_szFormat, valist);
+    va_end(valist);
+    if (iText > 0)
     {
         sizeLine += static_cast<size_t>(iText);
+        OsLogWriteBuffer(a_pimpl, a_hFile, sizeLine, 0);
+    }
+}
+
+// The build text (the four version numbers) of the configuration; empty without one.
+void OsLogBuildText(char* a_szBuild, uint32_t a_u32Size)
+{
+    a_szBuild[0] = '\0';
+    if (s_poscfg == nullptr)
+    {
+        return;
+    }
+    int32_t alVersion[4];
+    for (int32_t l = 0; l < 4; ++l)
+    {
+        alVersion[l] = static_cast<int32_t>(
+            std::strtol(s_poscfg->GetValue(1, OS_CFGTAG_VERSION_MAJORNUM + l), nullptr, 10));
+    }
+    SStrPrintf(a_szBuild, a_u32Size, "%02d%02d%02d%02d", alVersion[0], alVersion[1], alVersion[2],
+               alVersion[3]);
+}
+
+void OsLogModuleInfo(COsLogImpl* a_pimpl, const OsLogSlot* a_pslot, OSPLATFILE a_hFile,
+                     const char* a_szWhat)
+{
+    char szBuild[OS_NUMBER_SIZE * 2];
+    OsLogBuildText(szBuild, sizeof(szBuild));
+    // The module's own version information arrives with the resource store; until then the
+    // file version reads as zeros and the package text is empty.
+    const char* szPackage = "";
+    char szPath[OS_PATH_SIZE];
+    const bool bPath = OsPlatModulePath(szPath, sizeof(szPath));
+    ++a_pimpl->m_lSequence;
+    OsLogHeaderLine(a_pimpl, a_pslot, a_hFile,
+                    "### %s <%s> internal=%d.%d.%d.%d build=%s package=%s\r\n", a_szWhat,
+                    bPath ? szPath : c_szNoneProvided, 0, 0, 0, 0, szBuild, szPackage);
+}
+
+void OsLogSystemInfo(COsLogImpl* a_pimpl, const OsLogSlot* a_pslot, OSPLATFILE a_hFile)
+{
+    OsPlatSystemFacts facts;
+    OsPlatSystemFactsGet(&facts);
+    ++a_pimpl->m_lSequence;
+    OsLogHeaderLine(
+        a_pimpl, a_pslot, a_hFile,
+        "### systemInfo <arch:%d ps:%d pmask:0x%08x ncpu:%d cputype:%d cpulevel:%d cpurev:%d"
+        " bits:proc-%d/mach-%d spd:~%d pid:%llu pmem:%lld/%lld vmem:%lld/%lld memload:%d"
+        " proc-affinity:0x%p sys-affinity:0x%p integrity:%s>\r\n",
+        facts.lArchitecture, static_cast<int32_t>(facts.u32PageSize),
+        static_cast<uint32_t>(facts.u64ActiveProcessorMask), facts.lProcessors,
+        facts.lProcessorType, facts.lProcessorLevel, facts.lProcessorRevision, facts.lProcessBits,
+        facts.lMachineBits, facts.lMhz,
+        static_cast<unsigned long long>(OsThreadGetCurrentProcessId()),
+        static_cast<long long>(facts.i64TotalPhysical),
+        static_cast<long long>(facts.i64AvailablePhysical),
+        static_cast<long long>(facts.i64TotalVirtual),
+        static_cast<long long>(facts.i64AvailableVirtual), facts.lMemoryLoad,
+        reinterpret_cast<void*>(static_cast<uintptr_t>(facts.u64ProcessAffinity)),
+        reinterpret_cast<void*>(static_cast<uintptr_t>(facts.u64SystemAffinity)),
+        facts.bIntegrityHigh ? "high" : "medium");
+    a_pimpl->m_bSystemInfo = true;
+    OsPlatOsVersion osversion;
+    OsPlatOsVersionGet(&osversion);
+    ++a_pimpl->m_lSequence;
+    OsLogHeaderLine(
+        a_pimpl, a_pslot, a_hFile,
+        "### osInfo <Os:%s Major:%d Minor:%d Build:%d/0x%08x Platform:%d Info:[%s]>\r\n",
+        osversion.szName, osversion.lMajor, osversion.lMinor, osversion.lBuild,
+        static_cast<uint32_t>(osversion.lBuild), osversion.lPlatform, osversion.szInfo);
+}
+
+// The header block: the start line after a restart, then the facts written once per object.
+void OsLogHeader(COsLogImpl* a_pimpl, const OsLogSlot* a_pslot, OSPLATFILE a_hFile)
+{
+    if (a_pimpl->m_bRestartPending)
+    {
+        a_pimpl->m_bRestartPending = false;
+        a_pimpl->m_lSequence = 0;
+        if (!a_pimpl->m_bAppend)
+        {
+            OsPlatFileTruncate(a_hFile);
+        }
+        const OsTimeRecord& t = a_pslot->timerecord;
+        OsLogHeaderLine(a_pimpl, a_pslot, a_hFile,
+                        "### (%04d/%02d/%02d %02d:%02d:%02d.%03d) Debug=%d DebugFilter=<%s> "
+                        "Version=~%s\r\n",
+                        t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond, t.wMilliseconds,
+                        static_cast<int32_t>(a_pimpl->m_u32DebugGiven), a_pimpl->m_szDebugFilter,
+                        c_szLayerVersion);
+    }
+    if (!a_pimpl->m_bSystemInfo)
+    {
+        OsLogSystemInfo(a_pimpl, a_pslot, a_hFile);
+    }
+    if (!a_pimpl->m_bAppInfo)
+    {
+        a_pimpl->m_bAppInfo = true;
+        OsLogModuleInfo(a_pimpl, a_pslot, a_hFile, "appInfo");
+    }
+    if (!a_pimpl->m_bDllInfo && OsCfgGetModule() != nullptr)
+    {
+        a_pimpl->m_bDllInfo = true;
+        OsLogModuleInfo(a_pimpl, a_pslot, a_hFile, "dllInfo");
+    }
+}
+
+// The message line: prefix, formatted text, CR LF; the prefix alone when the text can not be
+// formatted.
+size_t OsLogMessage(COsLogImpl* a_pimpl, const OsLogSlot* a_pslot, const char* a_szFormat,
+                    va_list a_valist)
+{
+    size_t sizeLine = OsLogPrefix(a_pimpl, a_pslot, a_pimpl->m_lSequence);
+    if (sizeLine == 0)
+    {
+        return 0;
+    }
+    const int iText = SStrVprintf(s_szLogBuffer + sizeLine,
+                                  static_cast<uint32_t>(sizeof(s_szLogBuffer) - sizeLine - 2),
+                                  a_szFormat, a_valist);
+    sizeLine = iText >= 0 ? sizeLine + static_cast<size_t>(iText) : sizeLine - 1;
+    s_szLogBuffer[sizeLine++] = '\r';
+    s_szLogBuffer[sizeLine++] = '\n';
+    return sizeLine;
+}
+
+// Opens the slot's log path, creating missing directories, then the last-resort file in the
+// temporary directory. Changes the path in force when it falls back.
+OSPLATFILE OsLogOpen(COsLogImpl* a_pimpl, OsLogSlot* a_pslot)
+{
+    OSPLATFILE hFile = OsPlatFileOpenAppend(a_pslot->szPath);
+    if (hFile != OS_PLATFILE_INVALID)
+    {
+        return hFile;
+    }
+    a_pimpl->m_bProbing = 1;
+    OsLogCreateDirectories(a_pslot->szPath, a_pslot->szDirectory, false);
+    a_pimpl->m_bProbing = 0;
+    hFile = OsPlatFileOpenAppend(a_pslot->szPath);
+    if (hFile != OS_PLATFILE_INVALID)
+    {
+        return hFile;
+    }
+    char szTemp[OS_PATH_SIZE];
+    if (OsPlatTempDirectory(szTemp, sizeof(szTemp)) &&
+        SStrPrintf(a_pslot->szPath, OS_PATH_SIZE, "%s%c%s.log", szTemp, OS_PATH_SEP,
+                   a_pimpl->m_szUniqueName) > 0)
+    {
+        hFile = OsPlatFileOpenAppend(a_pslot->szPath);
+    }
+    OsSpinLock(&s_lWriteLock);
+    if (hFile == OS_PLATFILE_INVALID)
+    {
+        a_pimpl->m_bSuspended = 1;
     }
     else
     {
-        sizeLine -= 1; // the prefix alone, its trailing blank replaced by the line end
+        SStrCpy(a_pimpl->m_szLogFile, sizeof(a_pimpl->m_szLogFile), a_pslot->szPath);
     }
-    s_szLogLine[sizeLine++] = '\r';
-    s_szLogLine[sizeLine++] = '\n';
-    OsPlatFileAppend(a_pimpl->m_szLogFile, s_szLogLine, sizeLine);
-    OsSpinUnlock(&a_pimpl->m_lWriteLock);
+    OsSpinUnlock(&s_lWriteLock);
+    return hFile;
+}
+
+// Until it has once succeeded: the directory of the log path must exist, else the message is
+// dropped. Messages of other threads are dropped while it looks.
+bool OsLogDirectoryReady(COsLogImpl* a_pimpl, OsLogSlot* a_pslot)
+{
+    if (a_pimpl->m_bDirFound.load(std::memory_order_acquire))
+    {
+        return true;
+    }
+    a_pimpl->m_bProbing = 1;
+    const bool bFound = OsLogDirectoryExists(a_pslot->szPath, a_pslot->szDirectory);
+    a_pimpl->m_bProbing = 0;
+    if (bFound)
+    {
+        a_pimpl->m_bDirFound = true;
+    }
+    return bFound;
+}
+
+// TRQ_DEBUGDIR, once after construction and each Configure: the log moves to a file named
+// after the local time in that directory.
+void OsLogDebugDirectory(COsLogImpl* a_pimpl, OsLogSlot* a_pslot)
+{
+    bool bPending = true;
+    if (!a_pimpl->m_bDebugDirPending.compare_exchange_strong(bPending, false))
+    {
+        return;
+    }
+    char szDirectory[OS_PATH_SIZE];
+    a_pimpl->m_bProbing = 1;
+    const bool bSet = OsLogEnv("TRQ_DEBUGDIR", szDirectory, sizeof(szDirectory));
+    if (bSet)
+    {
+        OsLogCreateDirectories(szDirectory, a_pslot->szDirectory, true);
+    }
+    a_pimpl->m_bProbing = 0;
+    if (!bSet)
+    {
+        return;
+    }
+    char szTime[OS_TIME_TEXT_SIZE] = "";
+    OsTimeToString(&a_pslot->timerecord, szTime, sizeof(szTime));
+    if (SStrPrintf(a_pslot->szPath, OS_PATH_SIZE, "%s%c%s.log", szDirectory, OS_PATH_SEP, szTime) <
+        0)
+    {
+        return;
+    }
+    OsSpinLock(&s_lWriteLock);
+    SStrCpy(a_pimpl->m_szLogFile, sizeof(a_pimpl->m_szLogFile), a_pslot->szPath);
+    OsSpinUnlock(&s_lWriteLock);
+}
+
+// Writes one admitted message of the calling thread.
+void OsLogWrite(COsLogImpl* a_pimpl, OsLogSlot* a_pslot, uint32_t a_eoslogflag,
+                const char* a_szFormat, va_list a_valist)
+{
+    uint32_t u32Debug = a_pimpl->m_u32Debug.load(std::memory_order_relaxed);
+    if ((u32Debug & OS_LOGDEBUG_FLUSH) != 0)
+    {
+        a_pimpl->m_bFlushAlways = 1;
+        a_pimpl->m_u32Debug.fetch_and(~static_cast<uint32_t>(OS_LOGDEBUG_FLUSH));
+    }
+    OsTimeGetLocal(&a_pslot->timerecord, 0);
+
+    OsSpinLock(&s_lWriteLock);
+    SStrCpy(a_pslot->szPath, sizeof(a_pslot->szPath), a_pimpl->m_szLogFile);
+    OsSpinUnlock(&s_lWriteLock);
+    if (a_pslot->szPath[0] == '\0' || a_pimpl->m_bSuspended != 0 ||
+        !OsLogDirectoryReady(a_pimpl, a_pslot))
+    {
+        return;
+    }
+    if (a_pimpl->m_bDebugDirPending.load(std::memory_order_relaxed))
+    {
+        OsLogDebugDirectory(a_pimpl, a_pslot);
+    }
+    const OSPLATFILE hFile = OsLogOpen(a_pimpl, a_pslot);
+    if (hFile == OS_PLATFILE_INVALID)
+    {
+        return;
+    }
+
+    OsSpinLock(&s_lWriteLock);
+    OsLogHeader(a_pimpl, a_pslot, hFile);
+    ++a_pimpl->m_lSequence;
+    u32Debug = a_pimpl->m_u32Debug.load(std::memory_order_relaxed);
+    if ((u32Debug & OS_LOGDEBUG_STAMPFREE) != 0)
+    {
+        a_pimpl->m_lSequence = 0;
+        a_pslot->timerecord.wHour = 0;
+        a_pslot->timerecord.wMinute = 0;
+        a_pslot->timerecord.wSecond = 0;
+        a_pslot->timerecord.wMilliseconds = 0;
+        a_pslot->lLastError = 0;
+    }
+    const size_t sizeLine = OsLogMessage(a_pimpl, a_pslot, a_szFormat, a_valist);
+    if (sizeLine > 0)
+    {
+        OsLogWriteBuffer(a_pimpl, hFile, sizeLine, a_eoslogflag);
+    }
+    OsSpinUnlock(&s_lWriteLock);
+    OsPlatFileClose(hFile);
+}
+
+// Opens the log file, flushes it and closes it again.
+void OsLogFlushFile(COsLogImpl* a_pimpl)
+{
+    char szPath[OS_PATH_SIZE];
+    OsSpinLock(&s_lWriteLock);
+    SStrCpy(szPath, sizeof(szPath), a_pimpl->m_szLogFile);
+    OsSpinUnlock(&s_lWriteLock);
+    if (szPath[0] == '\0')
+    {
+        return;
+    }
+    const OSPLATFILE hFile = OsPlatFileOpenAppend(szPath);
+    if (hFile != OS_PLATFILE_INVALID)
+    {
+        OsPlatFileFlush(hFile);
+        OsPlatFileClose(hFile);
+    }
+}
+
+// An assert is echoed to the standard error stream while the mask is not zero.
+void OsLogAssertEcho(COsLogImpl* a_pimpl, const char* a_szFile, int32_t a_lLine,
+                     const char* a_szFormat)
+{
+    if (a_pimpl->m_u32Debug.load(std::memory_order_relaxed) != 0)
+    {
+        char szEcho[1024];
+        const int iLength = SMbsPrintf(szEcho, sizeof(szEcho), "<%s> <%d> <%s>\r\n",
+                                       a_szFile == nullptr ? "" : a_szFile, a_lLine, a_szFormat);
+        if (iLength > 0)
+        {
+            OsPlatStderrWrite(szEcho, static_cast<size_t>(iLength));
+        }
+    }
+    OsLogFlushFile(a_pimpl);
+}
+
+// The filter of Configure: presets expanded, tokens that do not fit left out, lower case.
+void OsLogConfigureFilter(COsLogImpl* a_pimpl, const char* a_szDebugFilter)
+{
+    char szDebugFilter[OS_LOG_FILTER_SIZE] = "";
+    if (a_szDebugFilter != nullptr)
+    {
+        char szCopy[OS_LOG_FILTER_SIZE];
+        SStrNcpy(szCopy, sizeof(szCopy), a_szDebugFilter, sizeof(szCopy) - 1);
+        char* pszContext = nullptr;
+        for (char* pszToken = SStrTok(szCopy, " \t", &pszContext); pszToken != nullptr;
+             pszToken = SStrTok(nullptr, " \t", &pszContext))
+        {
+            char szAppend[OS_LOG_FILTER_SIZE];
+            SStrPrintf(szAppend, sizeof(szAppend), "%s ", pszToken);
+            for (const auto& preset : c_alogpreset)
+            {
+                if (strcasecmp(pszToken, preset.szToken) == 0)
+                {
+                    SStrCpy(szAppend, sizeof(szAppend), preset.szModules);
+                }
+            }
+            if (std::strlen(szDebugFilter) + std::strlen(szAppend) < sizeof(szDebugFilter))
+            {
+                SStrCat(szDebugFilter, sizeof(szDebugFilter), szAppend);
+            }
+        }
+        char* pszLastBlank = std::strrchr(szDebugFilter, ' ');
+        if (pszLastBlank != nullptr)
+        {
+            *pszLastBlank = '\0';
+        }
+    }
+    OsSpinLock(&a_pimpl->m_lSlotLock);
+    SStrCpy(a_pimpl->m_szDebugFilter, sizeof(a_pimpl->m_szDebugFilter), szDebugFilter);
+    if (a_szDebugFilter != nullptr)
+    {
+        SStrCpy(a_pimpl->m_szFilter, sizeof(a_pimpl->m_szFilter), szDebugFilter);
+        OsLogLower(a_pimpl->m_szFilter);
+        OsLogFilterTokens(a_pimpl);
+    }
+    OsSpinUnlock(&a_pimpl->m_lSlotLock);
+}
+
+// Option bits of the mask: each sets its flag; those taken out do not stay in the mask.
+uint32_t OsLogOptionBits(COsLogImpl* a_pimpl, uint32_t a_u32Debug, bool a_bConfigure)
+{
+    if ((a_u32Debug & OS_LOGDEBUG_OPTION100) != 0)
+    {
+        a_pimpl->m_bOption100 = 1;
+        a_u32Debug &= ~static_cast<uint32_t>(OS_LOGDEBUG_OPTION100);
+    }
+    if (a_bConfigure && (a_u32Debug & OS_LOGDEBUG_APPEND) != 0)
+    {
+        a_pimpl->m_bAppend = true;
+        a_u32Debug &= ~static_cast<uint32_t>(OS_LOGDEBUG_APPEND);
+    }
+    if ((a_u32Debug & OS_LOGDEBUG_EXTRA) != 0)
+    {
+        a_pimpl->m_bExtra = 1;
+        a_u32Debug &= ~static_cast<uint32_t>(OS_LOGDEBUG_EXTRA);
+    }
+    if ((a_u32Debug & OS_LOGDEBUG_ERRORSONLY) != 0)
+    {
+        a_pimpl->m_bErrorsOnly = true;
+    }
+    return a_u32Debug;
 }
 
 } // namespace
@@ -143,24 +856,43 @@ COsLog::COsLog(const char* a_szUniqueName, const char* a_szLogFile, uint32_t a_u
                const char* a_szDebugFilter)
     : m_poslogimpl(new (std::nothrow) COsLogImpl())
 {
-    (void)a_szDebugFilter;
-    if (m_poslogimpl == nullptr)
+    COsLogImpl* pimpl = m_poslogimpl;
+    if (pimpl == nullptr)
     {
         return;
     }
-    m_poslogimpl->m_lSequence = -1;
-    m_poslogimpl->m_lStateDefault = 9;
-    m_poslogimpl->m_u32Debug = a_u32Debug;
-    if (a_szUniqueName != nullptr)
+    pimpl->m_lStateDefault = 9;
+    pimpl->m_pbState = &pimpl->m_lStateDefault;
+    SStrCpy(pimpl->m_szUniqueName, sizeof(pimpl->m_szUniqueName),
+            a_szUniqueName == nullptr ? "" : a_szUniqueName);
+    pimpl->m_bDebugDirPending = true;
+
+    // The echo of asserts is on unless TRQ_ASSERT holds zero.
+    char szAssert[OS_NUMBER_SIZE];
+    if (!OsPlatEnvGet("TRQ_ASSERT", szAssert, sizeof(szAssert), nullptr))
     {
-        SStrCpy(m_poslogimpl->m_szUniqueName, sizeof(m_poslogimpl->m_szUniqueName), a_szUniqueName);
+        SStrCpy(szAssert, sizeof(szAssert), "1");
     }
-    OsLogSetPath(m_poslogimpl, a_szLogFile);
+    pimpl->m_bAssert = std::strtol(szAssert, nullptr, 10) != 0;
+
+    pimpl->m_u32DebugGiven = a_u32Debug;
+    OsLogResolveInitial(a_szLogFile, pimpl->m_szLogFile);
+
+    if (a_szDebugFilter != nullptr)
+    {
+        SStrCpy(pimpl->m_szFilter, sizeof(pimpl->m_szFilter), a_szDebugFilter);
+        SStrCpy(pimpl->m_szDebugFilter, sizeof(pimpl->m_szDebugFilter), a_szDebugFilter);
+        OsLogFilterTokens(pimpl);
+    }
+    pimpl->m_bRestartPending = true;
+    pimpl->m_lSequence = -1;
+    pimpl->m_bSuspended = pimpl->m_szLogFile[0] == '\0';
+    pimpl->m_u32Debug = OsLogOptionBits(pimpl, a_u32Debug, false);
 }
 
 COsLog::~COsLog()
 {
-    if (m_poslogimpl != nullptr && m_poslogimpl->m_u32Debug != 0)
+    if (m_poslogimpl != nullptr && GetDebug() != 0)
     {
         OsLogPrintf(this, __FILE__, __LINE__, OS_LOGFLAG_DEBUG, "mem>>> addr:%p delete-object",
                     static_cast<void*>(m_poslogimpl));
@@ -176,23 +908,58 @@ COsLog::~COsLog()
 EOSSTS COsLog::Configure(const char* a_szLogFile, uint32_t a_u32Debug, const char* a_szDebugFilter,
                          uint8_t* a_pbState)
 {
-    (void)a_szDebugFilter;
-    (void)a_pbState;
-    if (m_poslogimpl == nullptr)
+    COsLogImpl* pimpl = m_poslogimpl;
+    if (pimpl == nullptr)
     {
         return OS_STS_FAIL;
     }
-    m_poslogimpl->m_u32Debug = a_u32Debug;
+    pimpl->m_bDebugDirPending = true;
+    char szPath[OS_PATH_SIZE] = "";
     if (a_szLogFile != nullptr)
     {
-        OsLogSetPath(m_poslogimpl, a_szLogFile);
+        OsLogResolveConfigured(a_szLogFile, szPath);
+    }
+
+    OsSpinLock(&s_lWriteLock);
+    if (a_szLogFile == nullptr && pimpl->m_szLogFile[0] == '\0')
+    {
+        pimpl->m_bSuspended = 1;
+        OsSpinUnlock(&s_lWriteLock);
+        return OS_STS_SUCCESS;
+    }
+    if (a_szLogFile == nullptr)
+    {
+        pimpl->m_bRestartPending = false;
+    }
+    else if (!pimpl->m_bRestartPending && std::strcmp(szPath, pimpl->m_szLogFile) != 0)
+    {
+        pimpl->m_bRestartPending = true;
+    }
+    if (a_szLogFile != nullptr)
+    {
+        SStrCpy(pimpl->m_szLogFile, sizeof(pimpl->m_szLogFile), szPath);
+    }
+    // A path that ends up empty leaves nothing to write to.
+    pimpl->m_bSuspended = pimpl->m_szLogFile[0] == '\0';
+    pimpl->m_u32DebugGiven = a_u32Debug;
+    OsSpinUnlock(&s_lWriteLock);
+
+    OsLogConfigureFilter(pimpl, a_szDebugFilter);
+    pimpl->m_u32Debug = OsLogOptionBits(pimpl, a_u32Debug, true);
+    if (a_pbState != nullptr)
+    {
+        pimpl->m_pbState = a_pbState;
+    }
+    if (pimpl->m_u32Debug != 0)
+    {
+        OsLogPrintf(this, __FILE__, __LINE__, OS_LOGFLAG_PRINT, "### OsServicesStart...");
     }
     return OS_STS_SUCCESS;
 }
 
 uint32_t COsLog::GetDebug() const
 {
-    return m_poslogimpl == nullptr ? 0 : m_poslogimpl->m_u32Debug;
+    return m_poslogimpl == nullptr ? 0 : m_poslogimpl->m_u32Debug.load(std::memory_order_relaxed);
 }
 
 void COsLog::SetDebug(uint32_t a_u32Debug)
@@ -203,15 +970,9 @@ void COsLog::SetDebug(uint32_t a_u32Debug)
     }
 }
 
-int32_t COsLog::Suspend(int32_t a_bSuspend)
+void COsLog::GetLogFilename(char* a_szDst) const
 {
-    if (m_poslogimpl == nullptr)
-    {
-        return 1;
-    }
-    const int32_t bPrevious = m_poslogimpl->m_bSuspended;
-    m_poslogimpl->m_bSuspended = a_bSuspend;
-    return bPrevious;
+    GetLogFilename(a_szDst, OS_PATH_SIZE);
 }
 
 EOSSTS COsLog::GetLogFilename(char* a_szDst, uint32_t a_u32Size) const
@@ -220,31 +981,130 @@ EOSSTS COsLog::GetLogFilename(char* a_szDst, uint32_t a_u32Size) const
     {
         return OS_STS_FAIL;
     }
-    if (a_szDst == nullptr || std::strlen(m_poslogimpl->m_szLogFile) + 1 > a_u32Size)
+    if (a_szDst == nullptr)
     {
         return OS_STS_BADARG;
     }
-    std::memcpy(a_szDst, m_poslogimpl->m_szLogFile, std::strlen(m_poslogimpl->m_szLogFile) + 1);
+    OsSpinLock(&s_lWriteLock);
+    const bool bFits = std::strlen(m_poslogimpl->m_szLogFile) < a_u32Size;
+    if (bFits)
+    {
+        SStrCpy(a_szDst, a_u32Size, m_poslogimpl->m_szLogFile);
+    }
+    OsSpinUnlock(&s_lWriteLock);
+    if (!bFits)
+    {
+        return OS_STS_BADARG;
+    }
+    OsFilePathNormalize(a_szDst, OS_PATH_SEP);
     return OS_STS_SUCCESS;
+}
+
+int32_t COsLog::Suspend(int32_t a_bSuspend)
+{
+    return m_poslogimpl == nullptr ? 1 : m_poslogimpl->m_bSuspended.exchange(a_bSuspend);
+}
+
+void COsLog::Flush()
+{
+    if (m_poslogimpl != nullptr)
+    {
+        OsLogFlushFile(m_poslogimpl);
+    }
+}
+
+void COsLog::SetAssert(bool a_bAssert)
+{
+    if (m_poslogimpl != nullptr)
+    {
+        m_poslogimpl->m_bAssert = a_bAssert;
+    }
+}
+
+uint8_t COsLog::GetState() const
+{
+    if (m_poslogimpl == nullptr)
+    {
+        return 0;
+    }
+    return m_poslogimpl->m_pbState == nullptr ? 1 : *m_poslogimpl->m_pbState;
+}
+
+void COsLog::SetState(uint8_t a_bState)
+{
+    if (m_poslogimpl != nullptr && m_poslogimpl->m_pbState != nullptr)
+    {
+        *m_poslogimpl->m_pbState = a_bState;
+    }
+}
+
+uint8_t COsLog::GetStateValue() const
+{
+    if (m_poslogimpl == nullptr || m_poslogimpl->m_pbState == nullptr)
+    {
+        return 0;
+    }
+    const uint8_t bState = *m_poslogimpl->m_pbState;
+    return bState == 9 ? 0 : (bState == 0 ? 1 : bState);
+}
+
+int32_t COsLog::GetDebugDisplayLength() const
+{
+    if (m_poslogimpl == nullptr || s_poscfg == nullptr)
+    {
+        return 0;
+    }
+    return static_cast<int32_t>(
+        std::strtol(s_poscfg->GetValue(1, OS_CFGTAG_DEBUGDISPLAYLENGTH), nullptr, 0));
+}
+
+int32_t COsLog::GetOption100() const
+{
+    return m_poslogimpl == nullptr ? 0 : m_poslogimpl->m_bOption100;
+}
+
+int32_t COsLog::GetFlushAlways() const
+{
+    return m_poslogimpl == nullptr ? 0 : m_poslogimpl->m_bFlushAlways.load();
+}
+
+int32_t COsLog::GetExtra() const
+{
+    return m_poslogimpl == nullptr ? 0 : m_poslogimpl->m_bExtra.load();
 }
 
 void OsLogPrintf(COsLog* a_poslog, const char* a_szFile, int32_t a_lLine, uint32_t a_eoslogflag,
                  const char* a_szFormat, ...)
 {
-    if (a_poslog == nullptr || a_poslog->m_poslogimpl == nullptr)
+    if (a_poslog == nullptr || a_poslog->m_poslogimpl == nullptr || a_szFormat == nullptr ||
+        t_bInLog)
     {
         return;
     }
     const int32_t lLastError = OsPlatGetLastError();
+    t_bInLog = true;
     COsLogImpl* pimpl = a_poslog->m_poslogimpl;
-    if (!pimpl->m_bSuspended && !t_bLogBusy && a_szFormat != nullptr)
+    OsLogSlot* pslot = OsLogAdmits(pimpl, a_eoslogflag) ? OsLogSlotOf(pimpl) : nullptr;
+    if (pslot != nullptr)
     {
-        t_bLogBusy = true;
-        va_list valist;
-        va_start(valist, a_szFormat);
-        OsLogWrite(pimpl, a_szFile, a_lLine, a_eoslogflag, lLastError, a_szFormat, valist);
-        va_end(valist);
-        t_bLogBusy = false;
+        pslot->lLastError = lLastError;
+        pslot->chLevel = OsLogLevelChar(a_eoslogflag);
+        pslot->lLine = a_lLine;
+        OsLogModuleName(a_szFile, pslot->szModule, sizeof(pslot->szModule));
+        if (a_eoslogflag == OS_LOGFLAG_ERROR || OsLogFilterPasses(pimpl, pslot->szModule))
+        {
+            va_list valist;
+            va_start(valist, a_szFormat);
+            OsLogWrite(pimpl, pslot, a_eoslogflag, a_szFormat, valist);
+            va_end(valist);
+        }
+        pslot->u64ThreadId.store(pslot->u64ThreadId.load(std::memory_order_relaxed),
+                                 std::memory_order_release);
     }
+    if (a_eoslogflag == OS_LOGFLAG_ASSERT && pimpl->m_bAssert.load(std::memory_order_relaxed))
+    {
+        OsLogAssertEcho(pimpl, a_szFile, a_lLine, a_szFormat);
+    }
+    t_bInLog = false;
     OsPlatSetLastError(lLastError);
 }

@@ -1,49 +1,596 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <regex>
+#include <set>
+#include <sstream>
+#include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
 
 #include "os_coslog.h"
 #include "os_plat.h"
 #include "os_testutil.h"
 
-TEST(Log, LineLayout)
+namespace
+{
+
+// One line of the log: prefix fields and the text.
+const std::regex c_regexLine("(\\d{5}) (\\d{9}) (.{32}) ( {0,4}\\d+) ( {0,4}-?\\d+) T(\\d{4,}) "
+                             "S(\\d+) V([EAP.]) (.*)\r");
+
+std::vector<std::string> Lines(const std::string& a_strText)
+{
+    std::vector<std::string> vstrLines;
+    std::istringstream stream(a_strText);
+    std::string strLine;
+    while (std::getline(stream, strLine))
+    {
+        vstrLines.push_back(strLine);
+    }
+    return vstrLines;
+}
+
+// The message lines, without the header block.
+std::vector<std::string> Messages(const std::string& a_strText)
+{
+    std::vector<std::string> vstrMessages;
+    for (const std::string& strLine : Lines(a_strText))
+    {
+        if (strLine.find(" ### ") == std::string::npos)
+        {
+            vstrMessages.push_back(strLine);
+        }
+    }
+    return vstrMessages;
+}
+
+bool Exists(const std::string& a_strPath)
+{
+    struct stat st;
+    return ::stat(a_strPath.c_str(), &st) == 0;
+}
+
+// A log object of the test's own, with s_poslog left alone.
+struct LocalLog
+{
+    LocalLog(const std::string& a_strFile, uint32_t a_u32Debug, const char* a_szFilter = nullptr)
+        : oslog("ostest", a_strFile.c_str(), a_u32Debug, a_szFilter)
+    {
+    }
+    void Print(const char* a_szFile, uint32_t a_eoslogflag, const char* a_szText)
+    {
+        OsLogPrintf(&oslog, a_szFile, 1, a_eoslogflag, "%s", a_szText);
+    }
+    COsLog oslog;
+};
+
+} // namespace
+
+TEST(Log, LineLayoutAndHeaderBlock)
 {
     OsTestLog log;
     OsPlatSetLastError(17);
     OsLogPrintf(s_poslog, "src\\OS_CosMem.cpp", 42, OS_LOGFLAG_ERROR, "value %d <%s>", 7, "x");
-    OsLogPrintf(s_poslog, "/a/b/a_module_name_that_is_longer_than_thirty_two.cpp", 7,
+    OsLogPrintf(s_poslog, "/a/b.c/a_module_name_that_is_longer_than_thirty_two.cpp", 7,
                 OS_LOGFLAG_ASSERT, "assert");
     OsLogPrintf(s_poslog, "os_cosfile.cpp", 1, OS_LOGFLAG_PRINT, "print");
-    OsLogPrintf(s_poslog, "os_cosfile.cpp", 2, OS_LOGFLAG_DEBUG, "debug");
+    OsLogPrintf(s_poslog, "os_cosfile", 2, OS_LOGFLAG_DEBUG, "debug");
     const std::string strText = log.Text();
-    const std::regex c_regexLine(
-        "\\d{5} \\d{9} os_cosmem {24}   42    17 T\\d{4,} S9 VE value 7 <x>\r\n"
-        "\\d{5} \\d{9} a_module_name_that_is_longer_tha     7    17 T\\d{4,} S9 VA assert\r\n"
-        "\\d{5} \\d{9} os_cosfile {23}    1    17 T\\d{4,} S9 VP print\r\n"
-        "\\d{5} \\d{9} os_cosfile {23}    2    17 T\\d{4,} S9 V\\. debug\r\n");
-    EXPECT_TRUE(std::regex_match(strText, c_regexLine)) << strText;
+    const std::regex c_regexExpected(
+        "00000 \\d{9} os_cosmem {24}   42    17 T\\d{4,} S9 VE ### \\(\\d{4}/\\d\\d/\\d\\d "
+        "\\d\\d:\\d\\d:\\d\\d\\.\\d{3}\\) Debug=0 DebugFilter=<> Version=~4\\.31\\.0\\.0\r\n"
+        "00001 [^\r]* VE ### systemInfo <arch:\\d+ ps:\\d+ pmask:0x[0-9a-f]{8} ncpu:\\d+ [^\r]* "
+        "integrity:(high|medium)>\r\n"
+        "00002 [^\r]* VE ### osInfo <Os:linux Major:\\d+ Minor:\\d+ Build:\\d+/0x[0-9a-f]{8} "
+        "Platform:\\d+ Info:\\[[^\r]*\\]>\r\n"
+        "00003 [^\r]* VE ### appInfo <[^\r]*test_coslog> internal=0\\.0\\.0\\.0 build= package=\r\n"
+        "00004 [^\r]* VE ### dllInfo <[^\r]*test_coslog> internal=0\\.0\\.0\\.0 build= package=\r\n"
+        "00005 \\d{9} os_cosmem {24}   42    17 T\\d{4,} S9 VE value 7 <x>\r\n"
+        "00006 \\d{9} a_module_name_that_is_longer_tha     7    17 T\\d{4,} S9 VA assert\r\n"
+        "00007 \\d{9} os_cosfile {23}    1    17 T\\d{4,} S9 VP print\r\n"
+        "00008 \\d{9} os_cosfile {23}    2    17 T\\d{4,} S9 V\\. debug\r\n");
+    EXPECT_TRUE(std::regex_match(strText, c_regexExpected)) << strText;
 }
 
-TEST(Log, KeepsTheLastSystemError)
+TEST(Log, StampFreeLinesShowZeros)
 {
-    OsTestLog log;
-    OsPlatSetLastError(1234);
-    OSLOG(OS_LOGFLAG_ERROR, "message");
-    EXPECT_EQ(1234, OsPlatGetLastError());
-    EXPECT_TRUE(log.Contains("message"));
-}
-
-TEST(Log, NothingWithoutLogObjectOrPath)
-{
-    COsLog* poslogPrevious = s_poslog;
-    s_poslog = nullptr;
-    OSLOG(OS_LOGFLAG_ERROR, "dropped"); // no object: silently nothing
     OsTestDir dir;
-    COsLog oslog("quiet", "", 0, nullptr);
+    LocalLog log(dir.Join("a.log"), OS_LOGDEBUG_STAMPFREE);
+    OsPlatSetLastError(5);
+    log.Print("os_cosfile.cpp", OS_LOGFLAG_PRINT, "one");
+    log.Print("os_cosfile.cpp", OS_LOGFLAG_ERROR, "two");
+    const std::vector<std::string> vstrMessages = Messages(OsTestReadFile(dir.Join("a.log")));
+    ASSERT_EQ(2u, vstrMessages.size());
+    for (const std::string& strLine : vstrMessages)
+    {
+        EXPECT_EQ(0u, strLine.find("00000 000000000 os_cosfile")) << strLine;
+        EXPECT_NE(std::string::npos, strLine.find("    1     0 T")) << strLine;
+    }
+}
+
+TEST(Log, KeepsTheLastSystemErrorOnEveryPath)
+{
+    OsTestDir dir;
+    LocalLog log(dir.Join("a.log"), 0, "~os_cosfile");
+    COsLog oslogSuspended("quiet", "", 1, nullptr);
+    const struct
+    {
+        COsLog* poslog;
+        const char* szFile;
+        uint32_t eoslogflag;
+    } c_acase[] = {
+        {&log.oslog, "os_cosmem.cpp", OS_LOGFLAG_ERROR},   // written
+        {&log.oslog, "os_cosfile.cpp", OS_LOGFLAG_DEBUG},  // filtered out
+        {&log.oslog, "os_cosfile.cpp", OS_LOGFLAG_ASSERT}, // filtered, echoed
+        {&log.oslog, "os_cosmem.cpp", OS_LOGFLAG_EXTRA},   // not admitted
+        {&oslogSuspended, "os_cosmem.cpp", OS_LOGFLAG_ERROR},
+        {nullptr, "os_cosmem.cpp", OS_LOGFLAG_ERROR},
+    };
+    for (const auto& logcase : c_acase)
+    {
+        OsPlatSetLastError(1234);
+        OsLogPrintf(logcase.poslog, logcase.szFile, 1, logcase.eoslogflag, "message %d", 1);
+        EXPECT_EQ(1234, OsPlatGetLastError()) << logcase.szFile << " " << logcase.eoslogflag;
+    }
+}
+
+TEST(Log, NoPathWritesNothingAndCreatesNoFile)
+{
+    OsTestDir dir;
+    COsLog oslog("quiet", nullptr, 1, nullptr);
     OsLogPrintf(&oslog, __FILE__, __LINE__, OS_LOGFLAG_ERROR, "dropped");
-    char szLogFile[OS_PATH_SIZE];
+    char szLogFile[OS_PATH_SIZE] = "x";
     EXPECT_EQ(OS_STS_SUCCESS, oslog.GetLogFilename(szLogFile, sizeof(szLogFile)));
     EXPECT_STREQ("", szLogFile);
-    s_poslog = poslogPrevious;
+    EXPECT_EQ(1, oslog.Suspend(1));
+}
+
+TEST(Log, MissingDirectoryDropsMessagesUntilItExists)
+{
+    OsTestDir dir;
+    const std::string strDirectory = dir.Join("later");
+    const std::string strFile = strDirectory + OS_PATH_SEP + "a.log";
+    LocalLog log(strFile, 0);
+    log.Print("os_cosfile.cpp", OS_LOGFLAG_ERROR, "dropped");
+    EXPECT_FALSE(Exists(strDirectory));
+    ASSERT_EQ(0, ::mkdir(strDirectory.c_str(), 0777));
+    log.Print("os_cosfile.cpp", OS_LOGFLAG_ERROR, "written");
+    const std::vector<std::string> vstrMessages = Messages(OsTestReadFile(strFile));
+    ASSERT_EQ(1u, vstrMessages.size());
+    EXPECT_NE(std::string::npos, vstrMessages[0].find("written"));
+}
+
+TEST(Log, UnopenableFileFallsBackToTheTemporaryDirectory)
+{
+    OsTestDir dir;
+    OsTestEnv env("TMPDIR", dir.Path().c_str());
+    // The log path names a directory: it can not be opened as a file.
+    COsLog oslog("fallback", dir.Path().c_str(), 0, nullptr);
+    OsLogPrintf(&oslog, "os_cosfile.cpp", 1, OS_LOGFLAG_ERROR, "to the fallback");
+    char szLogFile[OS_PATH_SIZE];
+    ASSERT_EQ(OS_STS_SUCCESS, oslog.GetLogFilename(szLogFile, sizeof(szLogFile)));
+    EXPECT_EQ(dir.Join("fallback.log"), szLogFile);
+    EXPECT_NE(std::string::npos, OsTestReadFile(szLogFile).find("to the fallback"));
+}
+
+TEST(Log, SuspendIsTheCallersAndSurvivesTheDirectoryProbe)
+{
+    OsTestDir dir;
+    LocalLog log(dir.Join("a.log"), 0);
+    EXPECT_EQ(0, log.oslog.Suspend(1));
+    log.Print("os_cosfile.cpp", OS_LOGFLAG_ERROR, "dropped");
+    EXPECT_FALSE(Exists(dir.Join("a.log")));
+    EXPECT_EQ(1, log.oslog.Suspend(0));
+    log.Print("os_cosfile.cpp", OS_LOGFLAG_ERROR, "written");
+    EXPECT_EQ(0, log.oslog.Suspend(0));
+    EXPECT_EQ(1u, Messages(OsTestReadFile(dir.Join("a.log"))).size());
+}
+
+TEST(Log, AdmissionByMaskBits)
+{
+    const uint32_t c_aeoslogflag[] = {OS_LOGFLAG_ERROR, OS_LOGFLAG_TRACE,  OS_LOGFLAG_DEBUG,
+                                      OS_LOGFLAG_FOCUS, OS_LOGFLAG_EXTRA,  OS_LOGFLAG_ASSERT,
+                                      OS_LOGFLAG_PRINT, OS_LOGFLAG_NORMAL, 0x8100};
+    const struct
+    {
+        uint32_t u32Debug;
+        const char* szAdmitted; // one character per level above
+    } c_acase[] = {
+        {0, "111101111"},
+        {OS_LOGDEBUG_FOCUSONLY, "100101000"},
+        {OS_LOGDEBUG_MEMORYONLY, "100001011"},
+        {OS_LOGDEBUG_EXTRA, "111111111"},
+        {OS_LOGDEBUG_ERRORSONLY, "100001100"},
+        {OS_LOGDEBUG_ERRORSONLY | OS_LOGDEBUG_FOCUSONLY, "100001000"},
+    };
+    for (const auto& admitcase : c_acase)
+    {
+        OsTestDir dir;
+        OsTestEnv env("TRQ_ASSERT", "0");
+        LocalLog log(dir.Join("a.log"), admitcase.u32Debug);
+        for (size_t s = 0; s < 9; ++s)
+        {
+            OsLogPrintf(&log.oslog, "os_cosfile.cpp", static_cast<int32_t>(s + 1), c_aeoslogflag[s],
+                        "level %zu", s);
+        }
+        std::string strAdmitted(9, '0');
+        for (const std::string& strLine : Messages(OsTestReadFile(dir.Join("a.log"))))
+        {
+            strAdmitted[std::stoul(strLine.substr(strLine.find("level ") + 6))] = '1';
+        }
+        EXPECT_EQ(admitcase.szAdmitted, strAdmitted) << std::hex << admitcase.u32Debug;
+    }
+}
+
+TEST(Log, OptionBitsAreTakenOutOnlyByConstructorAndConfigure)
+{
+    OsTestDir dir;
+    LocalLog log(dir.Join("a.log"), 0x100 | 0x400 | 0x800 | 0x1);
+    EXPECT_EQ(0x801u, log.oslog.GetDebug());
+    EXPECT_EQ(1, log.oslog.GetOption100());
+    EXPECT_EQ(1, log.oslog.GetExtra());
+    log.oslog.SetDebug(0x400);
+    EXPECT_EQ(0x400u, log.oslog.GetDebug());
+
+    LocalLog logOther(dir.Join("b.log"), 0);
+    logOther.oslog.SetDebug(0x400);
+    EXPECT_EQ(0, logOther.oslog.GetExtra());
+    // The flush bit stays in the mask until the first line is written: here the start line
+    // that Configure itself writes.
+    logOther.oslog.Configure(nullptr, 0x2 | 0x4 | 0x400, nullptr, nullptr);
+    EXPECT_EQ(0u, logOther.oslog.GetDebug());
+    EXPECT_EQ(1, logOther.oslog.GetExtra());
+    EXPECT_EQ(1, logOther.oslog.GetFlushAlways());
+    EXPECT_NE(std::string::npos,
+              OsTestReadFile(dir.Join("b.log")).find(" VP ### OsServicesStart...\r\n"));
+}
+
+TEST(Log, ModuleFilterWithExclusionsAndPresets)
+{
+    const struct
+    {
+        const char* szFilter;
+        bool bConfigure;
+        const char* szExpected; // which of os_cosmem, os_cosfile, trqhal_usb, trqhal passed
+    } c_acase[] = {
+        {"~os_cosmem", true, "0111"}, {"trqhal ~trqhal_usb", true, "0001"},
+        {"WIRE", true, "0011"},       {"OS_COSMEM", true, "1000"},
+        {"OS_COSMEM", false, "0000"}, // the constructor neither expands nor lower-cases
+        {"os_cos", false, "1100"},    {"", true, "1111"},
+    };
+    const char* c_aszModule[] = {"os_cosmem.cpp", "os_cosfile.cpp", "trqhal_usb.cpp", "trqhal.cpp"};
+    for (const auto& filtercase : c_acase)
+    {
+        OsTestDir dir;
+        OsTestEnv env("TRQ_ASSERT", "0");
+        LocalLog log(dir.Join("a.log"), 0, filtercase.bConfigure ? nullptr : filtercase.szFilter);
+        if (filtercase.bConfigure)
+        {
+            log.oslog.Configure(nullptr, 0, filtercase.szFilter, nullptr);
+        }
+        for (size_t s = 0; s < 4; ++s)
+        {
+            OsLogPrintf(&log.oslog, c_aszModule[s], 1, OS_LOGFLAG_DEBUG, "module %zu", s);
+            OsLogPrintf(&log.oslog, c_aszModule[s], 2, OS_LOGFLAG_ERROR, "error %zu", s);
+        }
+        std::string strPassed(4, '0');
+        int iErrors = 0;
+        for (const std::string& strLine : Messages(OsTestReadFile(dir.Join("a.log"))))
+        {
+            const size_t sizeAt = strLine.find("module ");
+            if (sizeAt != std::string::npos)
+            {
+                strPassed[std::stoul(strLine.substr(sizeAt + 7))] = '1';
+            }
+            iErrors += strLine.find(" VE error ") != std::string::npos ? 1 : 0;
+        }
+        EXPECT_EQ(filtercase.szExpected, strPassed) << filtercase.szFilter;
+        EXPECT_EQ(4, iErrors) << "errors are never filtered: " << filtercase.szFilter;
+    }
+}
+
+TEST(Log, ConfigureExpandsPresetsAndKeepsTheTokensThatFit)
+{
+    OsTestDir dir;
+    LocalLog log(dir.Join("a.log"), 0);
+    log.oslog.Configure(dir.Join("b.log").c_str(), 0, "XML", nullptr);
+    log.Print("os_cosfile.cpp", OS_LOGFLAG_ERROR, "x");
+    EXPECT_NE(std::string::npos,
+              OsTestReadFile(dir.Join("b.log")).find("DebugFilter=<twn_ctwngui img_cimgmanta>"));
+
+    // 40 tokens of five characters do not fit 128 characters: the first ones stay in force.
+    std::string strLong;
+    for (int i = 0; i < 40; ++i)
+    {
+        strLong += "mod" + std::to_string(10 + i) + " ";
+    }
+    log.oslog.Configure(dir.Join("c.log").c_str(), 0, strLong.c_str(), nullptr);
+    log.Print("mod10.cpp", OS_LOGFLAG_DEBUG, "kept");
+    log.Print("mod49.cpp", OS_LOGFLAG_DEBUG, "beyond the capacity");
+    log.Print("other.cpp", OS_LOGFLAG_DEBUG, "filtered");
+    const std::vector<std::string> vstrMessages = Messages(OsTestReadFile(dir.Join("c.log")));
+    ASSERT_EQ(1u, vstrMessages.size());
+    EXPECT_NE(std::string::npos, vstrMessages[0].find("kept"));
+}
+
+TEST(Log, ConfigureMovesToANewFileWithTheStartLineOnly)
+{
+    OsTestDir dir;
+    LocalLog log(dir.Join("a.log"), 0);
+    log.Print("os_cosfile.cpp", OS_LOGFLAG_ERROR, "first");
+    // The same name does not restart the file.
+    log.oslog.Configure(dir.Join("a.log").c_str(), 0, nullptr, nullptr);
+    log.Print("os_cosfile.cpp", OS_LOGFLAG_ERROR, "second");
+    const std::vector<std::string> vstrFirst = Lines(OsTestReadFile(dir.Join("a.log")));
+    ASSERT_EQ(7u, vstrFirst.size());
+    EXPECT_EQ(0u, vstrFirst[6].find("00006 "));
+
+    // A stale b.log is truncated by the restart.
+    ASSERT_TRUE(OsPlatFileAppend(dir.Join("b.log").c_str(), "stale\r\n", 7));
+    log.oslog.Configure(dir.Join("b.log").c_str(), 0, nullptr, nullptr);
+    log.Print("os_cosfile.cpp", OS_LOGFLAG_ERROR, "third");
+    const std::vector<std::string> vstrSecond = Lines(OsTestReadFile(dir.Join("b.log")));
+    ASSERT_EQ(2u, vstrSecond.size());
+    EXPECT_NE(std::string::npos, vstrSecond[0].find("00000 "));
+    EXPECT_NE(std::string::npos, vstrSecond[0].find(" ### ("));
+    EXPECT_EQ(0u, vstrSecond[1].find("00001 "));
+    EXPECT_EQ(7u, Lines(OsTestReadFile(dir.Join("a.log"))).size());
+
+    // With the append bit a restart keeps what the file holds.
+    log.oslog.Configure(dir.Join("a.log").c_str(), 0x2, nullptr, nullptr);
+    log.Print("os_cosfile.cpp", OS_LOGFLAG_ERROR, "fourth");
+    EXPECT_EQ(9u, Lines(OsTestReadFile(dir.Join("a.log"))).size());
+}
+
+TEST(Log, ConfigureToAnEmptyPathSuspends)
+{
+    OsTestDir dir;
+    LocalLog log(dir.Join("a.log"), 0);
+    log.oslog.Configure("", 0, nullptr, nullptr);
+    EXPECT_EQ(1, log.oslog.Suspend(1));
+    COsLog oslogNone("none", nullptr, 0, nullptr);
+    oslogNone.Configure(nullptr, 0, nullptr, nullptr);
+    EXPECT_EQ(1, oslogNone.Suspend(0));
+}
+
+TEST(Log, PathResolution)
+{
+    OsTestDir dir;
+    OsTestEnv envHome("OSTEST_LOGHOME", dir.Path().c_str());
+    OsTestEnv envLogDir("TRQ_LOGDIR", nullptr);
+    // The "@" form of the constructor: the variable's value, the rest with its extension cut in
+    // the last component only, the program tag and ".log".
+    const std::string strProgramTag = []
+    {
+        char szProgram[OS_PATH_SIZE];
+        OsPlatModulePath(szProgram, sizeof(szProgram));
+        std::string str = szProgram;
+        str = str.substr(0, str.rfind(OS_PATH_SEP));
+        str = str.substr(0, str.rfind(OS_PATH_SEP));
+        return str.substr(str.rfind(OS_PATH_SEP) + 1);
+    }();
+    const struct
+    {
+        std::string strGiven;
+        std::string strExpected;
+    } c_acase[] = {
+        {"@OSTEST_LOGHOME@/sub.d/trace.txt", dir.Path() + "/sub.d/trace_" + strProgramTag + ".log"},
+        {"@OSTEST_LOGHOME@/sub.d/trace", dir.Path() + "/sub.d/trace_" + strProgramTag + ".log"},
+        {"@OSTEST_UNSET_NAME@/x.log", "./x_" + strProgramTag + ".log"},
+        {"@only_first", "@only_first"},
+        {"a//b\\\\c.log", "a/b/c.log"},
+    };
+    for (const auto& pathcase : c_acase)
+    {
+        COsLog oslog("paths", pathcase.strGiven.c_str(), 0, nullptr);
+        char szLogFile[OS_PATH_SIZE];
+        ASSERT_EQ(OS_STS_SUCCESS, oslog.GetLogFilename(szLogFile, sizeof(szLogFile)));
+        EXPECT_EQ(pathcase.strExpected, szLogFile) << pathcase.strGiven;
+    }
+    // Configure takes the "@" form as it stands.
+    COsLog oslog("paths", nullptr, 0, nullptr);
+    oslog.Configure("@OSTEST_LOGHOME@/y.txt", 0, nullptr, nullptr);
+    char szLogFile[OS_PATH_SIZE];
+    oslog.GetLogFilename(szLogFile);
+    EXPECT_EQ(dir.Path() + "/y.txt", szLogFile);
+    char szSmall[4];
+    EXPECT_EQ(OS_STS_BADARG, oslog.GetLogFilename(szSmall, sizeof(szSmall)));
+}
+
+TEST(Log, LogDirNamesEveryConfiguredFileAfterTheTime)
+{
+    OsTestDir dir;
+    OsTestEnv env("TRQ_LOGDIR", dir.Path().c_str());
+    COsLog oslog("paths", "@OSTEST_LOGHOME@/x.log", 0, nullptr);
+    char szLogFile[OS_PATH_SIZE];
+    oslog.GetLogFilename(szLogFile);
+    EXPECT_TRUE(
+        std::regex_match(std::string(szLogFile), std::regex(dir.Path() + "/trq_\\d{17}\\.log")))
+        << szLogFile;
+    oslog.Configure("plain.log", 0, nullptr, nullptr);
+    oslog.GetLogFilename(szLogFile);
+    EXPECT_TRUE(
+        std::regex_match(std::string(szLogFile), std::regex(dir.Path() + "/trq_\\d{17}\\.log")))
+        << szLogFile;
+}
+
+TEST(Log, DebugDirMovesTheLogIntoANewDirectory)
+{
+    OsTestDir dir;
+    const std::string strDebugDir = dir.Join("debug") + OS_PATH_SEP + "deeper";
+    OsTestEnv env("TRQ_DEBUGDIR", strDebugDir.c_str());
+    LocalLog log(dir.Join("a.log"), 0);
+    log.Print("os_cosfile.cpp", OS_LOGFLAG_ERROR, "moved");
+    char szLogFile[OS_PATH_SIZE];
+    log.oslog.GetLogFilename(szLogFile);
+    EXPECT_TRUE(
+        std::regex_match(std::string(szLogFile), std::regex(strDebugDir + "/\\d{17}\\.log")))
+        << szLogFile;
+    EXPECT_NE(std::string::npos, OsTestReadFile(szLogFile).find("moved"));
+    EXPECT_FALSE(Exists(dir.Join("a.log")));
+}
+
+TEST(Log, AssertIsEchoedEvenWhenFilteredOut)
+{
+    OsTestDir dir;
+    OsTestEnv env("TRQ_ASSERT", nullptr);
+    LocalLog log(dir.Join("a.log"), 1, "only_this_module");
+    testing::internal::CaptureStderr();
+    OsLogPrintf(&log.oslog, "os_cosfile.cpp", 77, OS_LOGFLAG_ASSERT, "broken %d", 5);
+    EXPECT_EQ("<os_cosfile.cpp> <77> <broken %d>\r\n", testing::internal::GetCapturedStderr());
+    EXPECT_TRUE(Messages(OsTestReadFile(dir.Join("a.log"))).empty());
+
+    OsTestEnv envOff("TRQ_ASSERT", "0");
+    LocalLog logQuiet(dir.Join("b.log"), 1);
+    testing::internal::CaptureStderr();
+    logQuiet.Print("os_cosfile.cpp", OS_LOGFLAG_ASSERT, "quiet");
+    EXPECT_EQ("", testing::internal::GetCapturedStderr());
+}
+
+TEST(Log, AMessageThatCanNotBeFormattedLeavesThePrefixAlone)
+{
+    OsTestDir dir;
+    OsTestEnv env("TRQ_ASSERT", nullptr);
+    LocalLog log(dir.Join("a.log"), 1);
+    testing::internal::CaptureStderr();
+    // The formatter refuses %n and logs that through the log itself: that nested line is
+    // dropped, and the writer does not wait for its own lock.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat"
+    OsLogPrintf(&log.oslog, "os_cosfile.cpp", 3, OS_LOGFLAG_ASSERT, "refused %n", nullptr);
+#pragma GCC diagnostic pop
+    testing::internal::GetCapturedStderr();
+    const std::vector<std::string> vstrMessages = Messages(OsTestReadFile(dir.Join("a.log")));
+    ASSERT_EQ(1u, vstrMessages.size());
+    EXPECT_TRUE(std::regex_match(vstrMessages[0], std::regex("00005 .* VA\r"))) << vstrMessages[0];
+}
+
+TEST(Log, ManyThreadsLoseDoubleAndTearNoLine)
+{
+    OsTestDir dir;
+    LocalLog log(dir.Join("a.log"), 0);
+    const int iThreads = 64;
+    const int iLines = 50;
+    std::vector<std::thread> vthread;
+    for (int t = 0; t < iThreads; ++t)
+    {
+        vthread.emplace_back(
+            [&log, t]
+            {
+                for (int i = 0; i < iLines; ++i)
+                {
+                    OsLogPrintf(&log.oslog, "os_costhread.cpp", t, OS_LOGFLAG_PRINT,
+                                "thread %02d line %02d %s", t, i, std::string(40, 'x').c_str());
+                }
+            });
+    }
+    for (auto& thread : vthread)
+    {
+        thread.join();
+    }
+    std::set<std::string> setMessage;
+    std::set<int> setSequence;
+    for (const std::string& strLine : Messages(OsTestReadFile(dir.Join("a.log"))))
+    {
+        std::smatch match;
+        ASSERT_TRUE(std::regex_match(strLine, match, c_regexLine)) << strLine;
+        setSequence.insert(std::stoi(match[1]));
+        EXPECT_EQ(58u, match[9].str().size()) << strLine;
+        setMessage.insert(match[9].str());
+    }
+    EXPECT_EQ(static_cast<size_t>(iThreads * iLines), setMessage.size());
+    ASSERT_EQ(static_cast<size_t>(iThreads * iLines), setSequence.size());
+    EXPECT_EQ(5, *setSequence.begin());
+    EXPECT_EQ(4 + iThreads * iLines, *setSequence.rbegin());
+}
+
+TEST(Log, ALiveSixtyFifthThreadFindsNoSlot)
+{
+    OsTestDir dir;
+    LocalLog log(dir.Join("a.log"), 0);
+    std::atomic<int> iLogged{0};
+    std::atomic<bool> bRelease{false};
+    std::vector<std::thread> vthread;
+    for (int t = 0; t < 64; ++t)
+    {
+        vthread.emplace_back(
+            [&]
+            {
+                log.Print("os_costhread.cpp", OS_LOGFLAG_ERROR, "holding a slot");
+                ++iLogged;
+                while (!bRelease)
+                {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+            });
+    }
+    ASSERT_TRUE(WaitUntil([&] { return iLogged == 64; }));
+    std::thread([&] { log.Print("os_costhread.cpp", OS_LOGFLAG_ERROR, "sixty-fifth"); }).join();
+    bRelease = true;
+    for (auto& thread : vthread)
+    {
+        thread.join();
+    }
+    // The slots of ended threads are taken again.
+    std::thread([&] { log.Print("os_costhread.cpp", OS_LOGFLAG_ERROR, "after"); }).join();
+    const std::string strText = OsTestReadFile(dir.Join("a.log"));
+    EXPECT_EQ(std::string::npos, strText.find("sixty-fifth"));
+    EXPECT_NE(std::string::npos, strText.find("after"));
+}
+
+// Run as a child process by the test below: appends lines to the file it is given.
+TEST(Log, ChildAppender)
+{
+    const char* szFile = std::getenv("OSTEST_APPEND_FILE");
+    if (szFile == nullptr)
+    {
+        GTEST_SKIP() << "runs as a child of TwoProcessesAppendToOneFile";
+    }
+    COsLog oslog("child", nullptr, 0, nullptr);
+    oslog.Configure(szFile, 0x2, nullptr, nullptr);
+    for (int i = 0; i < 500; ++i)
+    {
+        OsLogPrintf(&oslog, "os_coslog.cpp", 1, OS_LOGFLAG_ERROR, "pid %d line %03d %s",
+                    static_cast<int>(::getpid()), i, std::string(100, 'y').c_str());
+    }
+}
+
+TEST(Log, TwoProcessesAppendToOneFile)
+{
+    const char* szBinary = std::getenv("OS_TEST_BINARY");
+    if (szBinary == nullptr)
+    {
+        GTEST_SKIP() << "needs OS_TEST_BINARY (set by ctest)";
+    }
+    OsTestDir dir;
+    const std::string strFile = dir.Join("shared.log");
+    pid_t apid[2];
+    for (pid_t& pid : apid)
+    {
+        pid = ::fork();
+        if (pid == 0)
+        {
+            ::setenv("OSTEST_APPEND_FILE", strFile.c_str(), 1);
+            ::execl(szBinary, szBinary, "--gtest_filter=Log.ChildAppender", nullptr);
+            ::_exit(127);
+        }
+    }
+    for (pid_t pid : apid)
+    {
+        int iStatus = 0;
+        ASSERT_EQ(pid, ::waitpid(pid, &iStatus, 0));
+        ASSERT_TRUE(WIFEXITED(iStatus) && WEXITSTATUS(iStatus) == 0);
+    }
+    int iMessages = 0;
+    for (const std::string& strLine : Lines(OsTestReadFile(strFile)))
+    {
+        std::smatch match;
+        ASSERT_TRUE(std::regex_match(strLine, match, c_regexLine)) << strLine;
+        iMessages += match[9].str().find("line ") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(1000, iMessages);
 }

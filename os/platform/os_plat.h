@@ -31,11 +31,62 @@ bool OsPlatModulePath(char* a_szDst, size_t a_sizeDst);
 void* OsPlatModuleMain();
 
 // ---- files ----
-// Appends a_sizeBytes to the file (created when missing) with one write to a descriptor opened
-// for appending, so lines of several threads and processes never overwrite each other.
+// An open file; OS_PLATFILE_INVALID when none.
+typedef intptr_t OSPLATFILE;
+constexpr OSPLATFILE OS_PLATFILE_INVALID = -1;
+// Opens (creating when missing) for writing at the end: every write lands at the file's current
+// end, so lines of several threads and processes never overwrite each other.
+OSPLATFILE OsPlatFileOpenAppend(const char* a_szPath);
+// Writes the whole buffer with one write; a short write is a failure (a full disk).
+bool OsPlatFileWrite(OSPLATFILE a_hFile, const void* a_pvData, size_t a_sizeBytes);
+bool OsPlatFileTruncate(OSPLATFILE a_hFile);
+bool OsPlatFileFlush(OSPLATFILE a_hFile);
+bool OsPlatFileClose(OSPLATFILE a_hFile);
+// Appends a_sizeBytes to the file (created when missing): open, one write, close.
 bool OsPlatFileAppend(const char* a_szPath, const void* a_pvData, size_t a_sizeBytes);
+bool OsPlatPathIsDirectory(const char* a_szPath);
+// Creates one directory level; true when the directory exists afterwards.
+bool OsPlatDirCreate(const char* a_szPath);
 // Removes an empty directory.
 bool OsPlatDirRemove(const char* a_szPath);
+// The system's directory for temporary files, without a trailing separator.
+bool OsPlatTempDirectory(char* a_szDst, size_t a_sizeDst);
+// Writes to the standard error stream.
+void OsPlatStderrWrite(const char* a_szText, size_t a_sizeBytes);
+
+// ---- system facts ----
+struct OsPlatSystemFacts
+{
+    int32_t lArchitecture; // 0 x86, 9 x86-64, 12 ARM64, 0xffff unknown
+    uint32_t u32PageSize;
+    uint64_t u64ActiveProcessorMask;
+    int32_t lProcessors;
+    int32_t lProcessorType;
+    int32_t lProcessorLevel;
+    int32_t lProcessorRevision;
+    int32_t lProcessBits;
+    int32_t lMachineBits;
+    int32_t lMhz;
+    int64_t i64TotalPhysical;
+    int64_t i64AvailablePhysical;
+    int64_t i64TotalVirtual;
+    int64_t i64AvailableVirtual;
+    int32_t lMemoryLoad; // percent of physical memory in use
+    uint64_t u64ProcessAffinity;
+    uint64_t u64SystemAffinity;
+    bool bIntegrityHigh; // the process may override file access checks
+};
+bool OsPlatSystemFactsGet(OsPlatSystemFacts* a_pfacts);
+struct OsPlatOsVersion
+{
+    char szName[16]; // the platform the layer runs on
+    int32_t lMajor;
+    int32_t lMinor;
+    int32_t lBuild;
+    int32_t lPlatform;
+    char szInfo[192];
+};
+bool OsPlatOsVersionGet(OsPlatOsVersion* a_posversion);
 
 // ---- process and thread ids ----
 uint64_t OsPlatProcessId();
@@ -127,3 +178,27 @@ enum EOSPLATHWBP : int32_t
 EOSPLATHWBP OsPlatHwBpPlace(uint64_t a_u64ThreadId, uintptr_t a_uAddress, uint32_t a_u32Access,
                             uint32_t a_u32Length, uint32_t* a_pu32Slot);
 bool OsPlatHwBpRemove(uint64_t a_u64ThreadId, uint32_t a_u32Slot);
+
+// ---- memory ----
+// Size of a page, and the granularity of addresses and offsets of mapped memory (bytes).
+uint32_t OsPlatMemPageSize();
+uint32_t OsPlatMemGranularity();
+// The runtime library's heap: zero-filled blocks, null on failure.
+void* OsPlatMemHeapAlloc(size_t a_sizeBytes);
+void OsPlatMemHeapFree(void* a_pvMem);
+// The global heap: zero-filled blocks named by handles. A fixed block's handle is its address; a
+// movable block's handle gives the address only through OsPlatMemGlobalLock (which also accepts
+// a fixed block's handle). The size is the block's usable size, which may exceed the request.
+void* OsPlatMemGlobalAlloc(size_t a_sizeBytes, bool a_bMovable);
+void* OsPlatMemGlobalLock(void* a_handle);
+void OsPlatMemGlobalUnlock(void* a_handle);
+size_t OsPlatMemGlobalSize(void* a_handle);
+void OsPlatMemGlobalFree(void* a_handle);
+// Committed read-write pages of their own; *a_psizeRegion receives the size of the region
+// (whole pages). Protection and release work on the whole region.
+void* OsPlatMemVirtualAlloc(size_t a_sizeBytes, size_t* a_psizeRegion);
+bool OsPlatMemVirtualProtect(void* a_pvRegion, size_t a_sizeRegion, bool a_bReadOnly);
+bool OsPlatMemVirtualFree(void* a_pvRegion, size_t a_sizeRegion);
+// Creates a new file for writing (the memory report): never replaces an existing file and never
+// follows a symbolic link. Write and close it with the file functions above.
+OSPLATFILE OsPlatFileCreateNew(const char* a_szPath);

@@ -40,8 +40,10 @@ bool OsPlatThreadIdExists(uint64_t a_u64ThreadId)
     char szPath[64];
     std::snprintf(szPath, sizeof(szPath), "/proc/self/task/%llu",
                   static_cast<unsigned long long>(a_u64ThreadId));
+    // Only a definite "no such entry" means the thread is gone; when /proc can not answer, the
+    // thread is taken to exist, so its resources are never handed to another.
     struct stat st;
-    return ::stat(szPath, &st) == 0;
+    return ::stat(szPath, &st) == 0 || errno != ENOENT;
 }
 
 // ---- events ----
