@@ -3,7 +3,6 @@
 #include "os_coslog.h"
 
 #include <atomic>
-#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -122,11 +121,16 @@ char OsLogLevelChar(uint32_t a_eoslogflag)
     }
 }
 
+char OsLogLowerChar(char a_ch)
+{
+    return a_ch >= 'A' && a_ch <= 'Z' ? static_cast<char>(a_ch - 'A' + 'a') : a_ch;
+}
+
 void OsLogLower(char* a_szText)
 {
     for (; *a_szText != '\0'; ++a_szText)
     {
-        *a_szText = static_cast<char>(std::tolower(static_cast<unsigned char>(*a_szText)));
+        *a_szText = OsLogLowerChar(*a_szText);
     }
 }
 
@@ -134,23 +138,30 @@ void OsLogLower(char* a_szText)
 void OsLogModuleName(const char* a_szFile, char* a_szModule, size_t a_sizeModule)
 {
     const char* szBase = a_szFile == nullptr ? "" : a_szFile;
-    for (const char* psz = szBase; *psz != '\0'; ++psz)
+    const char* szDot = nullptr;
+    const char* psz = szBase;
+    for (; *psz != '\0'; ++psz)
     {
         if (*psz == '/' || *psz == '\\')
         {
             szBase = psz + 1;
+            szDot = nullptr;
+        }
+        else if (*psz == '.')
+        {
+            szDot = psz;
         }
     }
-    const char* szDot = std::strrchr(szBase, '.');
-    size_t sizeLength =
-        szDot == nullptr ? std::strlen(szBase) : static_cast<size_t>(szDot - szBase);
+    size_t sizeLength = static_cast<size_t>((szDot == nullptr ? psz : szDot) - szBase);
     if (sizeLength >= a_sizeModule)
     {
         sizeLength = a_sizeModule - 1;
     }
-    std::memcpy(a_szModule, szBase, sizeLength);
+    for (size_t s = 0; s < sizeLength; ++s)
+    {
+        a_szModule[s] = OsLogLowerChar(szBase[s]);
+    }
     a_szModule[sizeLength] = '\0';
-    OsLogLower(a_szModule);
 }
 
 // Splits the filter text at blanks into the token table.

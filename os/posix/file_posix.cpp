@@ -9,7 +9,13 @@
 
 OSPLATFILE OsPlatFileOpenAppend(const char* a_szPath)
 {
-    const int fd = g_osposixsys.pfnOpen(a_szPath, O_WRONLY | O_APPEND | O_CREAT, 0666);
+    // An existing file is opened without O_CREAT, which would lock its directory and so
+    // serialise the opens of every thread appending to it.
+    int fd = g_osposixsys.pfnOpen(a_szPath, O_WRONLY | O_APPEND, 0);
+    if (fd < 0 && errno == ENOENT)
+    {
+        fd = g_osposixsys.pfnOpen(a_szPath, O_WRONLY | O_APPEND | O_CREAT, 0666);
+    }
     return OsPosixResult(fd >= 0) ? static_cast<OSPLATFILE>(fd) : OS_PLATFILE_INVALID;
 }
 
