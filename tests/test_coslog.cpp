@@ -594,3 +594,19 @@ TEST(Log, TwoProcessesAppendToOneFile)
     }
     EXPECT_EQ(1000, iMessages);
 }
+
+TEST(Log, StateByteOfTheCallerShowsInTheLines)
+{
+    OsTestDir dir;
+    LocalLog log(dir.Join("a.log"), 0);
+    EXPECT_EQ(9, log.oslog.GetState());
+    EXPECT_EQ(0, log.oslog.GetStateValue());
+    uint8_t bState = 0;
+    log.oslog.Configure(nullptr, 0, nullptr, &bState);
+    EXPECT_EQ(1, log.oslog.GetStateValue());
+    log.oslog.SetState(4);
+    EXPECT_EQ(4, bState);
+    EXPECT_EQ(4, log.oslog.GetStateValue());
+    log.Print("os_cosfile.cpp", OS_LOGFLAG_ERROR, "state");
+    EXPECT_NE(std::string::npos, OsTestReadFile(dir.Join("a.log")).find(" S4 VE state"));
+}
