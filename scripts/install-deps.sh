@@ -5,7 +5,7 @@
 set -euo pipefail
 packages=(g++ cmake ninja-build libgtest-dev libgmock-dev)
 if [ "${1:-}" = "--bench" ]; then
-  packages+=(libbenchmark-dev libspdlog-dev)
+  packages+=(libbenchmark-dev libspdlog-dev libicu-dev)
 fi
 missing=()
 for p in "${packages[@]}"; do
