@@ -23,6 +23,11 @@ struct OsPosixSys
     int (*pfnRmdir)(const char* a_szPath);
     int (*pfnThreadCreate)(pthread_t* a_pthread, const pthread_attr_t* a_pattr,
                            void* (*a_pfnStart)(void*), void* a_pvArg);
+    void* (*pfnCalloc)(size_t a_sizeCount, size_t a_sizeBytes);
+    void* (*pfnMmap)(void* a_pvAddress, size_t a_sizeBytes, int a_iProtection, int a_iFlags,
+                     int a_fd, off_t a_offset);
+    int (*pfnMunmap)(void* a_pvAddress, size_t a_sizeBytes);
+    int (*pfnMprotect)(void* a_pvAddress, size_t a_sizeBytes, int a_iProtection);
 };
 extern OsPosixSys g_osposixsys;
 // Restores the table to the C library's functions.

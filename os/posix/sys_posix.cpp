@@ -1,6 +1,8 @@
 // Last system error, the system-call table and the running module.
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <cstring>
 #include <dlfcn.h>
@@ -19,8 +21,9 @@ int OsPosixOpen(const char* a_szPath, int a_iFlags, mode_t a_mode)
     return ::open(a_szPath, a_iFlags | O_CLOEXEC, a_mode);
 }
 
-const OsPosixSys c_osposixsysDefault = {OsPosixOpen, ::read,   ::write, ::close, ::fsync,
-                                        ::rename,    ::unlink, ::mkdir, ::rmdir, ::pthread_create};
+const OsPosixSys c_osposixsysDefault = {
+    OsPosixOpen, ::read,  ::write,          ::close,  ::fsync, ::rename, ::unlink,
+    ::mkdir,     ::rmdir, ::pthread_create, ::calloc, ::mmap,  ::munmap, ::mprotect};
 
 } // namespace
 
