@@ -1,18 +1,676 @@
-// The memory manager and the object-creation reports of every module.
+// The tracked memory manager: a fixed table of 1024 live items with counters and one trace line
+// per allocation and free, the memory report written after a failed allocation, and the
+// object-creation reports of every module.
 #include "os_cosmem.h"
 
-#include <cstdlib>
+#include <cstring>
 
+#include "os_coscfg.h"
 #include "os_coslog.h"
+#include "os_cosstring.h"
+#include "os_cossync.h"
+#include "os_costime.h"
+#include "os_plat.h"
 
 COsMem* s_posmem = nullptr;
+
+namespace
+{
+
+constexpr int32_t OS_MEM_WORDS = OS_MEM_ITEMS / 64;
+// The address hash has four slots per entry, so probe runs stay short; 2^12 slots.
+constexpr int32_t OS_MEM_HASH_BITS = 12;
+constexpr uint32_t OS_MEM_HASH_MASK = (1u << OS_MEM_HASH_BITS) - 1;
+// Low bits of the allocation flag: the virtual-memory level, the allocation and free trace levels.
+constexpr uint32_t OS_MEM_LEVEL_MASK = 0x7FFF;
+constexpr uint32_t OS_MEM_ALLOCTRACE_MASK = 0xFFFF;
+constexpr uint32_t OS_MEM_FREETRACE_MASK = 0xFFF;
+constexpr int32_t OS_MEM_CFGSECTION_MAIN = 1;
+constexpr int32_t OS_MEM_CFGTAG_LOGDIRECTORY = 12;
+constexpr const char* OS_MEM_CRASHREPORT = "TrqMemCrash.txt";
+
+struct OsMemItem
+{
+    EOSMEMMETHOD eosmemtype; // 0: free entry
+    void* pvAddress;
+    uint32_t u32Size;
+    uint32_t u32Offset; // inside a mapped view
+    uint32_t u32View;   // size of the mapped view; the size otherwise
+    char szName[OS_PATH_SIZE];
+    uint32_t u32SharedFlags;
+    void* hFile;
+    void* hMapping;
+};
+
+// A block as the allocation step obtained it.
+struct OsMemBlock
+{
+    void* pv;
+    EOSMEMMETHOD eosmemtype;
+    uint32_t u32Size;
+};
+
+} // namespace
 
 class COsMemImpl
 {
 public:
     EOSMEMMETHOD m_eosmemmethod;
+    uint32_t m_u32AllocCount;   // AC, cumulative modulo 2^32
+    int32_t m_lCurrentCount;    // CC
+    uint32_t m_u32CurrentBytes; // CB as shown: m_u64CurrentBytes saturated
+    uint32_t m_u32PeakBytes;    // PB as shown: m_u64PeakBytes saturated
+    uint32_t m_u32FreeCount;    // FC, cumulative modulo 2^32
     int32_t m_bOwned;
+    void* m_apvItem[OS_MEM_ITEMS]; // 0: free entry
+    OsMemItem m_aitem[OS_MEM_ITEMS];
+    uint32_t m_u32Granularity;
+    volatile int32_t m_lLock;
+    int32_t m_eossharedmode;
+    OSMEMALLOCPROC m_pfnalloc;
+    OSMEMFREEPROC m_pfnfree;
+    OSMEMLOCKPROC m_pfnlock;
+    OSMEMUNLOCKPROC m_pfnunlock;
+    // The exact byte sums: a 32-bit sum of up to 1024 sizes of up to 4 GiB would wrap.
+    uint64_t m_u64CurrentBytes;
+    uint64_t m_u64PeakBytes;
+    // One bit per entry in use: the first free entry is the lowest clear bit.
+    uint64_t m_au64Used[OS_MEM_WORDS];
+    // Address to entry, open addressing with linear probing: each slot holds the entry's index
+    // plus 1, 0 is an empty slot.
+    uint16_t m_au16Hash[1u << OS_MEM_HASH_BITS];
 };
+
+namespace
+{
+
+uint32_t OsMemSaturate(uint64_t a_u64Value)
+{
+    return a_u64Value > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(a_u64Value);
+}
+
+char OsMemTraceChar(EOSMEMMETHOD a_eosmemtype)
+{
+    static const char c_achTrace[] = {'.', 'm', 'g', 'v', 'f', 'e', 'd', '.'};
+    const uint32_t u32Type = static_cast<uint32_t>(a_eosmemtype);
+    return u32Type < sizeof(c_achTrace) ? c_achTrace[u32Type] : '.';
+}
+
+void OsMemDumpName(EOSMEMMETHOD a_eosmemtype, char* a_szName, uint32_t a_u32Size)
+{
+    static const char* const c_apszName[] = {"undefined", "malloc",   "globalalloc", "virtual",
+                                             "memorymap", "external", "dsm",         "last"};
+    const uint32_t u32Type = static_cast<uint32_t>(a_eosmemtype);
+    if (u32Type < sizeof(c_apszName) / sizeof(c_apszName[0]))
+    {
+        SStrCpy(a_szName, a_u32Size, c_apszName[u32Type]);
+        return;
+    }
+    SStrPrintf(a_szName, a_u32Size, "?%d", static_cast<int>(a_eosmemtype));
+}
+
+// ---- the table: free-entry bitmap and address hash ----
+
+uint32_t OsMemHashHome(const void* a_pv)
+{
+    // Multiplicative hashing: the top bits of the product depend on every bit of the address.
+    const uint64_t u64Address = reinterpret_cast<uintptr_t>(a_pv);
+    return static_cast<uint32_t>((u64Address * 0x9E3779B97F4A7C15ull) >> (64 - OS_MEM_HASH_BITS));
+}
+
+// The entry holding the address, the lowest one when it is held twice; -1 when none.
+int32_t OsMemFind(const COsMemImpl* a_pimpl, const void* a_pv)
+{
+    int32_t lFound = -1;
+    if (a_pv == nullptr)
+    {
+        return lFound;
+    }
+    for (uint32_t u = OsMemHashHome(a_pv); a_pimpl->m_au16Hash[u] != 0;
+         u = (u + 1) & OS_MEM_HASH_MASK)
+    {
+        const int32_t lIndex = a_pimpl->m_au16Hash[u] - 1;
+        if (a_pimpl->m_apvItem[lIndex] == a_pv && (lFound < 0 || lIndex < lFound))
+        {
+            lFound = lIndex;
+        }
+    }
+    return lFound;
+}
+
+int32_t OsMemFirstFree(const COsMemImpl* a_pimpl)
+{
+    for (int32_t lWord = 0; lWord < OS_MEM_WORDS; ++lWord)
+    {
+        const uint64_t u64Free = ~a_pimpl->m_au64Used[lWord];
+        if (u64Free != 0)
+        {
+            return lWord * 64 + __builtin_ctzll(u64Free);
+        }
+    }
+    return -1;
+}
+
+void OsMemEnter(COsMemImpl* a_pimpl, int32_t a_lIndex, const OsMemBlock& a_block)
+{
+    a_pimpl->m_apvItem[a_lIndex] = a_block.pv;
+    OsMemItem& item = a_pimpl->m_aitem[a_lIndex];
+    item.eosmemtype = a_block.eosmemtype;
+    item.pvAddress = a_block.pv;
+    item.u32Size = a_block.u32Size;
+    item.u32Offset = 0;
+    item.u32View = a_block.u32Size;
+    a_pimpl->m_au64Used[a_lIndex / 64] |= uint64_t{1} << (a_lIndex % 64);
+    uint32_t u = OsMemHashHome(a_block.pv);
+    while (a_pimpl->m_au16Hash[u] != 0)
+    {
+        u = (u + 1) & OS_MEM_HASH_MASK;
+    }
+    a_pimpl->m_au16Hash[u] = static_cast<uint16_t>(a_lIndex + 1);
+}
+
+void OsMemHashRemove(COsMemImpl* a_pimpl, int32_t a_lIndex)
+{
+    const uint16_t u16Slot = static_cast<uint16_t>(a_lIndex + 1);
+    uint32_t uHole = OsMemHashHome(a_pimpl->m_apvItem[a_lIndex]);
+    while (a_pimpl->m_au16Hash[uHole] != u16Slot)
+    {
+        uHole = (uHole + 1) & OS_MEM_HASH_MASK;
+    }
+    // Backward shift: a later slot of the run moves into the hole when its home lies at or
+    // before the hole, so every probe run stays unbroken without tombstones.
+    for (uint32_t u = (uHole + 1) & OS_MEM_HASH_MASK; a_pimpl->m_au16Hash[u] != 0;
+         u = (u + 1) & OS_MEM_HASH_MASK)
+    {
+        const uint32_t uHome = OsMemHashHome(a_pimpl->m_apvItem[a_pimpl->m_au16Hash[u] - 1]);
+        if (((u - uHome) & OS_MEM_HASH_MASK) >= ((u - uHole) & OS_MEM_HASH_MASK))
+        {
+            a_pimpl->m_au16Hash[uHole] = a_pimpl->m_au16Hash[u];
+            uHole = u;
+        }
+    }
+    a_pimpl->m_au16Hash[uHole] = 0;
+}
+
+// Clears the entry and its record: a free entry is all zero.
+void OsMemRemove(COsMemImpl* a_pimpl, int32_t a_lIndex)
+{
+    OsMemHashRemove(a_pimpl, a_lIndex);
+    a_pimpl->m_apvItem[a_lIndex] = nullptr;
+    a_pimpl->m_au64Used[a_lIndex / 64] &= ~(uint64_t{1} << (a_lIndex % 64));
+    OsMemItem& item = a_pimpl->m_aitem[a_lIndex];
+    if (item.szName[0] != '\0')
+    {
+        std::memset(&item, 0, sizeof(item));
+        return;
+    }
+    item.eosmemtype = OS_MEM_METHOD_UNDEFINED;
+    item.pvAddress = nullptr;
+    item.u32Size = 0;
+    item.u32Offset = 0;
+    item.u32View = 0;
+    item.u32SharedFlags = 0;
+    item.hFile = nullptr;
+    item.hMapping = nullptr;
+}
+
+// ---- counters ----
+
+void OsMemShowBytes(COsMemImpl* a_pimpl)
+{
+    a_pimpl->m_u32CurrentBytes = OsMemSaturate(a_pimpl->m_u64CurrentBytes);
+    a_pimpl->m_u32PeakBytes = OsMemSaturate(a_pimpl->m_u64PeakBytes);
+}
+
+void OsMemCountAlloc(COsMemImpl* a_pimpl, uint32_t a_u32Size)
+{
+    ++a_pimpl->m_u32AllocCount;
+    ++a_pimpl->m_lCurrentCount;
+    a_pimpl->m_u64CurrentBytes += a_u32Size;
+    if (a_pimpl->m_u64CurrentBytes > a_pimpl->m_u64PeakBytes)
+    {
+        a_pimpl->m_u64PeakBytes = a_pimpl->m_u64CurrentBytes;
+    }
+    OsMemShowBytes(a_pimpl);
+}
+
+void OsMemCountFree(COsMemImpl* a_pimpl, uint32_t a_u32Size)
+{
+    ++a_pimpl->m_u32FreeCount;
+    --a_pimpl->m_lCurrentCount;
+    a_pimpl->m_u64CurrentBytes -= a_u32Size;
+    OsMemShowBytes(a_pimpl);
+}
+
+// The trace line of an allocation (mark "+  "), of a hand-off right after it ("-* "), and of a
+// free ("-  ", or "-**" when a hand-off only leaves the table), at the caller's location.
+void OsMemTrace(const COsMemImpl* a_pimpl, const char* a_szFile, int32_t a_lLine,
+                uint32_t a_u32Level, char a_chType, const char* a_szMark, const void* a_pv,
+                uint32_t a_u32Size, const char* a_szName)
+{
+    OsLogPrintf(s_poslog, a_szFile, a_lLine, a_u32Level,
+                "mem>>> %c%s AD:%p   SZ:%-9u  AC:%-6u  FC:%-6u  CC:%-6d  CB:%-9u  PB:%-9u  FN:%s",
+                a_chType, a_szMark, a_pv, a_u32Size, a_pimpl->m_u32AllocCount,
+                a_pimpl->m_u32FreeCount, a_pimpl->m_lCurrentCount, a_pimpl->m_u32CurrentBytes,
+                a_pimpl->m_u32PeakBytes, a_szName == nullptr ? "" : a_szName);
+}
+
+void OsMemDumpTable(const COsMemImpl* a_pimpl, const void* a_pvMem)
+{
+    OSLOGDEBUG(OS_LOGFLAG_DEBUG, "OsMemDump begin...");
+    for (int32_t lIndex = 0; lIndex < OS_MEM_ITEMS; ++lIndex)
+    {
+        const OsMemItem& item = a_pimpl->m_aitem[lIndex];
+        const void* pvEntry = a_pimpl->m_apvItem[lIndex];
+        if ((pvEntry == nullptr && item.eosmemtype == OS_MEM_METHOD_UNDEFINED &&
+             item.pvAddress == nullptr) ||
+            (a_pvMem != nullptr && pvEntry != a_pvMem))
+        {
+            continue;
+        }
+        char szType[OS_NUMBER_SIZE];
+        OsMemDumpName(item.eosmemtype, szType, sizeof(szType));
+        OSLOG(OS_LOGFLAG_ERROR, "%04d %12s %p(%p) s:%u o:%u v:%u f:%p m:%p <%s>", lIndex, szType,
+              item.pvAddress, pvEntry, item.u32Size, item.u32Offset, item.u32View, item.hFile,
+              item.hMapping, item.szName);
+    }
+    OSLOGDEBUG(OS_LOGFLAG_DEBUG, "OsMemDump end...");
+}
+
+// ---- allocation and release ----
+
+// Obtains the block; false when the method is not one the manager knows (nothing allocated).
+bool OsMemAllocBlock(const COsMemImpl* a_pimpl, size_t a_sizetBytes, uint32_t a_eoslogflag,
+                     OsMemBlock* a_pblock)
+{
+    const size_t sizetGross = a_sizetBytes + OS_MEM_MARGIN;
+    if ((a_eoslogflag & OS_MEM_FLAG_HANDOFF) != 0 && a_pimpl->m_pfnalloc != nullptr)
+    {
+        *a_pblock = {a_pimpl->m_pfnalloc(a_sizetBytes), OS_MEM_METHOD_DSM,
+                     static_cast<uint32_t>(a_sizetBytes)};
+        return true;
+    }
+    if ((a_eoslogflag & OS_MEM_LEVEL_MASK) == OS_LOGFLAG_VIRTUAL)
+    {
+        size_t sizeRegion = 0;
+        void* pv = OsPlatMemVirtualAlloc(sizetGross, &sizeRegion);
+        *a_pblock = {pv, OS_MEM_METHOD_VIRTUAL, OsMemSaturate(sizeRegion)};
+        return true;
+    }
+    switch (a_pimpl->m_eosmemmethod)
+    {
+    case OS_MEM_METHOD_MALLOC:
+        *a_pblock = {OsPlatMemHeapAlloc(sizetGross), OS_MEM_METHOD_MALLOC,
+                     static_cast<uint32_t>(sizetGross)};
+        return true;
+    case OS_MEM_METHOD_GLOBALALLOC:
+    {
+        void* pv = OsPlatMemGlobalAlloc(sizetGross, (a_eoslogflag & OS_MEM_FLAG_MOVABLE) != 0);
+        *a_pblock = {pv, OS_MEM_METHOD_GLOBALALLOC, OsMemSaturate(OsPlatMemGlobalSize(pv))};
+        return true;
+    }
+    default:
+        OSLOG(OS_LOGFLAG_ERROR, "mem>>> unrecognized method...%d",
+              static_cast<int>(a_pimpl->m_eosmemmethod));
+        return false;
+    }
+}
+
+// Enters a new block in the table, counts it and traces it; a hand-off leaves the table again.
+void OsMemTrack(COsMemImpl* a_pimpl, const OsMemBlock& a_block, const char* a_szFile,
+                int32_t a_lLine, uint32_t a_eoslogflag, const char* a_szName)
+{
+    const int32_t lIndex = OsMemFirstFree(a_pimpl);
+    if (lIndex < 0)
+    {
+        OSLOG(OS_LOGFLAG_ERROR, "mem>>> No free slots...");
+        OSLOG(OS_LOGFLAG_ERROR, "mem>>> memory manager failed to allocate...");
+    }
+    else
+    {
+        OsMemEnter(a_pimpl, lIndex, a_block);
+    }
+    OsMemCountAlloc(a_pimpl, a_block.u32Size);
+    // Memory from the host shows as '.' in the lines of its allocation.
+    const char chType =
+        a_block.eosmemtype == OS_MEM_METHOD_DSM ? '.' : OsMemTraceChar(a_block.eosmemtype);
+    const uint32_t u32Level = a_eoslogflag & OS_MEM_ALLOCTRACE_MASK;
+    if (OsLogDebugOn())
+    {
+        OsMemTrace(a_pimpl, a_szFile, a_lLine, u32Level, chType, "+  ", a_block.pv, a_block.u32Size,
+                   a_szName);
+    }
+    if ((a_eoslogflag & OS_MEM_FLAG_HANDOFF) == 0)
+    {
+        return;
+    }
+    OsMemCountFree(a_pimpl, a_block.u32Size);
+    if (OsLogDebugOn())
+    {
+        OsMemTrace(a_pimpl, a_szFile, a_lLine, u32Level, chType, "-* ", a_block.pv, a_block.u32Size,
+                   a_szName);
+    }
+    if (lIndex < 0)
+    {
+        OSLOG(OS_LOGFLAG_ERROR, "mem>>> Failed to find address...");
+        return;
+    }
+    OsMemRemove(a_pimpl, lIndex);
+}
+
+struct OsMemFreeCall
+{
+    OSMEMFREEPROC pfnfree;
+    void* pvHandle;
+};
+
+uint32_t OsMemFreeCallRun(void* a_pvCall)
+{
+    const OsMemFreeCall* pcall = static_cast<const OsMemFreeCall*>(a_pvCall);
+    pcall->pfnfree(pcall->pvHandle);
+    return 0;
+}
+
+// Hands a handle to the host's free callback; an exception thrown by the host stops here.
+void OsMemCallFree(OSMEMFREEPROC a_pfnfree, void* a_pvHandle, const char* a_szFile, int32_t a_lLine)
+{
+    OsMemFreeCall call = {a_pfnfree, a_pvHandle};
+    uint32_t u32Result = 0;
+    if (!OsPlatCallGuarded(OsMemFreeCallRun, &call, &u32Result))
+    {
+        OSLOG(OS_LOGFLAG_ERROR, "mem>>> Exception thrown during free...");
+        OsLogPrintf(s_poslog, a_szFile, a_lLine, OS_LOGFLAG_ERROR,
+                    "mem>>> The error occurred here...");
+    }
+}
+
+void OsMemRelease(const COsMemImpl* a_pimpl, const OsMemItem& a_item, const char* a_szFile,
+                  int32_t a_lLine)
+{
+    switch (a_item.eosmemtype)
+    {
+    case OS_MEM_METHOD_MALLOC:
+        OsPlatMemHeapFree(a_item.pvAddress);
+        return;
+    case OS_MEM_METHOD_GLOBALALLOC:
+        OsPlatMemGlobalFree(a_item.pvAddress);
+        return;
+    case OS_MEM_METHOD_VIRTUAL:
+        if (!OsPlatMemVirtualFree(a_item.pvAddress, a_item.u32Size))
+        {
+            OSLOG(OS_LOGFLAG_ERROR, "mem>>> VirtualFree failed...%p", a_item.pvAddress);
+        }
+        return;
+    case OS_MEM_METHOD_MEMORYMAP:
+        // The view starts a_item.u32Offset bytes before the item.
+        if (!OsPlatMemVirtualFree(static_cast<char*>(a_item.pvAddress) - a_item.u32Offset,
+                                  a_item.u32View))
+        {
+            OSLOG(OS_LOGFLAG_ERROR, "mem>>> UnmapViewOfFile failed...%p", a_item.pvAddress);
+        }
+        return;
+    case OS_MEM_METHOD_EXTERNAL:
+        return;
+    case OS_MEM_METHOD_DSM:
+        OsMemCallFree(a_pimpl->m_pfnfree, a_item.pvAddress, a_szFile, a_lLine);
+        return;
+    default:
+        OSLOG(OS_LOGFLAG_ERROR, "mem>>> Unrecognized eosmemtype...%d",
+              static_cast<int>(a_item.eosmemtype));
+        OsLogPrintf(s_poslog, a_szFile, a_lLine, OS_LOGFLAG_ERROR,
+                    "mem>>> The error occurred here...");
+        return;
+    }
+}
+
+void OsMemFreeLocked(COsMemImpl* a_pimpl, void* a_pvMem, const char* a_szFile, int32_t a_lLine,
+                     uint32_t a_eoslogflag)
+{
+    const bool bHandoff = (a_eoslogflag & OS_MEM_FLAG_HANDOFF) != 0;
+    if (bHandoff && a_pimpl->m_pfnfree == nullptr)
+    {
+        OSLOGDEBUG(OS_LOGFLAG_DEBUG, "mem>>> freeing value given to us by another DLL...%p",
+                   a_pvMem);
+        OsPlatMemGlobalFree(a_pvMem);
+        return;
+    }
+    const int32_t lIndex = OsMemFind(a_pimpl, a_pvMem);
+    if (lIndex < 0)
+    {
+        OSLOG(OS_LOGFLAG_ERROR, "mem>>> Can't find managed item...%p", a_pvMem);
+        OsLogPrintf(s_poslog, a_szFile, a_lLine, OS_LOGFLAG_ERROR,
+                    "mem>>> The error occurred here...");
+        return;
+    }
+    const OsMemItem& item = a_pimpl->m_aitem[lIndex];
+    if (!bHandoff && item.eosmemtype == OS_MEM_METHOD_DSM && a_pimpl->m_pfnfree == nullptr)
+    {
+        // Host memory goes back only to the host: the item stays, and is not counted as freed.
+        OSLOG(OS_LOGFLAG_ERROR, "mem>>> m_pfnfree is null...");
+        OsLogPrintf(s_poslog, a_szFile, a_lLine, OS_LOGFLAG_ERROR,
+                    "mem>>> The error occurred here...");
+        return;
+    }
+    OsMemCountFree(a_pimpl, item.u32Size);
+    if (OsLogDebugOn())
+    {
+        OsMemTrace(a_pimpl, a_szFile, a_lLine, a_eoslogflag & OS_MEM_FREETRACE_MASK,
+                   OsMemTraceChar(item.eosmemtype), bHandoff ? "-**" : "-  ", item.pvAddress,
+                   item.u32Size, item.szName);
+    }
+    if (!bHandoff)
+    {
+        OsMemRelease(a_pimpl, item, a_szFile, a_lLine);
+    }
+    OsMemRemove(a_pimpl, lIndex);
+}
+
+// OsMemLock and OsMemUnlock: the host's callback for host memory and for handles the table does
+// not know (when the host set one), the global heap otherwise.
+void* OsMemLockLocked(const COsMemImpl* a_pimpl, void* a_handle)
+{
+    const int32_t lIndex = OsMemFind(a_pimpl, a_handle);
+    if (lIndex < 0)
+    {
+        return a_pimpl->m_pfnlock != nullptr ? a_pimpl->m_pfnlock(a_handle)
+                                             : OsPlatMemGlobalLock(a_handle);
+    }
+    const EOSMEMMETHOD eosmemtype = a_pimpl->m_aitem[lIndex].eosmemtype;
+    if (eosmemtype == OS_MEM_METHOD_GLOBALALLOC)
+    {
+        return OsPlatMemGlobalLock(a_handle);
+    }
+    if (eosmemtype != OS_MEM_METHOD_DSM)
+    {
+        OSLOG(OS_LOGFLAG_ERROR, "mem>>> Unrecognized memtype...%d", static_cast<int>(eosmemtype));
+        return nullptr;
+    }
+    if (a_pimpl->m_pfnlock == nullptr)
+    {
+        OSLOG(OS_LOGFLAG_ERROR, "mem>>> m_pfnlock is null...");
+        return nullptr;
+    }
+    return a_pimpl->m_pfnlock(a_handle);
+}
+
+void OsMemUnlockLocked(const COsMemImpl* a_pimpl, void* a_handle)
+{
+    const int32_t lIndex = OsMemFind(a_pimpl, a_handle);
+    if (lIndex < 0)
+    {
+        if (a_pimpl->m_pfnunlock != nullptr)
+        {
+            a_pimpl->m_pfnunlock(a_handle);
+            return;
+        }
+        OsPlatMemGlobalUnlock(a_handle);
+        return;
+    }
+    const EOSMEMMETHOD eosmemtype = a_pimpl->m_aitem[lIndex].eosmemtype;
+    if (eosmemtype == OS_MEM_METHOD_GLOBALALLOC)
+    {
+        OsPlatMemGlobalUnlock(a_handle);
+        return;
+    }
+    if (eosmemtype != OS_MEM_METHOD_DSM)
+    {
+        OSLOG(OS_LOGFLAG_ERROR, "mem>>> Unrecognized memtype...%d", static_cast<int>(eosmemtype));
+        return;
+    }
+    if (a_pimpl->m_pfnunlock == nullptr)
+    {
+        OSLOG(OS_LOGFLAG_ERROR, "mem>>> m_pfnunlock is null...");
+        return;
+    }
+    a_pimpl->m_pfnunlock(a_handle);
+}
+
+EOSSTS OsMemSetAccessLocked(const COsMemImpl* a_pimpl, void* a_pvMem, EOSMEMACCESS a_eosmemaccess)
+{
+    const int32_t lIndex = OsMemFind(a_pimpl, a_pvMem);
+    if (lIndex < 0)
+    {
+        OSLOG(OS_LOGFLAG_ERROR, "mem>>> SetAccess on unmanaged handle...");
+        return OS_STS_FAIL;
+    }
+    const OsMemItem& item = a_pimpl->m_aitem[lIndex];
+    if (item.eosmemtype != OS_MEM_METHOD_VIRTUAL)
+    {
+        OSLOG(OS_LOGFLAG_ERROR, "mem>>> Unrecognized memtype...%d",
+              static_cast<int>(item.eosmemtype));
+        return OS_STS_FAIL;
+    }
+    if (a_eosmemaccess != OS_MEM_ACCESS_READONLY && a_eosmemaccess != OS_MEM_ACCESS_READWRITE)
+    {
+        OSLOG(OS_LOGFLAG_ERROR, "mem>>> Unrecognized a_eosmemaccess...%d",
+              static_cast<int>(a_eosmemaccess));
+        return OS_STS_FAIL;
+    }
+    // The record holds the whole region: the mapping was made for this item alone.
+    if (!OsPlatMemVirtualProtect(item.pvAddress, item.u32Size,
+                                 a_eosmemaccess == OS_MEM_ACCESS_READONLY))
+    {
+        OSLOG(OS_LOGFLAG_ERROR, "mem>>> VirtualProtect failed...");
+        return OS_STS_FAIL;
+    }
+    return OS_STS_SUCCESS;
+}
+
+EOSSTS OsMemManageLocked(COsMemImpl* a_pimpl, void* a_pvMem, uint32_t a_u32Size)
+{
+    const int32_t lIndex = a_pvMem == nullptr ? -1 : OsMemFirstFree(a_pimpl);
+    if (lIndex < 0)
+    {
+        if (a_pvMem != nullptr)
+        {
+            OSLOG(OS_LOGFLAG_ERROR, "mem>>> No free slots...");
+        }
+        OSLOG(OS_LOGFLAG_ERROR, "mem>>> Manage failed...<%p>", a_pvMem);
+        return OS_STS_FAIL;
+    }
+    OsMemEnter(a_pimpl, lIndex, {a_pvMem, OS_MEM_METHOD_EXTERNAL, a_u32Size});
+    OsMemCountAlloc(a_pimpl, a_u32Size);
+    OSLOGDEBUG(OS_LOGFLAG_VIRTUAL,
+               "mem>>> e+   AD:%p   SZ:%-9u  AC:%-6u  FC:%-6u  CC:%-6d  CB:%-9u  PB:%-9u", a_pvMem,
+               a_u32Size, a_pimpl->m_u32AllocCount, a_pimpl->m_u32FreeCount,
+               a_pimpl->m_lCurrentCount, a_pimpl->m_u32CurrentBytes, a_pimpl->m_u32PeakBytes);
+    return OS_STS_SUCCESS;
+}
+
+// ---- the memory report ----
+
+// The name's extension with its dot, or its end when it has none.
+const char* OsMemExtension(const char* a_szName)
+{
+    const char* pszDot = nullptr;
+    const char* psz = a_szName;
+    for (; *psz != '\0'; ++psz)
+    {
+        if (*psz == '.')
+        {
+            pszDot = psz;
+        }
+        else if (*psz == '/' || *psz == '\\')
+        {
+            pszDot = nullptr;
+        }
+    }
+    return pszDot == nullptr ? psz : pszDot;
+}
+
+// "<log directory>/<name>_hhmmssmmm<extension>"; false when there is no directory or the path
+// does not fit.
+bool OsMemReportPath(const char* a_szFilename, const OsTimeRecord& a_timerecord, char* a_szPath,
+                     uint32_t a_u32Size)
+{
+    char szDirectory[OS_PATH_SIZE] = "";
+    if (s_poscfg != nullptr)
+    {
+        SStrCpy(szDirectory, sizeof(szDirectory),
+                s_poscfg->GetValue(OS_MEM_CFGSECTION_MAIN, OS_MEM_CFGTAG_LOGDIRECTORY));
+    }
+    if (szDirectory[0] == '\0' && !OsPlatTempDirectory(szDirectory, sizeof(szDirectory)))
+    {
+        return false;
+    }
+    const size_t sizeDirectory = std::strlen(szDirectory);
+    const char chLast = sizeDirectory == 0 ? OS_PATH_SEP : szDirectory[sizeDirectory - 1];
+    const char szSeparator[2] = {chLast == '/' || chLast == '\\' ? '\0' : OS_PATH_SEP, '\0'};
+    const char* szName = a_szFilename == nullptr ? "TrqMem.txt" : a_szFilename;
+    const char* szExtension = OsMemExtension(szName);
+    return SStrPrintf(a_szPath, a_u32Size, "%s%s%.*s_%02d%02d%02d%03d%s", szDirectory, szSeparator,
+                      static_cast<int>(szExtension - szName), szName, a_timerecord.wHour,
+                      a_timerecord.wMinute, a_timerecord.wSecond, a_timerecord.wMilliseconds,
+                      szExtension) >= 0;
+}
+
+// The report's text: the title with the local date and time, and the machine's memory figures.
+int OsMemReportText(const OsTimeRecord& a_timerecord, char* a_szText, uint32_t a_u32Size)
+{
+    char szDate[OS_NAME_SIZE];
+    SStrPrintf(szDate, sizeof(szDate), "%04d/%02d/%02d %02d:%02d:%02d.%03d", a_timerecord.wYear,
+               a_timerecord.wMonth, a_timerecord.wDay, a_timerecord.wHour, a_timerecord.wMinute,
+               a_timerecord.wSecond, a_timerecord.wMilliseconds);
+    int iLength = SStrPrintf(a_szText, a_u32Size, "TRQ Memory Dump (%s)\r\n\r\n", szDate);
+    OsPlatSystemFacts facts;
+    if (iLength < 0 || !OsPlatSystemFactsGet(&facts))
+    {
+        return iLength;
+    }
+    return SStrCatf(a_szText, a_u32Size,
+                    "Memory Load:          %d%% in use\r\n"
+                    "Total Physical:   %12.3f MB\r\n"
+                    "Avail Physical:   %12.3f MB\r\n\r\n",
+                    facts.lMemoryLoad, static_cast<double>(facts.i64TotalPhysical) / 1000000.0,
+                    static_cast<double>(facts.i64AvailablePhysical) / 1000000.0);
+}
+
+void OsMemWriteReport(const char* a_szFilename)
+{
+    OSLOGDEBUG(OS_LOGFLAG_DEBUG, "mem>>> DumpSystem running...");
+    OsTimeRecord timerecord = {};
+    OsTimeGetLocal(&timerecord, 0);
+    char szPath[OS_PATH_SIZE] = "";
+    const OSPLATFILE hFile = OsMemReportPath(a_szFilename, timerecord, szPath, sizeof(szPath))
+                                 ? OsPlatFileCreateNew(szPath)
+                                 : OS_PLATFILE_INVALID;
+    if (hFile == OS_PLATFILE_INVALID)
+    {
+        OSLOG(OS_LOGFLAG_ERROR, "mem>>> error creating...<%s>",
+              szPath[0] != '\0' ? szPath : (a_szFilename == nullptr ? "" : a_szFilename));
+        return;
+    }
+    char szText[1024];
+    const int iLength = OsMemReportText(timerecord, szText, sizeof(szText));
+    const bool bWritten =
+        iLength > 0 && OsPlatFileWrite(hFile, szText, static_cast<size_t>(iLength));
+    if (!OsPlatFileClose(hFile) || !bWritten)
+    {
+        OSLOG(OS_LOGFLAG_ERROR, "mem>>> error writing...<%s>", szPath);
+    }
+}
+
+} // namespace
 
 void OsMemReportNew(const char* a_szFile, int32_t a_lLine, const void* a_pvObject,
                     size_t a_sizetBytes, const char* a_szClass)
@@ -39,20 +697,21 @@ void OsMemReportDelete(const char* a_szFile, int32_t a_lLine, const void* a_pvOb
     }
 }
 
-COsMem::COsMem(EOSMEMMETHOD a_eosmemmethod, int32_t a_bOwned)
-    : m_posmemimpl(new (std::nothrow) COsMemImpl())
+COsMem::COsMem(EOSMEMMETHOD a_eosmemmethod, int32_t a_bOwned) : m_posmemimpl(OSMEMNEW(COsMemImpl))
 {
     s_posmem = this;
     if (m_posmemimpl == nullptr)
     {
         return;
     }
+    m_posmemimpl->m_u32Granularity = OsPlatMemGranularity();
     m_posmemimpl->m_eosmemmethod = a_eosmemmethod;
     m_posmemimpl->m_bOwned = a_bOwned;
 }
 
 COsMem::~COsMem()
 {
+    // Items still held are not released: their owners may outlive the manager.
     if (m_posmemimpl != nullptr && m_posmemimpl->m_bOwned)
     {
         OsMemReportDelete(__FILE__, __LINE__, m_posmemimpl);
@@ -68,38 +727,268 @@ COsMem::~COsMem()
 void* COsMem::OsMemAlloc(size_t a_sizetBytes, const char* a_szFile, int32_t a_lLine,
                          uint32_t a_eoslogflag, uint8_t a_bLock, const char* a_szName)
 {
-    (void)a_eoslogflag;
-    (void)a_bLock;
-    (void)a_szName;
-    if (m_posmemimpl == nullptr)
+    COsMemImpl* pimpl = m_posmemimpl;
+    if (pimpl == nullptr)
     {
         OSLOG(OS_LOGFLAG_ASSERT, "mem>>> m_posmemimpl is null...");
         return nullptr;
     }
-    void* pv = std::calloc(1, a_sizetBytes == 0 ? 1 : a_sizetBytes);
-    if (pv == nullptr)
+    if (a_sizetBytes == 0)
     {
-        OsLogPrintf(s_poslog, a_szFile, a_lLine, OS_LOGFLAG_ERROR, "mem>>> Error occurred here...");
+        OSLOG(OS_LOGFLAG_ERROR, "mem>>> a_sizetBytes is 0...");
+        OsLogPrintf(s_poslog, a_szFile, a_lLine, OS_LOGFLAG_ERROR,
+                    "mem>>> Error occurred here (we're going to keep going)...");
     }
-    return pv;
+    if (a_sizetBytes > OS_MEM_MAX_REQUEST)
+    {
+        // The block with its margin would not fit the record's 32-bit size, or would wrap.
+        OSLOG(OS_LOGFLAG_ERROR, "mem>>> a_sizetBytes too large...%zu", a_sizetBytes);
+        OsLogPrintf(s_poslog, a_szFile, a_lLine, OS_LOGFLAG_ERROR, "mem>>> Error occurred here...");
+        return nullptr;
+    }
+    if (a_bLock != 0)
+    {
+        OsSpinLock(&pimpl->m_lLock);
+    }
+    OsMemBlock block = {};
+    const bool bKnownMethod = OsMemAllocBlock(pimpl, a_sizetBytes, a_eoslogflag, &block);
+    if (block.pv != nullptr)
+    {
+        OsMemTrack(pimpl, block, a_szFile, a_lLine, a_eoslogflag, a_szName);
+    }
+    else
+    {
+        if (bKnownMethod)
+        {
+            OSLOG(OS_LOGFLAG_ERROR, "mem>>> allocation failed...%zu", a_sizetBytes);
+        }
+        OsLogPrintf(s_poslog, a_szFile, a_lLine, OS_LOGFLAG_ERROR, "mem>>> Error occurred here...");
+        if (bKnownMethod)
+        {
+            OsMemDumpTable(pimpl, nullptr);
+        }
+    }
+    if (a_bLock != 0)
+    {
+        OsSpinUnlock(&pimpl->m_lLock);
+    }
+    // The report is written without the lock: writing it may need the manager again.
+    if (block.pv == nullptr && bKnownMethod)
+    {
+        OsMemWriteReport(OS_MEM_CRASHREPORT);
+    }
+    return block.pv;
 }
 
 void COsMem::OsMemFree(void* a_pvMem, const char* a_szFile, int32_t a_lLine, uint32_t a_eoslogflag,
                        uint8_t a_bLock)
 {
-    (void)a_szFile;
-    (void)a_lLine;
-    (void)a_eoslogflag;
-    (void)a_bLock;
-    if (m_posmemimpl == nullptr)
+    COsMemImpl* pimpl = m_posmemimpl;
+    if (pimpl == nullptr)
     {
         OSLOG(OS_LOGFLAG_ASSERT, "mem>>> m_posmemimpl is null...");
         return;
     }
-    std::free(a_pvMem);
+    if (a_pvMem == nullptr)
+    {
+        OSLOG(OS_LOGFLAG_ERROR, "mem>>> Attempt to free a NULL value...");
+        OsLogPrintf(s_poslog, a_szFile, a_lLine, OS_LOGFLAG_ERROR,
+                    "mem>>> The error occurred here...");
+        return;
+    }
+    if (a_bLock != 0)
+    {
+        OsSpinLock(&pimpl->m_lLock);
+    }
+    OsMemFreeLocked(pimpl, a_pvMem, a_szFile, a_lLine, a_eoslogflag);
+    if (a_bLock != 0)
+    {
+        OsSpinUnlock(&pimpl->m_lLock);
+    }
+}
+
+void COsMem::OsMemFreeUnmanaged(void* a_handle, const char* a_szFile, int32_t a_lLine,
+                                uint32_t a_eoslogflag, uint8_t a_bLock)
+{
+    COsMemImpl* pimpl = m_posmemimpl;
+    if (pimpl == nullptr)
+    {
+        OSLOG(OS_LOGFLAG_ASSERT, "mem>>> m_posmemimpl is null...");
+        return;
+    }
+    if (a_handle == nullptr)
+    {
+        OSLOG(OS_LOGFLAG_ERROR, "mem>>> Attempt to free a NULL value...");
+        OsLogPrintf(s_poslog, a_szFile, a_lLine, OS_LOGFLAG_ERROR,
+                    "mem>>> The error occurred here...");
+        return;
+    }
+    if (a_bLock != 0)
+    {
+        OsSpinLock(&pimpl->m_lLock);
+    }
+    if (OsLogDebugOn())
+    {
+        OsLogPrintf(s_poslog, a_szFile, a_lLine, a_eoslogflag & OS_MEM_FREETRACE_MASK,
+                    "mem>>> x   AD:%p ", a_handle);
+    }
+    if (pimpl->m_pfnfree != nullptr)
+    {
+        OsMemCallFree(pimpl->m_pfnfree, a_handle, a_szFile, a_lLine);
+    }
+    else
+    {
+        OsPlatMemGlobalFree(a_handle);
+    }
+    if (a_bLock != 0)
+    {
+        OsSpinUnlock(&pimpl->m_lLock);
+    }
+}
+
+void* COsMem::OsMemLock(void* a_handle)
+{
+    COsMemImpl* pimpl = m_posmemimpl;
+    if (pimpl == nullptr)
+    {
+        OSLOG(OS_LOGFLAG_ASSERT, "mem>>> m_posmemimpl is null...");
+        return nullptr;
+    }
+    if (a_handle == nullptr)
+    {
+        OSLOG(OS_LOGFLAG_ERROR, "mem>>> a_handle is null...");
+        return nullptr;
+    }
+    OsSpinLock(&pimpl->m_lLock);
+    void* pv = OsMemLockLocked(pimpl, a_handle);
+    OsSpinUnlock(&pimpl->m_lLock);
+    return pv;
+}
+
+void COsMem::OsMemUnlock(void* a_handle)
+{
+    COsMemImpl* pimpl = m_posmemimpl;
+    if (pimpl == nullptr)
+    {
+        OSLOG(OS_LOGFLAG_ASSERT, "mem>>> m_posmemimpl is null...");
+        return;
+    }
+    if (a_handle == nullptr)
+    {
+        OSLOG(OS_LOGFLAG_ERROR, "mem>>> a_handle is null...");
+        return;
+    }
+    OsSpinLock(&pimpl->m_lLock);
+    OsMemUnlockLocked(pimpl, a_handle);
+    OsSpinUnlock(&pimpl->m_lLock);
+}
+
+EOSSTS COsMem::SetAccess(void* a_pvMem, EOSMEMACCESS a_eosmemaccess)
+{
+    COsMemImpl* pimpl = m_posmemimpl;
+    if (pimpl == nullptr)
+    {
+        OSLOG(OS_LOGFLAG_ASSERT, "mem>>> m_posmemimpl is null...");
+        return OS_STS_FAIL;
+    }
+    OsSpinLock(&pimpl->m_lLock);
+    const EOSSTS eossts = OsMemSetAccessLocked(pimpl, a_pvMem, a_eosmemaccess);
+    OsSpinUnlock(&pimpl->m_lLock);
+    return eossts;
+}
+
+EOSSTS COsMem::OsMemManage(void* a_pvMem, uint32_t a_u32Size)
+{
+    COsMemImpl* pimpl = m_posmemimpl;
+    if (pimpl == nullptr)
+    {
+        OSLOG(OS_LOGFLAG_ASSERT, "mem>>> m_posmemimpl is null...");
+        return OS_STS_FAIL;
+    }
+    OsSpinLock(&pimpl->m_lLock);
+    const EOSSTS eossts = OsMemManageLocked(pimpl, a_pvMem, a_u32Size);
+    OsSpinUnlock(&pimpl->m_lLock);
+    return eossts;
+}
+
+EOSSTS COsMem::OsMemSetCallbacks(OSMEMALLOCPROC a_pfnalloc, OSMEMFREEPROC a_pfnfree,
+                                 OSMEMLOCKPROC a_pfnlock, OSMEMUNLOCKPROC a_pfnunlock)
+{
+    COsMemImpl* pimpl = m_posmemimpl;
+    if (pimpl == nullptr)
+    {
+        OSLOG(OS_LOGFLAG_ASSERT, "mem>>> m_posmemimpl is null...");
+        return OS_STS_FAIL;
+    }
+    if (a_pfnalloc == nullptr || a_pfnfree == nullptr || a_pfnlock == nullptr ||
+        a_pfnunlock == nullptr)
+    {
+        OSLOG(OS_LOGFLAG_ERROR, "mem>>> null argument...");
+        return OS_STS_FAIL;
+    }
+    OsSpinLock(&pimpl->m_lLock);
+    pimpl->m_pfnalloc = a_pfnalloc;
+    pimpl->m_pfnfree = a_pfnfree;
+    pimpl->m_pfnlock = a_pfnlock;
+    pimpl->m_pfnunlock = a_pfnunlock;
+    OsSpinUnlock(&pimpl->m_lLock);
+    return OS_STS_SUCCESS;
+}
+
+void COsMem::OsMemDump(const void* a_pvMem)
+{
+    COsMemImpl* pimpl = m_posmemimpl;
+    if (pimpl == nullptr)
+    {
+        OSLOG(OS_LOGFLAG_ASSERT, "mem>>> m_posmemimpl is null...");
+        return;
+    }
+    // Under the lock, so the walk never reads an entry while another thread changes it.
+    OsSpinLock(&pimpl->m_lLock);
+    OsMemDumpTable(pimpl, a_pvMem);
+    OsSpinUnlock(&pimpl->m_lLock);
+}
+
+int32_t COsMem::OsMemHeapValidate(const char* a_szFile, int32_t a_lLine)
+{
+    // The C library offers no check of its heap that could run here, so nothing is validated
+    // and the Debug bit 0x200 has no effect; the sanitizer builds take that role.
+    (void)a_szFile;
+    (void)a_lLine;
+    return 1;
+}
+
+uint32_t COsMem::GetGranularity() const
+{
+    return m_posmemimpl == nullptr ? 1 : m_posmemimpl->m_u32Granularity;
 }
 
 EOSMEMMETHOD COsMem::GetMethod() const
 {
     return m_posmemimpl == nullptr ? OS_MEM_METHOD_UNDEFINED : m_posmemimpl->m_eosmemmethod;
+}
+
+EOSSTS COsMem::GetCounters(OsMemCounters* a_posmemcounters) const
+{
+    COsMemImpl* pimpl = m_posmemimpl;
+    if (pimpl == nullptr)
+    {
+        OSLOG(OS_LOGFLAG_ASSERT, "mem>>> m_posmemimpl is null...");
+        return OS_STS_FAIL;
+    }
+    if (a_posmemcounters == nullptr)
+    {
+        OSLOG(OS_LOGFLAG_ERROR, "mem>>> a_posmemcounters is null...");
+        return OS_STS_FAIL;
+    }
+    OsSpinLock(&pimpl->m_lLock);
+    *a_posmemcounters = {pimpl->m_u32AllocCount, pimpl->m_u32FreeCount, pimpl->m_lCurrentCount,
+                         pimpl->m_u32CurrentBytes, pimpl->m_u32PeakBytes};
+    OsSpinUnlock(&pimpl->m_lLock);
+    return OS_STS_SUCCESS;
+}
+
+void COsMem::DumpSystem(const char* a_szFilename)
+{
+    OsMemWriteReport(a_szFilename);
 }

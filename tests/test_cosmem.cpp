@@ -1,0 +1,774 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "os_cosmem.h"
+#include "os_cosstring.h"
+#include "os_plat.h"
+#include "os_posix.h"
+#include "os_testutil.h"
+
+namespace
+{
+
+// The caller's location handed to the manager; the log shows it in its module and line columns.
+const char* const c_szCaller = "caller.cpp";
+
+// A manager with a log, reports going to a temporary directory of its own.
+class MemRun
+{
+public:
+    explicit MemRun(EOSMEMMETHOD a_eosmemmethod = OS_MEM_METHOD_MALLOC, uint32_t a_u32Debug = 1)
+        : m_log(a_u32Debug), m_env("TMPDIR", m_dirReports.Path().c_str()),
+          m_osmem(a_eosmemmethod, 1)
+    {
+    }
+
+    void* Alloc(size_t a_sizetBytes, uint32_t a_eoslogflag = OS_LOGFLAG_NORMAL,
+                const char* a_szName = nullptr, int32_t a_lLine = 70)
+    {
+        return m_osmem.OsMemAlloc(a_sizetBytes, c_szCaller, a_lLine, a_eoslogflag, 1, a_szName);
+    }
+    void Free(void* a_pv, uint32_t a_eoslogflag = OS_LOGFLAG_NORMAL, int32_t a_lLine = 80)
+    {
+        m_osmem.OsMemFree(a_pv, c_szCaller, a_lLine, a_eoslogflag, 1);
+    }
+    OsMemCounters Counters() const
+    {
+        OsMemCounters counters = {};
+        EXPECT_EQ(OS_STS_SUCCESS, m_osmem.GetCounters(&counters));
+        return counters;
+    }
+    // The log text written after a mark taken with Mark().
+    size_t Mark() const { return m_log.Text().size(); }
+    std::string Since(size_t a_sizeMark) const { return m_log.Text().substr(a_sizeMark); }
+    // Names of the files in the report directory.
+    std::vector<std::string> Reports() const
+    {
+        std::vector<std::string> vstr;
+        for (const auto& entry : std::filesystem::directory_iterator(m_dirReports.Path()))
+        {
+            vstr.push_back(entry.path().filename().string());
+        }
+        return vstr;
+    }
+    const OsTestDir& ReportDir() const { return m_dirReports; }
+
+    OsTestDir m_dirReports;
+    OsTestLog m_log; // its file lies outside the report directory
+    OsTestEnv m_env;
+    COsMem m_osmem;
+};
+
+std::string Ptr(const void* a_pv)
+{
+    char sz[32];
+    SStrPrintf(sz, sizeof(sz), "%p", a_pv);
+    return sz;
+}
+
+std::vector<std::string> LinesWith(const std::string& a_strText, const std::string& a_strNeedle)
+{
+    std::vector<std::string> vstr;
+    size_t sizeStart = 0;
+    while (sizeStart < a_strText.size())
+    {
+        size_t sizeEnd = a_strText.find("\r\n", sizeStart);
+        sizeEnd = sizeEnd == std::string::npos ? a_strText.size() : sizeEnd;
+        const std::string strLine = a_strText.substr(sizeStart, sizeEnd - sizeStart);
+        if (strLine.find(a_strNeedle) != std::string::npos)
+        {
+            vstr.push_back(strLine);
+        }
+        sizeStart = sizeEnd + 2;
+    }
+    return vstr;
+}
+
+// The message part of the only line holding a_strNeedle; empty when there is not exactly one.
+std::string MessageOf(const std::string& a_strText, const std::string& a_strNeedle)
+{
+    const std::vector<std::string> vstr = LinesWith(a_strText, a_strNeedle);
+    if (vstr.size() != 1)
+    {
+        return "";
+    }
+    const size_t sizeAt = vstr[0].find("mem>>> ");
+    return sizeAt == std::string::npos ? vstr[0] : vstr[0].substr(sizeAt);
+}
+
+void ExpectCounters(const OsMemCounters& a_counters, uint32_t a_u32Alloc, uint32_t a_u32Free,
+                    int32_t a_lCurrent, uint32_t a_u32Bytes)
+{
+    EXPECT_EQ(a_u32Alloc, a_counters.u32AllocCount);
+    EXPECT_EQ(a_u32Free, a_counters.u32FreeCount);
+    EXPECT_EQ(a_lCurrent, a_counters.lCurrentCount);
+    EXPECT_EQ(a_u32Bytes, a_counters.u32CurrentBytes);
+}
+
+// Puts the system-call table back whatever the test did to it.
+struct SysRestore
+{
+    ~SysRestore() { OsPosixSysReset(); }
+};
+
+} // namespace
+
+TEST(MemTrace, AllocationAndFreeLinesAtTheCallersLocation)
+{
+    MemRun run;
+    void* pv = run.Alloc(100, OS_LOGFLAG_NORMAL, "buf", 77);
+    ASSERT_NE(nullptr, pv);
+    EXPECT_EQ(0, std::memcmp(pv, std::string(164, '\0').data(), 164)) << "zero-filled, margin too";
+    run.Free(pv, OS_LOGFLAG_NORMAL, 78);
+
+    const std::string strText = run.m_log.Text();
+    const std::vector<std::string> vstrPlus = LinesWith(strText, "mem>>> m+");
+    const std::vector<std::string> vstrMinus = LinesWith(strText, "mem>>> m-");
+    ASSERT_EQ(1u, vstrPlus.size()) << strText;
+    ASSERT_EQ(1u, vstrMinus.size()) << strText;
+    EXPECT_TRUE(std::regex_search(vstrPlus[0], std::regex("caller +77 "))) << vstrPlus[0];
+    EXPECT_TRUE(std::regex_search(vstrMinus[0], std::regex("caller +78 "))) << vstrMinus[0];
+    EXPECT_EQ("mem>>> m+   AD:" + Ptr(pv) +
+                  "   SZ:164        AC:1       FC:0       CC:1       CB:164        PB:164       "
+                  " FN:buf",
+              MessageOf(strText, "mem>>> m+"));
+    EXPECT_EQ("mem>>> m-   AD:" + Ptr(pv) +
+                  "   SZ:164        AC:1       FC:1       CC:0       CB:0          PB:164       "
+                  " FN:",
+              MessageOf(strText, "mem>>> m-"));
+}
+
+TEST(MemTrace, NoTraceWithoutDebugButCountersStillKept)
+{
+    MemRun run(OS_MEM_METHOD_MALLOC, 0);
+    void* pvA = run.Alloc(10);
+    void* pvB = run.Alloc(20);
+    run.Free(pvA);
+    EXPECT_EQ("", run.m_log.Text());
+    const OsMemCounters counters = run.Counters();
+    ExpectCounters(counters, 2, 1, 1, 84);
+    EXPECT_EQ(158u, counters.u32PeakBytes);
+    run.Free(pvB);
+}
+
+TEST(MemAlloc, ZeroBytesWarnsTwiceAndIsStillTracked)
+{
+    MemRun run;
+    void* pv = run.Alloc(0, OS_LOGFLAG_NORMAL, nullptr, 91);
+    ASSERT_NE(nullptr, pv);
+    const std::string strText = run.m_log.Text();
+    EXPECT_NE("", MessageOf(strText, "mem>>> a_sizetBytes is 0..."));
+    const std::vector<std::string> vstr =
+        LinesWith(strText, "mem>>> Error occurred here (we're going to keep going)...");
+    ASSERT_EQ(1u, vstr.size()) << strText;
+    EXPECT_TRUE(std::regex_search(vstr[0], std::regex("caller +91 "))) << vstr[0];
+    EXPECT_NE(std::string::npos, MessageOf(strText, "mem>>> m+").find("SZ:64  "));
+    ExpectCounters(run.Counters(), 1, 0, 1, 64);
+    run.Free(pv);
+    ExpectCounters(run.Counters(), 1, 1, 0, 0);
+}
+
+TEST(MemAlloc, RequestsTooLargeForTheRecordAreRefused)
+{
+    MemRun run;
+    const size_t c_asizet[] = {SIZE_MAX,        SIZE_MAX - 63,      SIZE_MAX - 64,
+                               size_t{1} << 50, size_t{0xFFFFFFFF}, OS_MEM_MAX_REQUEST + 1};
+    for (size_t sizet : c_asizet)
+    {
+        const size_t sizeMark = run.Mark();
+        EXPECT_EQ(nullptr, run.Alloc(sizet)) << sizet;
+        const std::string strText = run.Since(sizeMark);
+        EXPECT_EQ("mem>>> a_sizetBytes too large..." + std::to_string(sizet),
+                  MessageOf(strText, "too large"));
+        EXPECT_EQ(1u, LinesWith(strText, "mem>>> Error occurred here...").size()) << strText;
+    }
+    ExpectCounters(run.Counters(), 0, 0, 0, 0);
+    EXPECT_TRUE(run.Reports().empty()) << "a refused request is no memory shortage";
+}
+
+TEST(MemAlloc, AnUnknownMethodAllocatesNothing)
+{
+    MemRun run(OS_MEM_METHOD_EXTERNAL);
+    EXPECT_EQ(nullptr, run.Alloc(10));
+    EXPECT_TRUE(run.m_log.Contains("mem>>> unrecognized method...5"));
+    ExpectCounters(run.Counters(), 0, 0, 0, 0);
+    EXPECT_TRUE(run.Reports().empty());
+    // Committed pages do not depend on the method.
+    void* pv = run.Alloc(10, OS_LOGFLAG_VIRTUAL);
+    EXPECT_NE(nullptr, pv);
+    run.Free(pv);
+}
+
+TEST(MemAlloc, GlobalHeapRecordsTheUsableSizeAndLocksMovableBlocks)
+{
+    MemRun run(OS_MEM_METHOD_GLOBALALLOC);
+    void* pvFixed = run.Alloc(100);
+    ASSERT_NE(nullptr, pvFixed);
+    const size_t sizeUsable = OsPlatMemGlobalSize(pvFixed);
+    EXPECT_GE(sizeUsable, 164u);
+    EXPECT_NE(
+        std::string::npos,
+        MessageOf(run.m_log.Text(), "mem>>> g+").find("SZ:" + std::to_string(sizeUsable) + " "));
+    EXPECT_EQ(sizeUsable, run.Counters().u32CurrentBytes);
+    EXPECT_EQ(pvFixed, run.m_osmem.OsMemLock(pvFixed)) << "a fixed block locks to itself";
+    run.m_osmem.OsMemUnlock(pvFixed);
+
+    void* hMovable = run.Alloc(100, OS_LOGFLAG_NORMAL | OS_MEM_FLAG_MOVABLE);
+    ASSERT_NE(nullptr, hMovable);
+    unsigned char* pb = static_cast<unsigned char*>(run.m_osmem.OsMemLock(hMovable));
+    ASSERT_NE(nullptr, pb);
+    EXPECT_NE(static_cast<void*>(pb), hMovable);
+    for (int i = 0; i < 164; ++i)
+    {
+        ASSERT_EQ(0, pb[i]) << i;
+        pb[i] = 0xA5;
+    }
+    run.m_osmem.OsMemUnlock(hMovable);
+    run.Free(hMovable);
+    run.Free(pvFixed);
+    ExpectCounters(run.Counters(), 2, 2, 0, 0);
+}
+
+TEST(MemAlloc, LockRefusesNullAndItemsThatAreNoGlobalBlocks)
+{
+    MemRun run(OS_MEM_METHOD_MALLOC);
+    void* pvMalloc = run.Alloc(10);
+    void* pvVirtual = run.Alloc(10, OS_LOGFLAG_VIRTUAL);
+    const struct
+    {
+        void* pv;
+        const char* szMessage;
+    } c_acase[] = {{nullptr, "mem>>> a_handle is null..."},
+                   {pvMalloc, "mem>>> Unrecognized memtype...1"},
+                   {pvVirtual, "mem>>> Unrecognized memtype...3"}};
+    for (const auto& lockcase : c_acase)
+    {
+        const size_t sizeMark = run.Mark();
+        EXPECT_EQ(nullptr, run.m_osmem.OsMemLock(lockcase.pv));
+        EXPECT_EQ(lockcase.szMessage, MessageOf(run.Since(sizeMark), lockcase.szMessage));
+    }
+    run.Free(pvMalloc);
+    run.Free(pvVirtual);
+}
+
+TEST(MemTable, The1025thBlockIsUntrackedAndItsFreeLeavesItAllocated)
+{
+    MemRun run(OS_MEM_METHOD_MALLOC, 0);
+    std::vector<void*> vpv;
+    for (int i = 0; i < OS_MEM_ITEMS; ++i)
+    {
+        vpv.push_back(run.Alloc(16));
+        ASSERT_NE(nullptr, vpv.back());
+    }
+    EXPECT_EQ("", run.m_log.Text());
+    void* pvExtra = run.Alloc(16);
+    ASSERT_NE(nullptr, pvExtra);
+    EXPECT_TRUE(run.m_log.Contains("mem>>> No free slots..."));
+    EXPECT_TRUE(run.m_log.Contains("mem>>> memory manager failed to allocate..."));
+    ExpectCounters(run.Counters(), 1025, 0, 1025, 1025 * 80);
+
+    char achExternal[16];
+    EXPECT_EQ(OS_STS_FAIL, run.m_osmem.OsMemManage(achExternal, sizeof(achExternal)));
+    EXPECT_TRUE(run.m_log.Contains("mem>>> Manage failed...<" + Ptr(achExternal) + ">"));
+
+    run.Free(pvExtra);
+    EXPECT_TRUE(run.m_log.Contains("mem>>> Can't find managed item..." + Ptr(pvExtra)));
+    std::memset(pvExtra, 0x5A, 80); // still allocated
+    std::free(pvExtra);
+    for (void* pv : vpv)
+    {
+        run.Free(pv);
+    }
+    // The untracked block stays counted: its free never found it.
+    ExpectCounters(run.Counters(), 1025, 1024, 1, 80);
+}
+
+TEST(MemTable, FreeOfAnUnknownOrNullAddressReleasesNothing)
+{
+    MemRun run;
+    void* pvFreed = run.Alloc(10);
+    run.Free(pvFreed);
+    char achNeverGiven[8];
+    const struct
+    {
+        void* pv;
+        std::string strMessage;
+    } c_acase[] = {{pvFreed, "mem>>> Can't find managed item..." + Ptr(pvFreed)},
+                   {achNeverGiven, "mem>>> Can't find managed item..." + Ptr(achNeverGiven)},
+                   {nullptr, "mem>>> Attempt to free a NULL value..."}};
+    for (const auto& freecase : c_acase)
+    {
+        const size_t sizeMark = run.Mark();
+        run.Free(freecase.pv, OS_LOGFLAG_NORMAL, 85);
+        const std::string strText = run.Since(sizeMark);
+        EXPECT_EQ(freecase.strMessage, MessageOf(strText, freecase.strMessage)) << strText;
+        const std::vector<std::string> vstr =
+            LinesWith(strText, "mem>>> The error occurred here...");
+        ASSERT_EQ(1u, vstr.size()) << strText;
+        EXPECT_TRUE(std::regex_search(vstr[0], std::regex("caller +85 "))) << vstr[0];
+        ExpectCounters(run.Counters(), 1, 1, 0, 0);
+    }
+}
+
+TEST(MemTable, NewItemsTakeTheLowestFreeEntryAndDumpFiltersByAddress)
+{
+    MemRun run;
+    void* apv[3] = {run.Alloc(10), run.Alloc(20), run.Alloc(30)};
+    run.Free(apv[1]);
+    void* pvNew = run.Alloc(40);
+
+    size_t sizeMark = run.Mark();
+    run.m_osmem.OsMemDump(pvNew);
+    std::string strText = run.Since(sizeMark);
+    EXPECT_EQ(1u, LinesWith(strText, " s:").size()) << strText;
+    EXPECT_TRUE(run.m_log.Contains("0001       malloc " + Ptr(pvNew) + "(" + Ptr(pvNew) +
+                                   ") s:104 o:0 v:104 f:0000000000000000 m:0000000000000000 <>"));
+
+    sizeMark = run.Mark();
+    run.m_osmem.OsMemDump(nullptr);
+    strText = run.Since(sizeMark);
+    const std::vector<std::string> vstr = LinesWith(strText, " s:");
+    ASSERT_EQ(3u, vstr.size()) << strText;
+    EXPECT_NE(std::string::npos, vstr[0].find("0000       malloc " + Ptr(apv[0])));
+    EXPECT_NE(std::string::npos, vstr[1].find("0001       malloc " + Ptr(pvNew)));
+    EXPECT_NE(std::string::npos, vstr[2].find("0002       malloc " + Ptr(apv[2])));
+    EXPECT_LT(strText.find("OsMemDump begin..."), strText.find("0000 "));
+    EXPECT_GT(strText.find("OsMemDump end..."), strText.find("0002 "));
+    run.Free(apv[0]);
+    run.Free(apv[2]);
+    run.Free(pvNew);
+}
+
+TEST(MemTable, RandomChurnKeepsEveryItemFindableInItsLowestEntry)
+{
+    // Registered addresses (never touched) churn through a nearly full table, checked against a
+    // model that fills entries by a linear scan from index 0.
+    MemRun run(OS_MEM_METHOD_MALLOC, 0);
+    std::array<void*, OS_MEM_ITEMS> apvModel = {};
+    std::vector<int> vlLive;
+    std::mt19937 rng(12345);
+    for (int iStep = 0; iStep < 200000; ++iStep)
+    {
+        // Mostly registrations at first, so the table comes near full, then an even mix.
+        const uint32_t u32AllocPercent = iStep < 3000 ? 70 : 50;
+        const bool bAlloc =
+            vlLive.empty() || (vlLive.size() < apvModel.size() && rng() % 100 < u32AllocPercent);
+        if (bAlloc)
+        {
+            void* pv = reinterpret_cast<void*>(uintptr_t{0x10000} + uintptr_t(iStep) * 48);
+            ASSERT_EQ(OS_STS_SUCCESS, run.m_osmem.OsMemManage(pv, 16));
+            int lIndex = 0;
+            while (apvModel[lIndex] != nullptr)
+            {
+                ++lIndex;
+            }
+            apvModel[lIndex] = pv;
+            vlLive.push_back(lIndex);
+            continue;
+        }
+        const size_t sizeAt = rng() % vlLive.size();
+        const int lIndex = vlLive[sizeAt];
+        vlLive[sizeAt] = vlLive.back();
+        vlLive.pop_back();
+        run.Free(apvModel[lIndex]);
+        apvModel[lIndex] = nullptr;
+    }
+    ASSERT_EQ("", run.m_log.Text()) << "every free found its item";
+
+    run.m_osmem.OsMemDump(nullptr);
+    const std::vector<std::string> vstr = LinesWith(run.m_log.Text(), " s:");
+    ASSERT_EQ(vlLive.size(), vstr.size());
+    size_t sizeLine = 0;
+    for (int lIndex = 0; lIndex < OS_MEM_ITEMS; ++lIndex)
+    {
+        if (apvModel[lIndex] == nullptr)
+        {
+            continue;
+        }
+        char szExpected[64];
+        SStrPrintf(szExpected, sizeof(szExpected), "%04d     external %p(", lIndex,
+                   apvModel[lIndex]);
+        EXPECT_NE(std::string::npos, vstr[sizeLine++].find(szExpected)) << szExpected;
+    }
+    for (int lIndex : vlLive)
+    {
+        run.Free(apvModel[lIndex]);
+    }
+    const OsMemCounters counters = run.Counters();
+    EXPECT_EQ(counters.u32AllocCount, counters.u32FreeCount);
+    EXPECT_EQ(0, counters.lCurrentCount);
+    EXPECT_EQ(0u, counters.u32CurrentBytes);
+    EXPECT_FALSE(run.m_log.Contains("Can't find"));
+}
+
+TEST(MemHandOff, AllocationShowsPlusThenMinusStarAndLeavesCurrentFiguresAlone)
+{
+    MemRun run;
+    void* pvKept = run.Alloc(10);
+    void* pvOut = run.Alloc(100, OS_LOGFLAG_NORMAL | OS_MEM_FLAG_HANDOFF, "out");
+    ASSERT_NE(nullptr, pvOut);
+    const std::string strText = run.m_log.Text();
+    const std::vector<std::string> vstr = LinesWith(strText, "AD:" + Ptr(pvOut));
+    ASSERT_EQ(2u, vstr.size()) << strText;
+    EXPECT_NE(std::string::npos, vstr[0].find("mem>>> m+   AD:"));
+    EXPECT_NE(std::string::npos, vstr[1].find("mem>>> m-*  AD:" + Ptr(pvOut) + "   SZ:164 "));
+    EXPECT_NE(std::string::npos, vstr[1].find("FN:out"));
+    EXPECT_EQ(strText.find(vstr[0]) + vstr[0].size() + 2, strText.find(vstr[1])) << "adjacent";
+    ExpectCounters(run.Counters(), 2, 1, 1, 74);
+
+    // The receiver frees it as memory given by another module: released, the table untouched.
+    run.Free(pvOut, OS_LOGFLAG_NORMAL | OS_MEM_FLAG_HANDOFF);
+    EXPECT_TRUE(
+        run.m_log.Contains("mem>>> freeing value given to us by another DLL..." + Ptr(pvOut)));
+    ExpectCounters(run.Counters(), 2, 1, 1, 74);
+    run.Free(pvKept);
+}
+
+namespace
+{
+
+std::atomic<int> s_iHostAllocs, s_iHostFrees, s_iHostLocks, s_iHostUnlocks;
+
+void* HostAlloc(size_t a_sizetBytes)
+{
+    ++s_iHostAllocs;
+    return std::calloc(1, a_sizetBytes);
+}
+void HostFree(void* a_handle)
+{
+    ++s_iHostFrees;
+    std::free(a_handle);
+}
+void* HostLock(void* a_handle)
+{
+    ++s_iHostLocks;
+    return a_handle;
+}
+void HostUnlock(void*)
+{
+    ++s_iHostUnlocks;
+}
+void HostFreeThrows(void*)
+{
+    throw 42;
+}
+
+} // namespace
+
+TEST(MemHandOff, HostCallbacksServeHandOffsAndUnknownHandles)
+{
+    MemRun run;
+    const struct
+    {
+        OSMEMALLOCPROC pfnalloc;
+        OSMEMFREEPROC pfnfree;
+        OSMEMLOCKPROC pfnlock;
+        OSMEMUNLOCKPROC pfnunlock;
+    } c_acaseRefused[] = {{nullptr, HostFree, HostLock, HostUnlock},
+                          {HostAlloc, nullptr, HostLock, HostUnlock},
+                          {HostAlloc, HostFree, nullptr, HostUnlock},
+                          {HostAlloc, HostFree, HostLock, nullptr}};
+    for (const auto& refused : c_acaseRefused)
+    {
+        const size_t sizeMark = run.Mark();
+        EXPECT_EQ(OS_STS_FAIL, run.m_osmem.OsMemSetCallbacks(refused.pfnalloc, refused.pfnfree,
+                                                             refused.pfnlock, refused.pfnunlock));
+        EXPECT_EQ("mem>>> null argument...", MessageOf(run.Since(sizeMark), "null argument"));
+    }
+    void* pvGivenToUs = std::calloc(1, 10);
+    run.Free(pvGivenToUs, OS_LOGFLAG_NORMAL | OS_MEM_FLAG_HANDOFF);
+    EXPECT_TRUE(run.m_log.Contains("freeing value given to us by another DLL"))
+        << "no callbacks were taken over";
+
+    ASSERT_EQ(OS_STS_SUCCESS,
+              run.m_osmem.OsMemSetCallbacks(HostAlloc, HostFree, HostLock, HostUnlock));
+    s_iHostAllocs = s_iHostFrees = s_iHostLocks = s_iHostUnlocks = 0;
+    void* hHost = run.Alloc(100, OS_LOGFLAG_NORMAL | OS_MEM_FLAG_HANDOFF, "host");
+    ASSERT_NE(nullptr, hHost);
+    EXPECT_EQ(1, s_iHostAllocs);
+    EXPECT_TRUE(run.m_log.Contains("mem>>> .+   AD:" + Ptr(hHost) + "   SZ:100 "));
+    EXPECT_TRUE(run.m_log.Contains("mem>>> .-*  AD:" + Ptr(hHost) + "   SZ:100 "));
+    EXPECT_EQ(hHost, run.m_osmem.OsMemLock(hHost));
+    run.m_osmem.OsMemUnlock(hHost);
+    EXPECT_EQ(1, s_iHostLocks);
+    EXPECT_EQ(1, s_iHostUnlocks);
+    run.m_osmem.OsMemFreeUnmanaged(hHost, c_szCaller, 95, OS_LOGFLAG_NORMAL, 1);
+    EXPECT_TRUE(run.m_log.Contains("mem>>> x   AD:" + Ptr(hHost) + " \r\n"));
+    EXPECT_EQ(1, s_iHostFrees);
+
+    // A tracked block handed off by a free only leaves the table: nothing is released.
+    void* pvGiven = run.Alloc(10, OS_LOGFLAG_NORMAL, "given");
+    run.Free(pvGiven, OS_LOGFLAG_NORMAL | OS_MEM_FLAG_HANDOFF);
+    EXPECT_TRUE(run.m_log.Contains("mem>>> m-** AD:" + Ptr(pvGiven)));
+    EXPECT_EQ(1, s_iHostFrees);
+    std::memset(pvGiven, 1, 74);
+    std::free(pvGiven);
+    ExpectCounters(run.Counters(), 2, 2, 0, 0);
+
+    // A host free that throws does not escape the manager.
+    ASSERT_EQ(OS_STS_SUCCESS,
+              run.m_osmem.OsMemSetCallbacks(HostAlloc, HostFreeThrows, HostLock, HostUnlock));
+    void* hThrows = HostAlloc(8);
+    run.m_osmem.OsMemFreeUnmanaged(hThrows, c_szCaller, 96, OS_LOGFLAG_NORMAL, 1);
+    EXPECT_TRUE(run.m_log.Contains("mem>>> Exception thrown during free..."));
+    std::free(hThrows);
+}
+
+TEST(MemManage, ExternalMemoryIsCountedButNeverReleased)
+{
+    MemRun run;
+    char achExternal[100];
+    ASSERT_EQ(OS_STS_SUCCESS, run.m_osmem.OsMemManage(achExternal, sizeof(achExternal)));
+    const std::string strLine = MessageOf(run.m_log.Text(), "mem>>> e+");
+    EXPECT_EQ("mem>>> e+   AD:" + Ptr(achExternal) +
+                  "   SZ:100        AC:1       FC:0       CC:1       CB:100        PB:100      ",
+              strLine);
+    EXPECT_EQ(OS_STS_FAIL, run.m_osmem.OsMemManage(nullptr, 10));
+    EXPECT_TRUE(run.m_log.Contains("mem>>> Manage failed...<0000000000000000>"));
+
+    // Registered twice: two entries, and a free takes the lower one first.
+    ASSERT_EQ(OS_STS_SUCCESS, run.m_osmem.OsMemManage(achExternal, 50));
+    run.m_osmem.OsMemDump(achExternal);
+    EXPECT_EQ(2u, LinesWith(run.m_log.Text(), "external " + Ptr(achExternal)).size());
+    run.Free(achExternal); // a stack buffer: releasing it would crash
+    EXPECT_TRUE(run.m_log.Contains("mem>>> e-   AD:" + Ptr(achExternal) + "   SZ:100 "));
+    size_t sizeMark = run.Mark();
+    run.m_osmem.OsMemDump(achExternal);
+    EXPECT_NE("", MessageOf(run.Since(sizeMark), "0001     external "));
+    run.Free(achExternal);
+    ExpectCounters(run.Counters(), 2, 2, 0, 0);
+}
+
+TEST(MemVirtual, PagesOfTheirOwnWithSwitchableProtection)
+{
+    MemRun run;
+    const uint32_t u32Page = OsPlatMemPageSize();
+    EXPECT_EQ(u32Page, run.m_osmem.GetGranularity());
+    char* pch = static_cast<char*>(run.Alloc(100, OS_LOGFLAG_VIRTUAL));
+    ASSERT_NE(nullptr, pch);
+    EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(pch) % u32Page);
+    EXPECT_TRUE(run.m_log.Contains("mem>>> v+   AD:" + Ptr(pch) +
+                                   "   SZ:" + std::to_string(u32Page) + " "));
+
+    ASSERT_EQ(OS_STS_SUCCESS, run.m_osmem.SetAccess(pch, OS_MEM_ACCESS_READONLY));
+    EXPECT_EQ(0, pch[u32Page - 1]);
+    EXPECT_DEATH(pch[10] = 1, "");
+    ASSERT_EQ(OS_STS_SUCCESS, run.m_osmem.SetAccess(pch, OS_MEM_ACCESS_READWRITE));
+    pch[u32Page - 1] = 7;
+
+    void* pvHeap = run.Alloc(10);
+    char chStack = 0;
+    const struct
+    {
+        void* pv;
+        int32_t lAccess;
+        std::string strMessage;
+    } c_acase[] = {{pvHeap, OS_MEM_ACCESS_READONLY, "mem>>> Unrecognized memtype...1"},
+                   {pch, 3, "mem>>> Unrecognized a_eosmemaccess...3"},
+                   {&chStack, OS_MEM_ACCESS_READONLY, "mem>>> SetAccess on unmanaged handle..."},
+                   {nullptr, OS_MEM_ACCESS_READONLY, "mem>>> SetAccess on unmanaged handle..."}};
+    for (const auto& accesscase : c_acase)
+    {
+        const size_t sizeMark = run.Mark();
+        EXPECT_EQ(OS_STS_FAIL, run.m_osmem.SetAccess(
+                                   accesscase.pv, static_cast<EOSMEMACCESS>(accesscase.lAccess)));
+        EXPECT_EQ(accesscase.strMessage, MessageOf(run.Since(sizeMark), accesscase.strMessage));
+    }
+    EXPECT_EQ(7, pch[u32Page - 1]);
+    run.Free(pch);
+    run.Free(pvHeap);
+    ExpectCounters(run.Counters(), 2, 2, 0, 0);
+}
+
+namespace
+{
+
+void* CallocRefused(size_t, size_t)
+{
+    errno = ENOMEM;
+    return nullptr;
+}
+
+// While the report file is created, another thread must be able to use the manager.
+std::atomic<bool> s_bProbed;
+std::atomic<bool> s_bManagerFree;
+
+int OpenProbing(const char* a_szPath, int a_iFlags, mode_t a_mode)
+{
+    if (std::strstr(a_szPath, "TrqMemCrash") != nullptr && !s_bProbed.exchange(true))
+    {
+        std::thread threadProbe(
+            []
+            {
+                OsMemCounters counters;
+                s_posmem->GetCounters(&counters);
+                s_bManagerFree = true;
+            });
+        if (WaitUntil([] { return s_bManagerFree.load(); }))
+        {
+            threadProbe.join();
+        }
+        else
+        {
+            threadProbe.detach();
+        }
+    }
+    return ::open(a_szPath, a_iFlags | O_CLOEXEC, a_mode);
+}
+
+} // namespace
+
+TEST(MemFailure, AFailedAllocationDumpsTheTableAndWritesTheReportUnlocked)
+{
+    MemRun run;
+    SysRestore restore;
+    void* pvHeld = run.Alloc(10, OS_LOGFLAG_NORMAL, "held");
+    s_bProbed = false;
+    s_bManagerFree = false;
+    g_osposixsys.pfnCalloc = CallocRefused;
+    g_osposixsys.pfnOpen = OpenProbing;
+    EXPECT_EQ(nullptr, run.Alloc(100, OS_LOGFLAG_NORMAL, nullptr, 99));
+    OsPosixSysReset();
+
+    EXPECT_TRUE(s_bProbed);
+    EXPECT_TRUE(s_bManagerFree) << "the report was written under the manager's lock";
+    const std::string strText = run.m_log.Text();
+    EXPECT_EQ("mem>>> allocation failed...100", MessageOf(strText, "allocation failed"));
+    const std::vector<std::string> vstr = LinesWith(strText, "mem>>> Error occurred here...");
+    ASSERT_EQ(1u, vstr.size()) << strText;
+    EXPECT_TRUE(std::regex_search(vstr[0], std::regex("caller +99 "))) << vstr[0];
+    EXPECT_EQ(1u, LinesWith(strText, "0000       malloc " + Ptr(pvHeld)).size()) << strText;
+    ExpectCounters(run.Counters(), 1, 0, 1, 74);
+
+    const std::vector<std::string> vstrReports = run.Reports();
+    ASSERT_EQ(1u, vstrReports.size());
+    EXPECT_TRUE(std::regex_match(vstrReports[0], std::regex("TrqMemCrash_\\d{9}\\.txt")))
+        << vstrReports[0];
+    const std::string strReport = OsTestReadFile(run.ReportDir().Join(vstrReports[0]));
+    EXPECT_TRUE(std::regex_search(
+        strReport,
+        std::regex("^TRQ Memory Dump \\(\\d{4}/\\d{2}/\\d{2} "
+                   "\\d{2}:\\d{2}:\\d{2}\\.\\d{3}\\)\r\n\r\nMemory Load: +\\d+% in use\r\n"
+                   "Total Physical: +\\d+\\.\\d{3} MB\r\n")))
+        << strReport;
+
+    // Fault injection on the pages as well.
+    g_osposixsys.pfnMmap = [](void*, size_t, int, int, int, off_t) -> void*
+    {
+        errno = ENOMEM;
+        return reinterpret_cast<void*>(-1);
+    };
+    EXPECT_EQ(nullptr, run.Alloc(100, OS_LOGFLAG_VIRTUAL));
+    OsPosixSysReset();
+    EXPECT_EQ(2u, LinesWith(run.m_log.Text(), "mem>>> Error occurred here...").size());
+    run.Free(pvHeld);
+}
+
+TEST(MemReport, NamesCarryTheTimeOfDayBeforeTheExtension)
+{
+    MemRun run;
+    const struct
+    {
+        const char* szName;
+        const char* szPattern;
+    } c_acase[] = {{"TrqMemCrash.txt", "TrqMemCrash_\\d{9}\\.txt"},
+                   {"trace", "trace_\\d{9}"},
+                   {"a.b.log", "a\\.b_\\d{9}\\.log"},
+                   {nullptr, "TrqMem_\\d{9}\\.txt"}};
+    for (const auto& namecase : c_acase)
+    {
+        OsTestDir dir;
+        OsTestEnv env("TMPDIR", dir.Path().c_str());
+        run.m_osmem.DumpSystem(namecase.szName);
+        std::vector<std::string> vstr;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+        {
+            vstr.push_back(entry.path().filename().string());
+        }
+        ASSERT_EQ(1u, vstr.size()) << namecase.szPattern;
+        EXPECT_TRUE(std::regex_match(vstr[0], std::regex(namecase.szPattern))) << vstr[0];
+    }
+
+    const std::string strMissing = run.ReportDir().Join("missing");
+    OsTestEnv env("TMPDIR", strMissing.c_str());
+    run.m_osmem.DumpSystem("TrqMemCrash.txt");
+    const std::string strLine = MessageOf(run.m_log.Text(), "mem>>> error creating...");
+    EXPECT_TRUE(std::regex_match(strLine, std::regex("mem>>> error creating...<" + strMissing +
+                                                     "/TrqMemCrash_\\d{9}\\.txt>")))
+        << strLine;
+}
+
+TEST(MemThreads, ConcurrentAllocationsAndFreesKeepTheCountersExact)
+{
+    MemRun run(OS_MEM_METHOD_MALLOC, 0);
+    constexpr int c_iThreads = 4;
+    constexpr int c_iRounds = 5000;
+    constexpr int c_iHeld = 8;
+    std::vector<std::thread> vthread;
+    for (int iThread = 0; iThread < c_iThreads; ++iThread)
+    {
+        vthread.emplace_back(
+            [&run, iThread]
+            {
+                std::mt19937 rng(static_cast<uint32_t>(iThread));
+                void* apv[c_iHeld] = {};
+                for (int iRound = 0; iRound < c_iRounds; ++iRound)
+                {
+                    void*& pv = apv[rng() % c_iHeld];
+                    if (pv != nullptr)
+                    {
+                        run.Free(pv);
+                    }
+                    pv = run.Alloc(1 + rng() % 300);
+                    std::memset(pv, iThread, 1);
+                }
+                for (void* pv : apv)
+                {
+                    if (pv != nullptr)
+                    {
+                        run.Free(pv);
+                    }
+                }
+            });
+    }
+    for (auto& thread : vthread)
+    {
+        thread.join();
+    }
+    const OsMemCounters counters = run.Counters();
+    ExpectCounters(counters, c_iThreads * c_iRounds, c_iThreads * c_iRounds, 0, 0);
+    EXPECT_LE(counters.u32PeakBytes, uint32_t{c_iThreads * c_iHeld * (300 + 64)});
+    EXPECT_EQ("", run.m_log.Text());
+}
+
+TEST(MemObject, OperationsWithoutImplementationFailQuietly)
+{
+    MemRun run;
+    COsMemImpl* posmemimpl = run.m_osmem.m_posmemimpl;
+    run.m_osmem.m_posmemimpl = nullptr;
+    OsMemCounters counters;
+    char ach[8];
+    EXPECT_EQ(nullptr, run.Alloc(10));
+    run.Free(ach);
+    EXPECT_EQ(nullptr, run.m_osmem.OsMemLock(ach));
+    EXPECT_EQ(OS_STS_FAIL, run.m_osmem.SetAccess(ach, OS_MEM_ACCESS_READONLY));
+    EXPECT_EQ(OS_STS_FAIL, run.m_osmem.OsMemManage(ach, 8));
+    EXPECT_EQ(OS_STS_FAIL, run.m_osmem.GetCounters(&counters));
+    EXPECT_EQ(1u, run.m_osmem.GetGranularity());
+    EXPECT_EQ(OS_MEM_METHOD_UNDEFINED, run.m_osmem.GetMethod());
+    EXPECT_EQ(6u, LinesWith(run.m_log.Text(), "mem>>> m_posmemimpl is null...").size());
+    run.m_osmem.m_posmemimpl = posmemimpl;
+    EXPECT_EQ(&run.m_osmem, s_posmem);
+}
