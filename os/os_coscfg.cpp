@@ -184,7 +184,7 @@ void OsCfgRemoveArgumentsVariables()
             continue;
         }
         *szEqual = '\0';
-        OsPlatEnvUnset(szEntry);
+        SetEnv(szEntry, nullptr);
         *szEqual = '=';
     }
     std::free(szSnapshot);
@@ -229,7 +229,7 @@ void OsServicesStart(const char* a_szContext)
     uint32_t u32Debug = 0;
 
     char szValue[OS_NAME_SIZE];
-    OsPlatEnvGet("TRQ_DEBUG", szValue, sizeof(szValue), nullptr);
+    GetEnv("TRQ_DEBUG", nullptr, sizeof(szValue), szValue, false);
     if (szValue[0] != '\0')
     {
         u32Debug = static_cast<uint32_t>(OsCfgDecimal(szValue));
@@ -355,11 +355,11 @@ void OsServicesStop()
 
     char szName[OS_NAME_SIZE];
     OsCfgThreadArgumentsName(szName, sizeof(szName));
-    OsPlatEnvUnset(szName);
+    SetEnv(szName, nullptr);
     if (s_bOsServicesArgumentsOwner)
     {
-        OsPlatEnvUnset(c_szArguments);
-        OsPlatEnvUnset(c_szArgumentsUnicode);
+        SetEnv(c_szArguments, nullptr);
+        SetEnv(c_szArgumentsUnicode, nullptr);
     }
     OsCfgAccessRelease();
 

@@ -206,11 +206,11 @@ bool OsLogFilterPasses(COsLogImpl* a_pimpl, const char* a_szModule)
     return (!bInclusion || bIncluded) && !bExcluded;
 }
 
+// A variable that is set, not empty and fits.
 bool OsLogEnv(const char* a_szName, char* a_szDst, size_t a_sizeDst)
 {
-    size_t sizeLength = 0;
-    return OsPlatEnvGet(a_szName, a_szDst, a_sizeDst, &sizeLength) && sizeLength < a_sizeDst &&
-           sizeLength > 0;
+    return GetEnv(a_szName, nullptr, a_sizeDst, a_szDst, false) == OS_STS_SUCCESS &&
+           a_szDst[0] != '\0';
 }
 
 // "<dir>/trq_<UTC time>.log" when TRQ_LOGDIR is set and not empty.
@@ -269,9 +269,7 @@ bool OsLogExpandAt(const char* a_szLogFile, char* a_szPath)
         szName[sizeName] = '\0';
     }
     char szValue[OS_PATH_SIZE];
-    size_t sizeValue = 0;
-    if (szName[0] == '\0' || !OsPlatEnvGet(szName, szValue, sizeof(szValue), &sizeValue) ||
-        sizeValue >= sizeof(szValue))
+    if (szName[0] == '\0' || !OsLogEnv(szName, szValue, sizeof(szValue)))
     {
         SStrCpy(szValue, sizeof(szValue), ".");
     }
@@ -880,10 +878,7 @@ COsLog::COsLog(const char* a_szUniqueName, const char* a_szLogFile, uint32_t a_u
 
     // The echo of asserts is on unless TRQ_ASSERT holds zero.
     char szAssert[OS_NUMBER_SIZE];
-    if (!OsPlatEnvGet("TRQ_ASSERT", szAssert, sizeof(szAssert), nullptr))
-    {
-        SStrCpy(szAssert, sizeof(szAssert), "1");
-    }
+    GetEnv("TRQ_ASSERT", "1", sizeof(szAssert), szAssert, false);
     pimpl->m_bAssert = std::strtol(szAssert, nullptr, 10) != 0;
 
     pimpl->m_u32DebugGiven = a_u32Debug;

@@ -535,11 +535,12 @@ TEST(Log, ALiveSixtyFifthThreadFindsNoSlot)
     {
         thread.join();
     }
-    // The slots of ended threads are taken again.
-    std::thread([&] { log.Print("os_costhread.cpp", OS_LOGFLAG_ERROR, "after"); }).join();
-    const std::string strText = OsTestReadFile(dir.Join("a.log"));
-    EXPECT_EQ(std::string::npos, strText.find("sixty-fifth"));
-    EXPECT_NE(std::string::npos, strText.find("after"));
+    EXPECT_EQ(std::string::npos, OsTestReadFile(dir.Join("a.log")).find("sixty-fifth"));
+    // The slots of ended threads are taken again, once the system no longer lists them.
+    EXPECT_TRUE(WaitUntil([&] {
+        std::thread([&] { log.Print("os_costhread.cpp", OS_LOGFLAG_ERROR, "after"); }).join();
+        return OsTestReadFile(dir.Join("a.log")).find("after") != std::string::npos;
+    }));
 }
 
 // Run as a child process by the test below: appends lines to the file it is given.

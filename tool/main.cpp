@@ -3,7 +3,6 @@
 #include "os_coscfg.h"
 #include "os_cosfile.h"
 #include "os_cosstring.h"
-#include "os_plat.h"
 
 const char* g_pszOsServicesArguments = "<arguments>\n"
                                        "\t<uniquename>hearthkeep</uniquename>\n"
@@ -22,9 +21,9 @@ int main(int argc, char** argv)
 {
     if (argc > 1)
     {
-        OsPlatEnvSet("TRQ_COMPANYNAMESHORT", argv[1]);
+        SetEnv("TRQ_COMPANYNAMESHORT", argv[1]);
     }
-    OsPlatEnvSet("TRQ_FORCESETACCESS", "1");
+    SetEnv("TRQ_FORCESETACCESS", "1");
 
     OsServicesStart(nullptr);
 

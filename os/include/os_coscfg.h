@@ -1,6 +1,7 @@
 // Services start and stop, the configuration store and the layer's XML-like tag reader.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "os_types.h"
@@ -60,3 +61,29 @@ void OsServicesStop();
 
 // The layer's module handle: the running program unless a library replaced it.
 void* OsCfgGetModule();
+
+// ---- environment and registry ----
+
+enum EOSCFGREGISTRY : int32_t
+{
+    OS_CFGREGISTRY_LOCALMACHINE = 1,
+    OS_CFGREGISTRY_CURRENTUSER = 2
+};
+
+// Reads a variable into a_szValue (capacity a_sizetBytes); an absent or empty variable gives the
+// default (or the empty text). With a_bUtf8 the value is read through the wide interface and
+// converted to UTF-8. OS_STS_NOMEMORY when the value or the default does not fit; the
+// destination is then empty.
+EOSSTS GetEnv(const char* a_szEnvName, const char* a_szDefault, size_t a_sizetBytes,
+              char* a_szValue, bool a_bUtf8);
+int32_t GetEnvBool(const char* a_szEnvName, int32_t a_bDefault);
+int32_t GetEnvInt(const char* a_szEnvName, int32_t a_lDefault);
+// 1 when the variable does not exist (an empty one exists).
+int32_t IsEnvUnset(const char* a_szEnvName);
+// Writes a narrow value; a null value deletes the variable.
+EOSSTS SetEnv(const char* a_szEnvName, const char* a_szValue);
+// Writes a UTF-8 value through the wide interface; a null value deletes the variable.
+EOSSTS SetEnvUtf8(const char* a_szEnvName, const char* a_szValue);
+// Reads a registry value; the registry is absent on this platform, so every open fails.
+EOSSTS RegistryRead(EOSCFGREGISTRY a_eoscfgregistry, const char* a_szKey, char* a_szBuffer,
+                    size_t a_sizetBytes, bool a_bKeepSlashes);

@@ -23,6 +23,20 @@ bool OsPlatEnvUnset(const char* a_szName);
 // Copies the whole environment as "NAME=VALUE" texts, each terminated, the list ended by an
 // empty text. Returns the bytes the copy needs; nothing is copied when a_sizeDst is smaller.
 size_t OsPlatEnvSnapshot(char* a_szDst, size_t a_sizeDst);
+// The wide interface: UTF-16 names and values. *a_psizeUnits receives the value's length in
+// UTF-16 units; the copy is cut (and terminated) when it does not fit.
+bool OsPlatEnvGetWide(const char16_t* a_wszName, char16_t* a_wszDst, size_t a_sizeUnits,
+                      size_t* a_psizeUnits);
+bool OsPlatEnvSetWide(const char16_t* a_wszName, const char16_t* a_wszValue);
+
+// ---- registry ----
+// Opens a key for reading values under a root (1 local machine, 2 current user); null when it
+// can not be opened (always, where the platform has no registry).
+struct OsPlatRegistryKey;
+OsPlatRegistryKey* OsPlatRegistryOpen(int32_t a_lRoot, const char* a_szSubkey);
+bool OsPlatRegistryQuery(OsPlatRegistryKey* a_pkey, const char* a_szValueName, char* a_szDst,
+                         size_t a_sizeDst);
+void OsPlatRegistryClose(OsPlatRegistryKey* a_pkey);
 
 // ---- module ----
 // Full path of the running program file; false when it can not be read or does not fit.
@@ -202,3 +216,21 @@ bool OsPlatMemVirtualFree(void* a_pvRegion, size_t a_sizeRegion);
 // Creates a new file for writing (the memory report): never replaces an existing file and never
 // follows a symbolic link. Write and close it with the file functions above.
 OSPLATFILE OsPlatFileCreateNew(const char* a_szPath);
+
+// ---- locale ----
+// Windows language identifier (primary language in the low 10 bits, sublanguage above) of the
+// user's interface language; English (United States), 0x0409, when nothing is known.
+int32_t OsPlatLocaleUiLanguage();
+// The measurement system of the user's locale as Windows answers it: '0' metric, '1' U.S.;
+// any other character is an answer the caller does not know.
+char OsPlatLocaleMeasurement();
+// The double-byte code pages (932, 936, 949, 950, 1361): true when the platform converts it.
+bool OsPlatLocaleDbcsAvailable(int32_t a_lCodePage);
+// Converts a_sizeSrc bytes of a double-byte code page to UTF-16, or back. Nothing is
+// terminated. Return the elements written, or -1 when the result does not fit in a_sizeDst or
+// the page is not available. A byte sequence or a character without a mapping becomes '?'; a
+// character is never cut.
+int32_t OsPlatLocaleDbcsToUtf16(int32_t a_lCodePage, const char* a_pSrc, size_t a_sizeSrc,
+                                char16_t* a_pwDst, size_t a_sizeDst);
+int32_t OsPlatLocaleDbcsFromUtf16(int32_t a_lCodePage, const char16_t* a_pwSrc, size_t a_sizeSrc,
+                                  char* a_pDst, size_t a_sizeDst);

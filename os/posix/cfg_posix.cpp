@@ -4,12 +4,17 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
 
+#include "os_coslocale.h"
 #include "os_plat.h"
 #include "os_posix.h"
 
 namespace
 {
+
+// Names longer than this are refused by the wide interface.
+constexpr size_t OS_POSIX_ENV_NAME_SIZE = 1024;
 
 std::mutex& OsPosixEnvLock()
 {
@@ -105,4 +110,87 @@ size_t OsPlatEnvSnapshot(char* a_szDst, size_t a_sizeDst)
     }
     *pszAt = '\0';
     return sizeNeeded;
+}
+
+// The environment holds bytes; the wide interface converts names and values between UTF-16
+// and UTF-8, replacing what is not well formed.
+bool OsPlatEnvGetWide(const char16_t* a_wszName, char16_t* a_wszDst, size_t a_sizeUnits,
+                      size_t* a_psizeUnits)
+{
+    *a_psizeUnits = 0;
+    if (a_wszDst != nullptr && a_sizeUnits > 0)
+    {
+        a_wszDst[0] = 0;
+    }
+    char szName[OS_POSIX_ENV_NAME_SIZE];
+    if (a_wszName == nullptr || OsLocaleUtf16ToUtf8(szName, sizeof(szName), a_wszName, -1) <= 0)
+    {
+        errno = EINVAL;
+        return OsPosixResult(false);
+    }
+    std::lock_guard<std::mutex> lock(OsPosixEnvLock());
+    const char* szValue = OsPosixEnvNameValid(szName) ? ::getenv(szName) : nullptr;
+    if (szValue == nullptr)
+    {
+        errno = ENOENT;
+        return OsPosixResult(false);
+    }
+    const int32_t lUnits = OsLocaleUtf8ToUtf16(nullptr, 0, szValue, -1);
+    *a_psizeUnits = lUnits < 0 ? 0 : static_cast<size_t>(lUnits);
+    if (a_wszDst != nullptr && a_sizeUnits > *a_psizeUnits)
+    {
+        OsLocaleUtf8ToUtf16(a_wszDst, static_cast<uint32_t>(a_sizeUnits), szValue, -1);
+    }
+    return OsPosixResult(true);
+}
+
+bool OsPlatEnvSetWide(const char16_t* a_wszName, const char16_t* a_wszValue)
+{
+    char szName[OS_POSIX_ENV_NAME_SIZE];
+    if (a_wszName == nullptr || OsLocaleUtf16ToUtf8(szName, sizeof(szName), a_wszName, -1) <= 0)
+    {
+        errno = EINVAL;
+        return OsPosixResult(false);
+    }
+    if (a_wszValue == nullptr)
+    {
+        return OsPlatEnvUnset(szName);
+    }
+    const int32_t lBytes = OsLocaleUtf16ToUtf8(nullptr, 0, a_wszValue, -1);
+    std::string strValue(lBytes < 0 ? 0 : static_cast<size_t>(lBytes) + 1, '\0');
+    if (lBytes < 0 || OsLocaleUtf16ToUtf8(&strValue[0], static_cast<uint32_t>(strValue.size()),
+                                          a_wszValue, -1) < 0)
+    {
+        errno = EINVAL;
+        return OsPosixResult(false);
+    }
+    return OsPlatEnvSet(szName, strValue.c_str());
+}
+
+// There is no registry here: every key fails to open as absent.
+OsPlatRegistryKey* OsPlatRegistryOpen(int32_t a_lRoot, const char* a_szSubkey)
+{
+    (void)a_lRoot;
+    (void)a_szSubkey;
+    errno = ENOENT;
+    OsPosixResult(false);
+    return nullptr;
+}
+
+bool OsPlatRegistryQuery(OsPlatRegistryKey* a_pkey, const char* a_szValueName, char* a_szDst,
+                         size_t a_sizeDst)
+{
+    (void)a_pkey;
+    (void)a_szValueName;
+    if (a_szDst != nullptr && a_sizeDst > 0)
+    {
+        a_szDst[0] = '\0';
+    }
+    errno = ENOENT;
+    return OsPosixResult(false);
+}
+
+void OsPlatRegistryClose(OsPlatRegistryKey* a_pkey)
+{
+    (void)a_pkey;
 }
