@@ -76,6 +76,7 @@ public:
     uint64_t m_u64PeakBytes;
     // One bit per entry in use: the first free entry is the lowest clear bit.
     uint64_t m_au64Used[OS_MEM_WORDS];
+    uint32_t m_u32FullWords; // bit w: every entry of m_au64Used[w] is in use
     // Address to entry, open addressing with linear probing: each slot holds the entry's index
     // plus 1, 0 is an empty slot.
     uint16_t m_au16Hash[1u << OS_MEM_HASH_BITS];
@@ -140,15 +141,13 @@ int32_t OsMemFind(const COsMemImpl* a_pimpl, const void* a_pv)
 
 int32_t OsMemFirstFree(const COsMemImpl* a_pimpl)
 {
-    for (int32_t lWord = 0; lWord < OS_MEM_WORDS; ++lWord)
+    const uint32_t u32WordsWithFree = ~a_pimpl->m_u32FullWords & ((1u << OS_MEM_WORDS) - 1);
+    if (u32WordsWithFree == 0)
     {
-        const uint64_t u64Free = ~a_pimpl->m_au64Used[lWord];
-        if (u64Free != 0)
-        {
-            return lWord * 64 + __builtin_ctzll(u64Free);
-        }
+        return -1;
     }
-    return -1;
+    const int32_t lWord = __builtin_ctz(u32WordsWithFree);
+    return lWord * 64 + __builtin_ctzll(~a_pimpl->m_au64Used[lWord]);
 }
 
 void OsMemEnter(COsMemImpl* a_pimpl, int32_t a_lIndex, const OsMemBlock& a_block)
@@ -161,6 +160,10 @@ void OsMemEnter(COsMemImpl* a_pimpl, int32_t a_lIndex, const OsMemBlock& a_block
     item.u32Offset = 0;
     item.u32View = a_block.u32Size;
     a_pimpl->m_au64Used[a_lIndex / 64] |= uint64_t{1} << (a_lIndex % 64);
+    if (a_pimpl->m_au64Used[a_lIndex / 64] == ~uint64_t{0})
+    {
+        a_pimpl->m_u32FullWords |= 1u << (a_lIndex / 64);
+    }
     uint32_t u = OsMemHashHome(a_block.pv);
     while (a_pimpl->m_au16Hash[u] != 0)
     {
@@ -198,6 +201,7 @@ void OsMemRemove(COsMemImpl* a_pimpl, int32_t a_lIndex)
     OsMemHashRemove(a_pimpl, a_lIndex);
     a_pimpl->m_apvItem[a_lIndex] = nullptr;
     a_pimpl->m_au64Used[a_lIndex / 64] &= ~(uint64_t{1} << (a_lIndex % 64));
+    a_pimpl->m_u32FullWords &= ~(1u << (a_lIndex / 64));
     OsMemItem& item = a_pimpl->m_aitem[a_lIndex];
     if (item.szName[0] != '\0')
     {
@@ -697,6 +701,23 @@ void OsMemReportDelete(const char* a_szFile, int32_t a_lLine, const void* a_pvOb
     }
 }
 
+namespace
+{
+
+// The manager's lock is private to the process: while the process runs one thread it is taken
+// without the atomic exchange, which would cost as much as a small allocation itself.
+void OsMemLockTake(COsMemImpl* a_pimpl)
+{
+    if (OsPlatProcessSingleThreaded() && a_pimpl->m_lLock == 0)
+    {
+        a_pimpl->m_lLock = 1;
+        return;
+    }
+    OsSpinLock(&a_pimpl->m_lLock);
+}
+
+} // namespace
+
 COsMem::COsMem(EOSMEMMETHOD a_eosmemmethod, int32_t a_bOwned) : m_posmemimpl(OSMEMNEW(COsMemImpl))
 {
     s_posmem = this;
@@ -748,7 +769,7 @@ void* COsMem::OsMemAlloc(size_t a_sizetBytes, const char* a_szFile, int32_t a_lL
     }
     if (a_bLock != 0)
     {
-        OsSpinLock(&pimpl->m_lLock);
+        OsMemLockTake(pimpl);
     }
     OsMemBlock block = {};
     const bool bKnownMethod = OsMemAllocBlock(pimpl, a_sizetBytes, a_eoslogflag, &block);
@@ -798,7 +819,7 @@ void COsMem::OsMemFree(void* a_pvMem, const char* a_szFile, int32_t a_lLine, uin
     }
     if (a_bLock != 0)
     {
-        OsSpinLock(&pimpl->m_lLock);
+        OsMemLockTake(pimpl);
     }
     OsMemFreeLocked(pimpl, a_pvMem, a_szFile, a_lLine, a_eoslogflag);
     if (a_bLock != 0)
@@ -825,7 +846,7 @@ void COsMem::OsMemFreeUnmanaged(void* a_handle, const char* a_szFile, int32_t a_
     }
     if (a_bLock != 0)
     {
-        OsSpinLock(&pimpl->m_lLock);
+        OsMemLockTake(pimpl);
     }
     if (OsLogDebugOn())
     {
@@ -859,7 +880,7 @@ void* COsMem::OsMemLock(void* a_handle)
         OSLOG(OS_LOGFLAG_ERROR, "mem>>> a_handle is null...");
         return nullptr;
     }
-    OsSpinLock(&pimpl->m_lLock);
+    OsMemLockTake(pimpl);
     void* pv = OsMemLockLocked(pimpl, a_handle);
     OsSpinUnlock(&pimpl->m_lLock);
     return pv;
@@ -878,7 +899,7 @@ void COsMem::OsMemUnlock(void* a_handle)
         OSLOG(OS_LOGFLAG_ERROR, "mem>>> a_handle is null...");
         return;
     }
-    OsSpinLock(&pimpl->m_lLock);
+    OsMemLockTake(pimpl);
     OsMemUnlockLocked(pimpl, a_handle);
     OsSpinUnlock(&pimpl->m_lLock);
 }
@@ -891,7 +912,7 @@ EOSSTS COsMem::SetAccess(void* a_pvMem, EOSMEMACCESS a_eosmemaccess)
         OSLOG(OS_LOGFLAG_ASSERT, "mem>>> m_posmemimpl is null...");
         return OS_STS_FAIL;
     }
-    OsSpinLock(&pimpl->m_lLock);
+    OsMemLockTake(pimpl);
     const EOSSTS eossts = OsMemSetAccessLocked(pimpl, a_pvMem, a_eosmemaccess);
     OsSpinUnlock(&pimpl->m_lLock);
     return eossts;
@@ -905,7 +926,7 @@ EOSSTS COsMem::OsMemManage(void* a_pvMem, uint32_t a_u32Size)
         OSLOG(OS_LOGFLAG_ASSERT, "mem>>> m_posmemimpl is null...");
         return OS_STS_FAIL;
     }
-    OsSpinLock(&pimpl->m_lLock);
+    OsMemLockTake(pimpl);
     const EOSSTS eossts = OsMemManageLocked(pimpl, a_pvMem, a_u32Size);
     OsSpinUnlock(&pimpl->m_lLock);
     return eossts;
@@ -926,7 +947,7 @@ EOSSTS COsMem::OsMemSetCallbacks(OSMEMALLOCPROC a_pfnalloc, OSMEMFREEPROC a_pfnf
         OSLOG(OS_LOGFLAG_ERROR, "mem>>> null argument...");
         return OS_STS_FAIL;
     }
-    OsSpinLock(&pimpl->m_lLock);
+    OsMemLockTake(pimpl);
     pimpl->m_pfnalloc = a_pfnalloc;
     pimpl->m_pfnfree = a_pfnfree;
     pimpl->m_pfnlock = a_pfnlock;
@@ -944,7 +965,7 @@ void COsMem::OsMemDump(const void* a_pvMem)
         return;
     }
     // Under the lock, so the walk never reads an entry while another thread changes it.
-    OsSpinLock(&pimpl->m_lLock);
+    OsMemLockTake(pimpl);
     OsMemDumpTable(pimpl, a_pvMem);
     OsSpinUnlock(&pimpl->m_lLock);
 }
@@ -981,7 +1002,7 @@ EOSSTS COsMem::GetCounters(OsMemCounters* a_posmemcounters) const
         OSLOG(OS_LOGFLAG_ERROR, "mem>>> a_posmemcounters is null...");
         return OS_STS_FAIL;
     }
-    OsSpinLock(&pimpl->m_lLock);
+    OsMemLockTake(pimpl);
     *a_posmemcounters = {pimpl->m_u32AllocCount, pimpl->m_u32FreeCount, pimpl->m_lCurrentCount,
                          pimpl->m_u32CurrentBytes, pimpl->m_u32PeakBytes};
     OsSpinUnlock(&pimpl->m_lLock);

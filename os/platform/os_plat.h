@@ -194,6 +194,9 @@ EOSPLATHWBP OsPlatHwBpPlace(uint64_t a_u64ThreadId, uintptr_t a_uAddress, uint32
 bool OsPlatHwBpRemove(uint64_t a_u64ThreadId, uint32_t a_u32Slot);
 
 // ---- memory ----
+// True while the process runs a single thread: a lock that only this process uses can then be
+// taken without an atomic instruction, since no other thread can exist until this one makes it.
+bool OsPlatProcessSingleThreaded();
 // Size of a page, and the granularity of addresses and offsets of mapped memory (bytes).
 uint32_t OsPlatMemPageSize();
 uint32_t OsPlatMemGranularity();
@@ -234,3 +237,21 @@ int32_t OsPlatLocaleDbcsToUtf16(int32_t a_lCodePage, const char* a_pSrc, size_t 
                                 char16_t* a_pwDst, size_t a_sizeDst);
 int32_t OsPlatLocaleDbcsFromUtf16(int32_t a_lCodePage, const char16_t* a_pwSrc, size_t a_sizeSrc,
                                   char* a_pDst, size_t a_sizeDst);
+
+// ---- configuration ----
+// True when a debugger (a tracer) is attached to the process.
+bool OsPlatDebuggerPresent();
+enum EOSPLATREAD : int32_t
+{
+    OS_PLATREAD_DONE = 0,
+    OS_PLATREAD_NOFILE = 1, // missing, not openable, held exclusively, or not a regular file
+    OS_PLATREAD_FAILED = 2  // opened, but a read failed
+};
+// Reads a regular file from its start: at most a_sizeDst bytes into a_pvDst, *a_psizeRead the
+// count. Never waits on a pipe or device, never takes more than the buffer holds.
+EOSPLATREAD OsPlatFileReadRegular(const char* a_szPath, void* a_pvDst, size_t a_sizeDst,
+                                  size_t* a_psizeRead);
+// True when something exists under the path.
+bool OsPlatPathExists(const char* a_szPath);
+// True when a shared library of this name is loaded in the process.
+bool OsPlatLibraryLoaded(const char* a_szName);

@@ -6,6 +6,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <sys/single_threaded.h>
+
 #include "os_plat.h"
 #include "os_posix.h"
 
@@ -116,4 +118,9 @@ OSPLATFILE OsPlatFileCreateNew(const char* a_szPath)
     // a symbolic link included. The table's open adds close-on-exec.
     const int fd = g_osposixsys.pfnOpen(a_szPath, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
     return OsPosixResult(fd >= 0) ? static_cast<OSPLATFILE>(fd) : OS_PLATFILE_INVALID;
+}
+
+bool OsPlatProcessSingleThreaded()
+{
+    return __libc_single_threaded != 0;
 }
