@@ -1,5 +1,6 @@
 // Services start and stop.
 #include "os_coscfg.h"
+#include "os_coscfgtags.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -29,11 +30,6 @@ void* s_pvModule = const_cast<char*>(c_szApplicationMarker);
 const char c_szArgumentsPrefix[] = "TRQ_OSSERVICESARGUMENTS";
 const char c_szArguments[] = "TRQ_OSSERVICESARGUMENTS";
 const char c_szArgumentsUnicode[] = "TRQ_OSSERVICESARGUMENTSUNICODE";
-
-const int32_t OS_CFGTAG_DEBUG = 35;
-const int32_t OS_CFGTAG_LOGDIRECTORY = 12;
-const int32_t OS_CFGTAG_FORCETHREADAFFINITY = 138;
-const int32_t OS_CFGSECTION_MAIN = 1;
 
 // Decimal value of a text as the runtime's text-to-integer conversion reads it.
 int32_t OsCfgDecimal(const char* a_szText)

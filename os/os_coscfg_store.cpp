@@ -1,56 +1,1166 @@
-// The configuration store: values addressed by section and tag numbers.
+// The configuration store: values addressed by section and tag, the defaults procedure, the
+// profile file reader and the environment snapshot.
 #define OS_LOG_MODULE "os_coscfg.cpp"
 
 #include "os_coscfg.h"
 
+#include <cstdlib>
+#include <cstring>
+
 #include "os_coscfgimpl.h"
+#include "os_coscfgtags.h"
+#include "os_cosfile.h"
 #include "os_coslog.h"
 #include "os_cosmem.h"
 #include "os_cosstring.h"
 #include "os_plat.h"
 
 COsCfg* s_poscfg = nullptr;
+char s_szZeduVorivVersion[32];
+
+const OsCfgTableEntry s_aoscfgsection[OS_CFG_SECTIONNAMES + 1] = {
+#define OS_CFGSECTION_ENTRY(e, name, number) {name, number},
+    OS_CFGSECTION_LIST(OS_CFGSECTION_ENTRY)
+#undef OS_CFGSECTION_ENTRY
+        {nullptr, 0}};
+
+const OsCfgTableEntry s_aoscfgtag[OS_CFG_TAGNAMES + 1] = {
+#define OS_CFGTAG_ENTRY(e, name, number) {name, number},
+    OS_CFGTAG_LIST(OS_CFGTAG_ENTRY)
+#undef OS_CFGTAG_ENTRY
+        {nullptr, 0}};
 
 namespace
 {
 
-const int32_t OS_CFGSECTION_MAIN = 1;
-const int32_t OS_CFGTAG_DEBUG = 35;
-const int32_t OS_CFGTAG_VERSION_MAJORNUM = 48;
+// ---- the tag list checked while compiling: 262 names, every number once but 62 and 171 ----
+
+constexpr int32_t c_alTagNumber[] = {
+#define OS_CFGTAG_NUMBER(e, name, number) (number),
+    OS_CFGTAG_LIST(OS_CFGTAG_NUMBER)
+#undef OS_CFGTAG_NUMBER
+};
+static_assert(sizeof(c_alTagNumber) / sizeof(c_alTagNumber[0]) == OS_CFG_TAGNAMES,
+              "the tag list holds 262 names");
+
+constexpr bool OsCfgTagNumbersComplete()
+{
+    int32_t alSeen[OS_CFG_TAGS + 1] = {};
+    for (int32_t lNumber : c_alTagNumber)
+    {
+        if (lNumber < 1 || lNumber > OS_CFG_TAGS)
+        {
+            return false;
+        }
+        ++alSeen[lNumber];
+    }
+    for (int32_t l = 1; l <= OS_CFG_TAGS; ++l)
+    {
+        const int32_t lExpected = (l == 62 || l == 171) ? 0 : 1;
+        if (alSeen[l] != lExpected)
+        {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(OsCfgTagNumbersComplete(), "every tag number 1 to 264 but 62 and 171 has one name");
+static_assert(OS_CFGTAG_USERROOTDIRECTORY == 13 && OS_CFGTAG_DEBUG == 35 &&
+                  OS_CFGTAG_JPEGQUANTIZATION_CBCR_100 == 213 && OS_CFGTAG_N50 == 264,
+              "tag numbers as listed");
+
+constexpr int32_t c_lMain = OS_CFGSECTION_MAIN;
+// Entries a host's table may hold before its end entry.
+constexpr int32_t c_lDynamicMax = 65536;
+
+// ---- names ----
+
+char OsCfgFold(char a_ch)
+{
+    return (a_ch >= 'A' && a_ch <= 'Z') ? static_cast<char>(a_ch - 'A' + 'a') : a_ch;
+}
+
+// Equality of two names ignoring the case of ASCII letters.
+bool OsCfgNameEqual(const char* a_szLeft, const char* a_szRight)
+{
+    for (; *a_szLeft != '\0' && OsCfgFold(*a_szLeft) == OsCfgFold(*a_szRight);
+         ++a_szLeft, ++a_szRight)
+    {
+    }
+    return OsCfgFold(*a_szLeft) == OsCfgFold(*a_szRight);
+}
+
+bool OsCfgTableEnd(const OsCfgTableEntry& a_entry)
+{
+    return a_entry.szName == nullptr || a_entry.lNumber == OS_CFG_DYNAMICBASE;
+}
+
+// Number of the first entry with this name, or 0. Built-in and host tables alike end at a null
+// name or the number 1000.
+int32_t OsCfgTableNumber(const OsCfgTableEntry* a_pTable, const char* a_szName)
+{
+    if (a_pTable == nullptr || a_szName == nullptr)
+    {
+        return 0;
+    }
+    for (int32_t l = 0; l < c_lDynamicMax && !OsCfgTableEnd(a_pTable[l]); ++l)
+    {
+        if (OsCfgNameEqual(a_pTable[l].szName, a_szName))
+        {
+            return a_pTable[l].lNumber;
+        }
+    }
+    return 0;
+}
+
+int32_t OsCfgTableNamed(const OsCfgTableEntry* a_pTable)
+{
+    int32_t l = 0;
+    while (l < c_lDynamicMax && !OsCfgTableEnd(a_pTable[l]))
+    {
+        ++l;
+    }
+    return l;
+}
+
+// ---- numbers and paths ----
+
+// Base-0 value of a configuration text: decimal, "0x" hexadecimal or leading-zero octal.
+int32_t OsCfgNumber(const char* a_szText)
+{
+    char* pszEnd = nullptr;
+    return static_cast<int32_t>(std::strtol(a_szText, &pszEnd, 0));
+}
+
+// Decimal value: version parts such as "08" are eight.
+int32_t OsCfgDecimal(const char* a_szText)
+{
+    char* pszEnd = nullptr;
+    return static_cast<int32_t>(std::strtol(a_szText, &pszEnd, 10));
+}
+
+// a_szDst = a_szBase, separator, a_szName, normalised. Nothing is formed below an empty base (no
+// layout yet), and a result that does not fit is empty, never cut.
+void OsCfgPathJoin(char* a_szDst, const char* a_szBase, const char* a_szName)
+{
+    a_szDst[0] = '\0';
+    if (a_szBase[0] == '\0')
+    {
+        return;
+    }
+    const char szSep[2] = {OS_PATH_SEP, '\0'};
+    SStrCpy(a_szDst, OS_PATH_SIZE, a_szBase);
+    SStrCat(a_szDst, OS_PATH_SIZE, szSep);
+    SStrCat(a_szDst, OS_PATH_SIZE, a_szName);
+    OsFilePathNormalize(a_szDst, OS_PATH_SEP);
+}
+
+void OsCfgAppendSeparator(char* a_szPath)
+{
+    const size_t sizeLength = std::strlen(a_szPath);
+    if (sizeLength == 0 || a_szPath[sizeLength - 1] == OS_PATH_SEP)
+    {
+        return;
+    }
+    const char szSep[2] = {OS_PATH_SEP, '\0'};
+    SStrCat(a_szPath, OS_PATH_SIZE, szSep);
+}
+
+const char* OsCfgFilePart(const char* a_szPath)
+{
+    const char* pszSep = std::strrchr(a_szPath, OS_PATH_SEP);
+    return pszSep == nullptr ? a_szPath : pszSep + 1;
+}
+
+// ---- constant defaults ----
+
+struct OsCfgDefault
+{
+    int32_t lSection;
+    int32_t lTag;
+    const char* szValue;
+};
+
+const char c_szJpegOnes[] = "0101010101010101010101010101010101010101010101010101010101010101"
+                            "0101010101010101010101010101010101010101010101010101010101010101";
+
+const OsCfgDefault c_aosdefault[] = {
+    {c_lMain, OS_CFGTAG_DEBUGREQUEST, "0"},
+    {c_lMain, OS_CFGTAG_MANTA_LOGDEBUG, "0"},
+    {c_lMain, OS_CFGTAG_MANTA_LOGFLUSH, "0"},
+    {c_lMain, OS_CFGTAG_FIXTWBOOL, "0"},
+    {c_lMain, OS_CFGTAG_FORCEGUISOCKETS, "0"},
+    {c_lMain, OS_CFGTAG_FORCEIMAGECACHESIZE, "0"},
+    {c_lMain, OS_CFGTAG_MAGIC, "0"},
+    {c_lMain, OS_CFGTAG_FORCEACCESS, "0"},
+    {c_lMain, OS_CFGTAG_FORCEALLOWCRASH, "0"},
+    {c_lMain, OS_CFGTAG_FORCEAUTOSCANTRUE, "0"},
+    {c_lMain, OS_CFGTAG_FORCECOMPRESSION, "0"},
+    {c_lMain, OS_CFGTAG_FORCEDELAYADFFORFLATBED, "0"},
+    {c_lMain, OS_CFGTAG_FORCEDEVICEFILENAME, "0"},
+    {c_lMain, OS_CFGTAG_FORCEDEVICESELECT, "0"},
+    {c_lMain, OS_CFGTAG_FORCEDISCONNECTPASS, "0"},
+    {c_lMain, OS_CFGTAG_FORCEMANTACALL, "0"},
+    {c_lMain, OS_CFGTAG_FORCEMANTAOFF, "0"},
+    {c_lMain, OS_CFGTAG_FORCEMAXCHUNKUSB, "0"},
+    {c_lMain, OS_CFGTAG_FORCEMAXCHUNKSOCKET, "0"},
+    {c_lMain, OS_CFGTAG_FORCEMAXCHUNK1394, "0"},
+    {c_lMain, OS_CFGTAG_FORCEMEMORYALLOCATEHEIGHT, "0"},
+    {c_lMain, OS_CFGTAG_FORCEMEMORYMAP, "0"},
+    {c_lMain, OS_CFGTAG_FORCEMEMSETACCESS, "0"},
+    {c_lMain, OS_CFGTAG_FORCEMODELNUMBER, "0"},
+    {c_lMain, OS_CFGTAG_FORCEPORTGUI, "0"},
+    {c_lMain, OS_CFGTAG_FORCEPORTTWAIN, "0"},
+    {c_lMain, OS_CFGTAG_FORCERAWTIFFFILES, "0"},
+    {c_lMain, OS_CFGTAG_FORCEREMEMBERPAGECOUNT, "0"},
+    {c_lMain, OS_CFGTAG_FORCEREPEATPLATEN, "0"},
+    {c_lMain, OS_CFGTAG_SKIPIAVALIDATION, "0"},
+    {c_lMain, OS_CFGTAG_FORCESKIPUSBSTRINGS, "0"},
+    {c_lMain, OS_CFGTAG_FORCESTARTDELAY, "0"},
+    {c_lMain, OS_CFGTAG_FORCETHREADAFFINITY, "0"},
+    {c_lMain, OS_CFGTAG_FORCEUSBPIPEBULKOUT, "0"},
+    {c_lMain, OS_CFGTAG_FORCEUSBWIRE, "0"},
+    {c_lMain, OS_CFGTAG_FORCEVERSION, "0"},
+    {c_lMain, OS_CFGTAG_FORCEMEASUREMENT, "0"},
+    {c_lMain, OS_CFGTAG_APPLICATIONMIRTH, "0"},
+    {c_lMain, OS_CFGTAG_APPLICATIONIMAGING, "0"},
+    {c_lMain, OS_CFGTAG_APPLICATIONTRQTST, "0"},
+    {c_lMain, OS_CFGTAG_APPLICATIONPAGECHECK, "0"},
+    {c_lMain, OS_CFGTAG_APPLICATIONHALDEN, "0"},
+    {c_lMain, OS_CFGTAG_APPLICATIONPSP, "0"},
+    {c_lMain, OS_CFGTAG_APPLICATIONRILLOW, "0"},
+    {c_lMain, OS_CFGTAG_APPLICATIONNESTDESK, "0"},
+    {c_lMain, OS_CFGTAG_APPLICATIONPHOTOSHOP, "0"},
+    {c_lMain, OS_CFGTAG_APPLICATIONXSANE, "0"},
+    {c_lMain, OS_CFGTAG_APPLICATIONSCANTWAIN, "0"},
+    {OS_CFGSECTION_SIMULATION, OS_CFGTAG_SIMFLATBED, "0"},
+    {OS_CFGSECTION_SIMULATION, OS_CFGTAG_SIMMODEL, "0"},
+    {c_lMain, OS_CFGTAG_OLDPOLARITY, "1"},
+    {c_lMain, OS_CFGTAG_ORIENTATION, "1"},
+    {c_lMain, OS_CFGTAG_UNDEFINEDIMAGESIZE, "1"},
+    {c_lMain, OS_CFGTAG_FORCEALLOWREARONLY, "1"},
+    {c_lMain, OS_CFGTAG_FORCEDISPLAYWARMUPPROGRESS, "1"},
+    {c_lMain, OS_CFGTAG_FORCEFEEDERLOADED, "1"},
+    {c_lMain, OS_CFGTAG_FORCEFJORDSTREAM, "1"},
+    {c_lMain, OS_CFGTAG_FORCEOPENUSB16K, "1"},
+    {c_lMain, OS_CFGTAG_FORCESETUP001, "1"},
+    {c_lMain, OS_CFGTAG_FORCESHOWUI, "1"},
+    {c_lMain, OS_CFGTAG_FORCESIMULATEPATTERN, "1"},
+    {c_lMain, OS_CFGTAG_FORCEUNITSINCHES, "1"},
+    {c_lMain, OS_CFGTAG_FORCEUSBPIPEINTERRUPT, "1"},
+    {c_lMain, OS_CFGTAG_FORCENETRETRY, "2"},
+    {c_lMain, OS_CFGTAG_FORCEUNITSBEHAVIOR, "2"},
+    {c_lMain, OS_CFGTAG_FORCEUSBPIPEBULKIN, "2"},
+    {c_lMain, OS_CFGTAG_LOGBACKUP, "3"},
+    {c_lMain, OS_CFGTAG_FORCETIFFVERSION, "7"},
+    {c_lMain, OS_CFGTAG_FORCEMAXMSG, "10"},
+    {c_lMain, OS_CFGTAG_FORCEREGISTRYNOTIFICATIONRETRY, "10"},
+    {c_lMain, OS_CFGTAG_EVENTSRELATIVETIME, "-1"},
+    {c_lMain, OS_CFGTAG_FORCEGUIMODAL, "-1"},
+    {c_lMain, OS_CFGTAG_FORCELANGUAGE, "-1"},
+    {c_lMain, OS_CFGTAG_EVENTSSAVED, "500"},
+    {c_lMain, OS_CFGTAG_FORCENETTIMEOUTCOMMAND, "5000"},
+    {c_lMain, OS_CFGTAG_FORCEPAUSETIMEOUT, "5000"},
+    {c_lMain, OS_CFGTAG_FORCENETTIMEOUTIMAGENEXT, "10000"},
+    {c_lMain, OS_CFGTAG_FORCENETTIMEOUTIMAGEFIRSTCIS, "40000"},
+    {c_lMain, OS_CFGTAG_FORCENETTIMEOUTIMAGEFIRSTCCD, "70000"},
+    {c_lMain, OS_CFGTAG_FORCEFILECREATIONMASK, "511"},
+    {c_lMain, OS_CFGTAG_FORCEFILECHUNKSIZE, "16777216"},
+    {c_lMain, OS_CFGTAG_FORCEIMAGECACHEMEMORY, "177592500"},
+    {c_lMain, OS_CFGTAG_FORCEQUARNELMAXMEMORY, "1800000000"},
+    {c_lMain, OS_CFGTAG_ZEDUVORIVVERSION, "00000000"},
+    {c_lMain, OS_CFGTAG_FORCEDESKTOP, "WinSta0\\Default"},
+    {OS_CFGSECTION_SIMULATION, OS_CFGTAG_SIMULATION, "false"},
+    {c_lMain, OS_CFGTAG_VERSION_INFO, ""},
+    {c_lMain, OS_CFGTAG_MANUFACTURER, ""},
+    {c_lMain, OS_CFGTAG_MANTA_LOGFILTER, ""},
+    {c_lMain, OS_CFGTAG_MANTA_LOGPATH, ""},
+    {c_lMain, OS_CFGTAG_EVENTSFILENAME, ""},
+    {c_lMain, OS_CFGTAG_EVENTSLOGPATH, ""},
+    {c_lMain, OS_CFGTAG_FIRMWAREDIRECTORY, ""},
+    {c_lMain, OS_CFGTAG_FIRMWAREFILENAME, ""},
+    {c_lMain, OS_CFGTAG_FORCEGUI, ""},
+    {c_lMain, OS_CFGTAG_FORCEINQUIRYPRODUCT, ""},
+    {c_lMain, OS_CFGTAG_FORCEINQUIRYVENDOR, ""},
+    {c_lMain, OS_CFGTAG_FORCEIMAGEDUMP, ""},
+    {c_lMain, OS_CFGTAG_FORCEIMAGEDUMP2, ""},
+    {c_lMain, OS_CFGTAG_FORCEMODELNAME, ""},
+    {c_lMain, OS_CFGTAG_FORCEPLAYSOUND, ""},
+    {c_lMain, OS_CFGTAG_FORCEPRODUCTNAME, ""},
+    {c_lMain, OS_CFGTAG_FORCEPROGRAMNAME, ""},
+    // The JPEG quantisation tables: 64 bytes as 128 upper-case hexadecimal digits. The other
+    // quality steps are empty.
+    {OS_CFGSECTION_TRQ_ALL, OS_CFGTAG_JPEGQUANTIZATION_Y_40,
+     "29292929323C4A5C2929292D353F4D6029292F363E4A586B292D36424E5B6C8032353E4E6072879F3C3F4A5B7"
+     "28CA9CA4A4D586C87A9D1FF5C606B809FCAFFFF"},
+    {OS_CFGSECTION_TRQ_ALL, OS_CFGTAG_JPEGQUANTIZATION_CBCR_40,
+     "0C202020252B343F202023282E353E4A20272E3945505C6934373E4B5C70859B4D4F57657893B3D86E717A89A"
+     "0C1EBFF9EA2ACBFDBFFFFFFE5EAF7FFFFFFFFFF"},
+    {OS_CFGSECTION_TRQ_ALL, OS_CFGTAG_JPEGQUANTIZATION_Y_50,
+     "0C1114212A354356111421252D38475A1421272E3743536721252E3B4856677D2A2D37485A6E839D353843566"
+     "E89A7CA4347536783A7D1FF565A677D9DCAFFFF"},
+    {OS_CFGSECTION_TRQ_ALL, OS_CFGTAG_JPEGQUANTIZATION_CBCR_50,
+     "0C1818181B21273018181A1E22282F37181D222B343C454F27292F3845546474393B414B5A6E86A253555B677"
+     "890B1DA7779818FA4C2ECFFACAFB9CBE6FFFFFF"},
+    {OS_CFGSECTION_TRQ_ALL, OS_CFGTAG_JPEGQUANTIZATION_Y_80,
+     "0C0D0E12181E26310D0E1215192028330E12161A1F262F3A12151A2128303A4618191F28333E4A591E2026303"
+     "E4D5E7226282F3A4A5E769231333A46597292B9"},
+    {OS_CFGSECTION_TRQ_ALL, OS_CFGTAG_JPEGQUANTIZATION_CBCR_80,
+     "0C12121215181E24121214171A1E232A12161A20272D343C1E1F232A343F4B582B2D31394453657A3E40454E5"
+     "B6D85A45A5B616C7C92B2DB82848C99ADCAF3FF"},
+    {OS_CFGSECTION_TRQ_ALL, OS_CFGTAG_JPEGQUANTIZATION_Y_90,
+     "08090A0B0E12171D090A0B0D0F13181F0A0B0D1013171C230B0D1014181D232A0E0F13181F252D3512131"
+     "71D252F394517181C232D3947581D1F232A3545586F"},
+    {OS_CFGSECTION_TRQ_ALL, OS_CFGTAG_JPEGQUANTIZATION_CBCR_90,
+     "0B0B0B0B0C0F12160B0B0C0E101215190B0D1013171B1F241213151A1F262D351A1B1E2229323D4A2627292"
+     "F3641506336373B414A586B844E4F545C687A92B3"},
+    {OS_CFGSECTION_TRQ_ALL, OS_CFGTAG_JPEGQUANTIZATION_Y_100, c_szJpegOnes},
+    {OS_CFGSECTION_TRQ_ALL, OS_CFGTAG_JPEGQUANTIZATION_CBCR_100, c_szJpegOnes},
+};
+
+// Programs that get their own flag, by the file name part of the program (ignoring case).
+struct OsCfgProgram
+{
+    const char* szFile;
+    int32_t lTag;
+};
+const OsCfgProgram c_aosprogram[] = {
+    {"kelvane.exe", OS_CFGTAG_APPLICATIONMIRTH},
+    {"pictorial.exe", OS_CFGTAG_APPLICATIONIMAGING},
+    {"corvaimg.exe", OS_CFGTAG_APPLICATIONIMAGING},
+    {"trqtst.exe", OS_CFGTAG_APPLICATIONTRQTST},
+    {"pagecheck.exe", OS_CFGTAG_APPLICATIONPAGECHECK},
+    {"halden.exe", OS_CFGTAG_APPLICATIONHALDEN},
+    {"psp.exe", OS_CFGTAG_APPLICATIONPSP},
+    {"paint shop pro", OS_CFGTAG_APPLICATIONPSP},
+    {"rillow.exe", OS_CFGTAG_APPLICATIONRILLOW},
+    {"nestdesk.exe", OS_CFGTAG_APPLICATIONNESTDESK},
+    {"photoshop.exe", OS_CFGTAG_APPLICATIONPHOTOSHOP},
+    {"fabro.exe", OS_CFGTAG_APPLICATIONQUICKPRESS},
+};
+
+// A text member of the implementation and its capacity.
+struct OsCfgStorage
+{
+    int32_t lTag;
+    char* szStorage;
+    uint32_t u32Size;
+};
+
+// ---- system information ----
+
+char s_szOsName[OS_NUMBER_SIZE];
+bool s_bInfoGathered = false;
 
 } // namespace
+
+// ---- tables ----
+
+int32_t OsCfgSectionNumber(const char* a_szName)
+{
+    return OsCfgTableNumber(s_aoscfgsection, a_szName);
+}
+
+int32_t OsCfgTagNumber(const char* a_szName)
+{
+    return OsCfgTableNumber(s_aoscfgtag, a_szName);
+}
+
+const char* OsCfgTagName(int32_t a_lTag)
+{
+    for (int32_t l = 0; l < OS_CFG_TAGNAMES; ++l)
+    {
+        if (s_aoscfgtag[l].lNumber == a_lTag)
+        {
+            return s_aoscfgtag[l].szName;
+        }
+    }
+    return nullptr;
+}
+
+// ---- steps whose services arrive with later modules ----
+
+void OsCfgInfoGather()
+{
+    if (s_bInfoGathered)
+    {
+        return;
+    }
+    s_bInfoGathered = true;
+    OsPlatOsVersion osversion;
+    OsPlatOsVersionGet(&osversion);
+    SStrCpy(s_szOsName, sizeof(s_szOsName), osversion.szName);
+}
+
+const char* OsCfgInfoOsName()
+{
+    return s_szOsName;
+}
+
+bool OsCfgIsDebuggerPresent()
+{
+    return OsPlatDebuggerPresent();
+}
+
+EOSSTS COsCfgImpl::SetDirectories(char* a_szRootOut, uint32_t a_u32RootSize, char* a_szModelOut,
+                                  uint32_t a_u32ModelSize, char* a_szAboveOut,
+                                  uint32_t a_u32AboveSize, char* a_szBrandRootOut,
+                                  uint32_t a_u32BrandRootSize)
+{
+    if (a_szRootOut != nullptr)
+    {
+        // The query form answers from the derived layout, which is not built yet.
+        char* const apszOut[] = {a_szRootOut, a_szModelOut, a_szAboveOut, a_szBrandRootOut};
+        const uint32_t au32Size[] = {a_u32RootSize, a_u32ModelSize, a_u32AboveSize,
+                                     a_u32BrandRootSize};
+        for (size_t s = 0; s < sizeof(au32Size) / sizeof(au32Size[0]); ++s)
+        {
+            if (apszOut[s] != nullptr && au32Size[s] > 0)
+            {
+                apszOut[s][0] = '\0';
+            }
+        }
+        return OS_STS_FAIL;
+    }
+    if (m_eoscfgentity < OS_CFGENTITY_APPLICATION || m_eoscfgentity > OS_CFGENTITY_DLL)
+    {
+        OSLOG(OS_LOGFLAG_ASSERT, "Unsupported m_eoscfgentity...%d",
+              static_cast<int>(m_eoscfgentity));
+        return OS_STS_FAIL;
+    }
+    return OS_STS_SUCCESS;
+}
+
+void COsCfgImpl::OsCfgBrandLoad() {}
+
+void COsCfgImpl::OsCfgLogHousekeeping() {}
+
+// ---- values ----
+
+const char** COsCfgImpl::ValueSlot(int32_t a_lSection, int32_t a_lTag) const
+{
+    // One place turns the const lookup into the slot that SetValue also writes.
+    COsCfgImpl* pimpl = const_cast<COsCfgImpl*>(this);
+    if (a_lSection >= OS_CFG_DYNAMICBASE && a_lTag >= OS_CFG_DYNAMICBASE)
+    {
+        const int32_t lRow = a_lSection - OS_CFG_DYNAMICBASE;
+        const int32_t lColumn = a_lTag - OS_CFG_DYNAMICBASE;
+        if (m_lDynamicSections == 0 || lRow >= m_lDynamicSections || lColumn >= m_lDynamicTags)
+        {
+            return nullptr;
+        }
+        return &pimpl->m_ppDynamicData[static_cast<size_t>(lRow) * m_lDynamicTags + lColumn];
+    }
+    if (a_lSection < 1 || a_lSection > OS_CFG_SECTIONS || a_lTag < 1 || a_lTag > OS_CFG_TAGS)
+    {
+        return nullptr;
+    }
+    return &pimpl->m_apszValue[a_lSection - 1][a_lTag - 1];
+}
+
+const char* COsCfgImpl::GetValue(int32_t a_lSection, int32_t a_lTag) const
+{
+    const char** ppszSlot = ValueSlot(a_lSection, a_lTag);
+    return (ppszSlot == nullptr || *ppszSlot == nullptr) ? "" : *ppszSlot;
+}
+
+EOSSTS COsCfgImpl::SetValue(int32_t a_lSection, int32_t a_lTag, const char* a_szValue)
+{
+    const char** ppszSlot = ValueSlot(a_lSection, a_lTag);
+    if (ppszSlot == nullptr)
+    {
+        return OS_STS_BADARG;
+    }
+    *ppszSlot = a_szValue;
+    return OS_STS_SUCCESS;
+}
+
+int32_t COsCfgImpl::DynamicNumber(const OsCfgTableEntry* a_pTable, const char* a_szName) const
+{
+    return m_lDynamicSections == 0 ? 0 : OsCfgTableNumber(a_pTable, a_szName);
+}
+
+const char* COsCfgImpl::GetValueByName(const char* a_szSection, const char* a_szTag) const
+{
+    const int32_t lDynamicSection = DynamicNumber(m_pDynamicSections, a_szSection);
+    const int32_t lDynamicTag = DynamicNumber(m_pDynamicTags, a_szTag);
+    if (lDynamicSection != 0 && lDynamicTag != 0)
+    {
+        return GetValue(lDynamicSection, lDynamicTag);
+    }
+    const int32_t lSection = OsCfgSectionNumber(a_szSection);
+    const int32_t lTag = OsCfgTagNumber(a_szTag);
+    if (lSection == 0 || lTag == 0)
+    {
+        return "";
+    }
+    return GetValue(lSection, lTag);
+}
+
+EOSSTS COsCfgImpl::SetValueCopy(int32_t a_lSection, int32_t a_lTag, const char* a_szValue)
+{
+    if (a_szValue == nullptr || a_lSection != c_lMain)
+    {
+        return OS_STS_BADARG;
+    }
+    const OsCfgStorage aosstorage[] = {
+        {OS_CFGTAG_HOMEDIRECTORY, m_szHomeDirectory, sizeof(m_szHomeDirectory)},
+        {OS_CFGTAG_HOMENAME, m_szProgramFileName, sizeof(m_szProgramFileName)},
+        {OS_CFGTAG_ROOTCOMMONDIRECTORY, m_szRootCommonDirectory, sizeof(m_szRootCommonDirectory)},
+        {OS_CFGTAG_ROOTCOMMONDIRECTORYSHARED, m_szSharedRootCommonDirectory,
+         sizeof(m_szSharedRootCommonDirectory)},
+        {OS_CFGTAG_COMMONDIRECTORY, m_szCommonDirectory, sizeof(m_szCommonDirectory)},
+        {OS_CFGTAG_DESKTOPDIRECTORY, m_szDesktopDirectory, sizeof(m_szDesktopDirectory)},
+        {OS_CFGTAG_SHAREDDESKTOPDIRECTORY, m_szSharedDesktopDirectory,
+         sizeof(m_szSharedDesktopDirectory)},
+        {OS_CFGTAG_USERDIRECTORY, m_szUserDirectory, sizeof(m_szUserDirectory)},
+        {OS_CFGTAG_DRIVERDIRECTORY, m_szDriverDirectory, sizeof(m_szDriverDirectory)},
+        {OS_CFGTAG_ROOTPATH, m_szRootWriteableDirectory, sizeof(m_szRootWriteableDirectory)},
+        {OS_CFGTAG_ROOTPATHSHARED, m_szSharedRootWriteableDirectory,
+         sizeof(m_szSharedRootWriteableDirectory)},
+        {OS_CFGTAG_LOGDIRECTORY, m_szLogDirectory, sizeof(m_szLogDirectory)},
+        {OS_CFGTAG_USERROOTDIRECTORY, m_szUserRootDirectory, sizeof(m_szUserRootDirectory)},
+        {OS_CFGTAG_USERROOTDIRECTORYSHARED, m_szSharedUserRootDirectory,
+         sizeof(m_szSharedUserRootDirectory)},
+        {OS_CFGTAG_DEVICEDIRECTORYSHARED, m_szSharedDeviceDirectory,
+         sizeof(m_szSharedDeviceDirectory)},
+        {OS_CFGTAG_MODELDIRECTORY, m_szModelDirectory, sizeof(m_szModelDirectory)},
+        {OS_CFGTAG_MODELDIRECTORYREAL, m_szModelDirectoryReal, sizeof(m_szModelDirectoryReal)},
+        {OS_CFGTAG_MULTIMEDIADIRECTORY, m_szMultimediaDirectory, sizeof(m_szMultimediaDirectory)},
+        {OS_CFGTAG_LOCALLOWDIRECTORY, m_szLocalLowDirectory, sizeof(m_szLocalLowDirectory)},
+        {OS_CFGTAG_SYSTEMDIRECTORY, m_szSystemDirectory, sizeof(m_szSystemDirectory)},
+        {OS_CFGTAG_TMPDIRECTORY, m_szTmpDirectory, sizeof(m_szTmpDirectory)},
+        {OS_CFGTAG_CONST_INI, m_szConfigFilename, sizeof(m_szConfigFilename)},
+        {OS_CFGTAG_CONST_INI_SHARED, m_szSharedConfigFilename, sizeof(m_szSharedConfigFilename)},
+        {OS_CFGTAG_TRQ_LOG, m_szLogFilename, sizeof(m_szLogFilename)},
+        {OS_CFGTAG_SETUP001_INI, m_szGuiFilename, sizeof(m_szGuiFilename)},
+        {OS_CFGTAG_RAMSCAN_TXT, m_szSimulatorFilename, sizeof(m_szSimulatorFilename)},
+        {OS_CFGTAG_DEBUG, m_szLogDebug, sizeof(m_szLogDebug)},
+        {OS_CFGTAG_DEBUGFILTER, m_szLogFilter, sizeof(m_szLogFilter)},
+        {OS_CFGTAG_DEBUGDISPLAYLENGTH, m_szDebugDisplayLength, sizeof(m_szDebugDisplayLength)},
+        {OS_CFGTAG_VERSION_MAJORNUM, m_szVersion.aszPart[OS_CFGVERSION_MAJOR], OS_NUMBER_SIZE},
+        {OS_CFGTAG_VERSION_MINORNUM, m_szVersion.aszPart[OS_CFGVERSION_MINOR], OS_NUMBER_SIZE},
+        {OS_CFGTAG_VERSION_PATCHNUM, m_szVersion.aszPart[OS_CFGVERSION_PATCH], OS_NUMBER_SIZE},
+        {OS_CFGTAG_VERSION_BUILDNUM, m_szVersion.aszPart[OS_CFGVERSION_BUILD], OS_NUMBER_SIZE},
+        {OS_CFGTAG_VERSION_DAY, m_szVersion.aszPart[OS_CFGVERSION_DAY], OS_NUMBER_SIZE},
+        {OS_CFGTAG_VERSION_MONTH, m_szVersion.aszPart[OS_CFGVERSION_MONTH], OS_NUMBER_SIZE},
+        {OS_CFGTAG_VERSION_YEAR, m_szVersion.aszPart[OS_CFGVERSION_YEAR], OS_NUMBER_SIZE},
+        {OS_CFGTAG_ZEDUVORIVVERSION, s_szZeduVorivVersion, sizeof(s_szZeduVorivVersion)},
+        {OS_CFGTAG_UITIMEOUT, m_szUiTimeout, sizeof(m_szUiTimeout)},
+        {OS_CFGTAG_FORCESOCKETMONITORTIMEOUT, m_szForceSocketMonitorTimeout,
+         sizeof(m_szForceSocketMonitorTimeout)},
+        {OS_CFGTAG_FORCEUNITSBEHAVIOR, m_szUnitsBehavior, sizeof(m_szUnitsBehavior)},
+        {OS_CFGTAG_FORCEUSBMONITORTIMEOUT, m_szForceUsbMonitorTimeout,
+         sizeof(m_szForceUsbMonitorTimeout)},
+        {OS_CFGTAG_APPLICATION, m_szApplication, sizeof(m_szApplication)},
+        {OS_CFGTAG_COMPANYNAME, m_szCompanyName, sizeof(m_szCompanyName)},
+        {OS_CFGTAG_COMPANYNAMESHORT, m_szCompanyNameShort, sizeof(m_szCompanyNameShort)},
+        {OS_CFGTAG_COPYRIGHT, m_szCopyright, sizeof(m_szCopyright)},
+        {OS_CFGTAG_PRODUCTFAMILY, m_szProductFamily, sizeof(m_szProductFamily)},
+        {OS_CFGTAG_PRODUCTNAME, m_szProductName, sizeof(m_szProductName)},
+        {OS_CFGTAG_URLCOMPANY, m_szUrlCompany, sizeof(m_szUrlCompany)},
+        {OS_CFGTAG_URLSUPPORT, m_szUrlSupport, sizeof(m_szUrlSupport)},
+        {OS_CFGTAG_MACMFGIDENTITY, m_szMacMfgIdentity, sizeof(m_szMacMfgIdentity)},
+    };
+    for (const OsCfgStorage& osstorage : aosstorage)
+    {
+        if (osstorage.lTag != a_lTag)
+        {
+            continue;
+        }
+        if (std::strlen(a_szValue) >= osstorage.u32Size)
+        {
+            OSLOG(OS_LOGFLAG_ERROR, "SetValueCopy value too long...%d %u", a_lTag,
+                  osstorage.u32Size);
+            return OS_STS_NOMEMORY;
+        }
+        SStrCpy(osstorage.szStorage, osstorage.u32Size, a_szValue);
+        return SetValue(a_lSection, a_lTag, osstorage.szStorage);
+    }
+    return OS_STS_BADARG;
+}
+
+// ---- the host's own sections and tags ----
+
+namespace
+{
+
+// The address written in hexadecimal right after the tag, or null.
+const void* OsCfgContextAddress(const char* a_szContext, const char* a_szTag)
+{
+    const char* pszTag = std::strstr(a_szContext, a_szTag);
+    if (pszTag == nullptr)
+    {
+        return nullptr;
+    }
+    return reinterpret_cast<const void*>(
+        static_cast<uintptr_t>(SStrHexToNum64(pszTag + std::strlen(a_szTag))));
+}
+
+} // namespace
+
+void COsCfgImpl::SetDynamicArea(const char* a_szContext)
+{
+    m_lDynamicSections = 0;
+    m_lDynamicTags = 0;
+    m_pDynamicSections = nullptr;
+    m_pDynamicTags = nullptr;
+    m_ppDynamicData = nullptr;
+    const auto* pSections =
+        static_cast<const OsCfgTableEntry*>(OsCfgContextAddress(a_szContext, "<cfgsectionptr>"));
+    const auto* pTags =
+        static_cast<const OsCfgTableEntry*>(OsCfgContextAddress(a_szContext, "<cfgtagptr>"));
+    const char** ppData = static_cast<const char**>(
+        const_cast<void*>(OsCfgContextAddress(a_szContext, "<cfgdataptr>")));
+    if (pSections == nullptr || pTags == nullptr || ppData == nullptr)
+    {
+        return;
+    }
+    const int32_t lSections = OsCfgTableNamed(pSections);
+    const int32_t lTags = OsCfgTableNamed(pTags);
+    if (lSections == 0 || lTags == 0)
+    {
+        return;
+    }
+    m_pDynamicSections = pSections;
+    m_pDynamicTags = pTags;
+    m_ppDynamicData = ppData;
+    m_lDynamicSections = lSections + 1;
+    m_lDynamicTags = lTags + 1;
+}
+
+// ---- profile file ----
+
+EOSSTS COsCfgImpl::LoadFile(const char* a_szFilename)
+{
+    if (a_szFilename == nullptr)
+    {
+        return OS_STS_NOFILE;
+    }
+    size_t sizeRead = 0;
+    const EOSPLATREAD eosplatread =
+        OsPlatFileReadRegular(a_szFilename, m_szFileData, sizeof(m_szFileData) - 1, &sizeRead);
+    if (eosplatread == OS_PLATREAD_NOFILE)
+    {
+        return OS_STS_NOFILE;
+    }
+    if (eosplatread != OS_PLATREAD_DONE)
+    {
+        // What did arrive is not kept: no value may point at half a file.
+        std::memset(m_szFileData, 0, sizeRead);
+        OSLOG(OS_LOGFLAG_ERROR, "ReadFile failed...<%s>", a_szFilename);
+        OsPlatSetLastError(0);
+        return OS_STS_FAIL;
+    }
+    ParseFileData(sizeRead);
+    return OS_STS_SUCCESS;
+}
+
+EOSSTS COsCfgImpl::LoadBuffer(const void* a_pvData, size_t a_sizetBytes)
+{
+    if (a_pvData == nullptr && a_sizetBytes != 0)
+    {
+        return OS_STS_BADARG;
+    }
+    const size_t sizeCopy =
+        a_sizetBytes < sizeof(m_szFileData) - 1 ? a_sizetBytes : sizeof(m_szFileData) - 1;
+    if (sizeCopy > 0)
+    {
+        std::memcpy(m_szFileData, a_pvData, sizeCopy);
+    }
+    ParseFileData(sizeCopy);
+    return OS_STS_SUCCESS;
+}
+
+int32_t COsCfgImpl::ParseSection(const char* a_szLine, bool* a_pbDynamic) const
+{
+    *a_pbDynamic = false;
+    char szName[OS_PATH_SIZE];
+    SStrNcpy(szName, sizeof(szName), a_szLine + 1, sizeof(szName) - 1);
+    char* pszClose = std::strchr(szName, ']');
+    if (pszClose != nullptr)
+    {
+        *pszClose = '\0';
+    }
+    const int32_t lSection = OsCfgSectionNumber(szName);
+    if (lSection != 0)
+    {
+        return lSection;
+    }
+    const int32_t lDynamic = DynamicNumber(m_pDynamicSections, szName);
+    *a_pbDynamic = lDynamic != 0;
+    return lDynamic;
+}
+
+// The first a_sizetBytes of m_szFileData are the profile. Every line end becomes a terminator,
+// so the stored values point into the buffer; a NUL inside a line ends that line's text.
+void COsCfgImpl::ParseFileData(size_t a_sizetBytes)
+{
+    m_szFileData[a_sizetBytes] = '\0';
+    int32_t lSection = 0;
+    bool bDynamic = false;
+    size_t sizeStart = 0;
+    while (sizeStart < a_sizetBytes)
+    {
+        size_t sizeEnd = sizeStart;
+        while (sizeEnd < a_sizetBytes && m_szFileData[sizeEnd] != '\r' &&
+               m_szFileData[sizeEnd] != '\n')
+        {
+            ++sizeEnd;
+        }
+        m_szFileData[sizeEnd] = '\0';
+        char* szLine = m_szFileData + sizeStart;
+        sizeStart = sizeEnd + 1;
+
+        if (szLine[0] == '\0' || szLine[0] == ';')
+        {
+            continue;
+        }
+        if (szLine[0] == '[')
+        {
+            lSection = ParseSection(szLine, &bDynamic);
+            continue;
+        }
+        char* pszEqual = std::strchr(szLine, '=');
+        if (lSection == 0 || pszEqual == nullptr)
+        {
+            continue;
+        }
+        *pszEqual = '\0';
+        const char* pszValue = pszEqual + 1;
+        while (*pszValue == ' ' || *pszValue == '\t')
+        {
+            ++pszValue;
+        }
+        const int32_t lTag =
+            bDynamic ? DynamicNumber(m_pDynamicTags, szLine) : OsCfgTagNumber(szLine);
+        if (lTag != 0)
+        {
+            SetValue(lSection, lTag, pszValue);
+        }
+    }
+}
+
+// ---- construction and defaults ----
+
+void COsCfgImpl::SetStorageDefaults()
+{
+    SStrCpy(m_szLogDebug, sizeof(m_szLogDebug), "0");
+    m_szLogFilter[0] = '\0';
+    SStrCpy(m_szDebugDisplayLength, sizeof(m_szDebugDisplayLength), "512");
+    // Under a debugger, stepping through code must not trip the monitors' timeouts.
+    const bool bDebugger = OsCfgIsDebuggerPresent();
+    SStrCpy(m_szForceSocketMonitorTimeout, sizeof(m_szForceSocketMonitorTimeout),
+            bDebugger ? "99999" : "10");
+    SStrCpy(m_szForceUsbMonitorTimeout, sizeof(m_szForceUsbMonitorTimeout),
+            bDebugger ? "99999" : "10");
+    SStrCpy(m_szUiTimeout, sizeof(m_szUiTimeout), bDebugger ? "99999" : "0");
+}
+
+void COsCfgImpl::StoreConstantDefaults()
+{
+    SetValue(c_lMain, OS_CFGTAG_DEBUG, m_szLogDebug);
+    SetValue(c_lMain, OS_CFGTAG_DEBUGFILTER, m_szLogFilter);
+    SetValue(c_lMain, OS_CFGTAG_DEBUGDISPLAYLENGTH, m_szDebugDisplayLength);
+    for (int32_t l = 0; l < OS_CFGVERSION_COUNT; ++l)
+    {
+        SetValue(c_lMain, OS_CFGTAG_VERSION_MAJORNUM + l, m_szVersion.aszPart[l]);
+    }
+    SetValue(c_lMain, OS_CFGTAG_UITIMEOUT, m_szUiTimeout);
+    SetValue(c_lMain, OS_CFGTAG_FORCESOCKETMONITORTIMEOUT, m_szForceSocketMonitorTimeout);
+    SetValue(c_lMain, OS_CFGTAG_FORCEUSBMONITORTIMEOUT, m_szForceUsbMonitorTimeout);
+    for (int32_t lTag = OS_CFGTAG_JPEGQUANTIZATION_Y_00;
+         lTag <= OS_CFGTAG_JPEGQUANTIZATION_CBCR_100; ++lTag)
+    {
+        SetValue(OS_CFGSECTION_TRQ_ALL, lTag, "");
+    }
+    for (const OsCfgDefault& osdefault : c_aosdefault)
+    {
+        SetValue(osdefault.lSection, osdefault.lTag, osdefault.szValue);
+    }
+}
+
+// The directory tags point at the members, whatever the profile said.
+void COsCfgImpl::PointDirectoryTags()
+{
+    const struct
+    {
+        int32_t lTag;
+        const char* szMember;
+    } c_atag[] = {
+        {OS_CFGTAG_HOMEDIRECTORY, m_szHomeDirectory},
+        {OS_CFGTAG_HOMENAME, m_szProgramFileName},
+        {OS_CFGTAG_ROOTCOMMONDIRECTORY, m_szRootCommonDirectory},
+        {OS_CFGTAG_ROOTCOMMONDIRECTORYSHARED, m_szSharedRootCommonDirectory},
+        {OS_CFGTAG_COMMONDIRECTORY, m_szCommonDirectory},
+        {OS_CFGTAG_DESKTOPDIRECTORY, m_szDesktopDirectory},
+        {OS_CFGTAG_SHAREDDESKTOPDIRECTORY, m_szSharedDesktopDirectory},
+        {OS_CFGTAG_USERDIRECTORY, m_szUserDirectory},
+        {OS_CFGTAG_DRIVERDIRECTORY, m_szDriverDirectory},
+        {OS_CFGTAG_ROOTPATH, m_szRootWriteableDirectory},
+        {OS_CFGTAG_ROOTPATHSHARED, m_szSharedRootWriteableDirectory},
+        {OS_CFGTAG_LOGDIRECTORY, m_szLogDirectory},
+        {OS_CFGTAG_USERROOTDIRECTORY, m_szUserRootDirectory},
+        {OS_CFGTAG_USERROOTDIRECTORYSHARED, m_szSharedUserRootDirectory},
+        {OS_CFGTAG_DEVICEDIRECTORYSHARED, m_szSharedDeviceDirectory},
+        {OS_CFGTAG_MODELDIRECTORY, m_szModelDirectory},
+        {OS_CFGTAG_MODELDIRECTORYREAL, m_szModelDirectoryReal},
+        {OS_CFGTAG_MULTIMEDIADIRECTORY, m_szMultimediaDirectory},
+        {OS_CFGTAG_LOCALLOWDIRECTORY, m_szLocalLowDirectory},
+        {OS_CFGTAG_DRIVERNAME, m_szLibraryName != nullptr ? m_szLibraryName : m_szLibraryPath},
+        {OS_CFGTAG_DRIVERPATH, m_szLibraryPath},
+        {OS_CFGTAG_SYSTEMDIRECTORY, m_szSystemDirectory},
+        {OS_CFGTAG_TMPDIRECTORY, m_szTmpDirectory},
+    };
+    for (const auto& tag : c_atag)
+    {
+        SetValue(c_lMain, tag.lTag, tag.szMember);
+    }
+}
+
+// Re-targets the log to the configured file. While no log file is configured the log keeps the
+// file it has (the identity's, or none), and an empty filter keeps the filter in force.
+void COsCfgImpl::ConfigureLog()
+{
+    if (s_poslog == nullptr)
+    {
+        return;
+    }
+    const uint32_t u32Debug =
+        s_poslog->GetDebug() |
+        static_cast<uint32_t>(OsCfgNumber(GetValue(c_lMain, OS_CFGTAG_DEBUG)));
+    const char* szFilter = GetValue(c_lMain, OS_CFGTAG_DEBUGFILTER);
+    s_poslog->Configure(m_szLogFilename[0] != '\0' ? m_szLogFilename : nullptr, u32Debug,
+                        szFilter[0] != '\0' ? szFilter : nullptr, nullptr);
+}
+
+void COsCfgImpl::PointBrandTags()
+{
+    const struct
+    {
+        int32_t lTag;
+        const char* szMember;
+    } c_atag[] = {
+        {OS_CFGTAG_COMPANYNAME, m_szCompanyName},
+        {OS_CFGTAG_MANUFACTURER, m_szCompanyName},
+        {OS_CFGTAG_COMPANYNAMESHORT, m_szCompanyNameShort},
+        {OS_CFGTAG_COPYRIGHT, m_szCopyright},
+        {OS_CFGTAG_PRODUCTFAMILY, m_szProductFamily},
+        {OS_CFGTAG_PRODUCTNAME, m_szProductName},
+        {OS_CFGTAG_URLCOMPANY, m_szUrlCompany},
+        {OS_CFGTAG_URLSUPPORT, m_szUrlSupport},
+        {OS_CFGTAG_MACMFGIDENTITY, m_szMacMfgIdentity},
+    };
+    for (const auto& tag : c_atag)
+    {
+        if (tag.szMember[0] != '\0')
+        {
+            SetValue(c_lMain, tag.lTag, tag.szMember);
+        }
+    }
+}
+
+namespace
+{
+
+// The gui or simulator file: the profile's name (normalised), else one below the common
+// directory for a utility and the user directory for everyone else.
+void OsCfgFileName(COsCfgImpl* a_pimpl, int32_t a_lTag, char* a_szMember, const char* a_szName)
+{
+    const char* szValue = a_pimpl->GetValue(c_lMain, a_lTag);
+    if (szValue[0] != '\0')
+    {
+        SStrCpy(a_szMember, OS_PATH_SIZE, szValue);
+        OsFilePathNormalize(a_szMember, OS_PATH_SEP);
+    }
+    else
+    {
+        int32_t lBase = OS_CFGTAG_USERDIRECTORY;
+        if (a_pimpl->m_eoscfgentity == OS_CFGENTITY_UTILITY)
+        {
+            lBase = OS_CFGTAG_COMMONDIRECTORY;
+        }
+        else if (a_pimpl->m_eoscfgentity < OS_CFGENTITY_APPLICATION ||
+                 a_pimpl->m_eoscfgentity > OS_CFGENTITY_DLL)
+        {
+            OSLOG(OS_LOGFLAG_ASSERT, "Unrecognized entity...%d",
+                  static_cast<int>(a_pimpl->m_eoscfgentity));
+        }
+        OsCfgPathJoin(a_szMember, a_pimpl->GetValue(c_lMain, lBase), a_szName);
+    }
+    a_pimpl->SetValue(c_lMain, a_lTag, a_szMember);
+}
+
+} // namespace
+
+void COsCfgImpl::SetFileNames()
+{
+    OsCfgFileName(this, OS_CFGTAG_SETUP001_INI, m_szGuiFilename, "setup001.ini");
+    OsCfgFileName(this, OS_CFGTAG_RAMSCAN_TXT, m_szSimulatorFilename, "ramscan.txt");
+    if (!OsPlatPathExists(m_szSimulatorFilename))
+    {
+        OsCfgPathJoin(m_szSimulatorFilename, GetValue(c_lMain, OS_CFGTAG_HOMEDIRECTORY),
+                      "ramscan.txt");
+        SetValue(c_lMain, OS_CFGTAG_RAMSCAN_TXT, m_szSimulatorFilename);
+    }
+}
+
+// The running program (or the one ForceProgramName names) and the flags of known programs.
+void COsCfgImpl::SetProgram()
+{
+    char szProgram[OS_PATH_SIZE] = "";
+    OsPlatModulePath(szProgram, sizeof(szProgram));
+    OsFilePathNormalize(szProgram, OS_PATH_SEP);
+    SStrCpy(m_szApplication, sizeof(m_szApplication), szProgram);
+    const char* szForce = GetValue(c_lMain, OS_CFGTAG_FORCEPROGRAMNAME);
+    if (szForce[0] != '\0')
+    {
+        OSLOGDEBUG(OS_LOGFLAG_DEBUG, "Real program is...<%s>", szProgram);
+        SStrCpy(m_szApplication, sizeof(m_szApplication), szForce);
+        OsFilePathNormalize(m_szApplication, OS_PATH_SEP);
+    }
+    OSLOGDEBUG(OS_LOGFLAG_DEBUG, "Program is...<%s>", m_szApplication);
+    SetValue(c_lMain, OS_CFGTAG_APPLICATION, m_szApplication);
+
+    const char* szFile = OsCfgFilePart(m_szApplication);
+    for (const OsCfgProgram& osprogram : c_aosprogram)
+    {
+        if (!OsCfgNameEqual(szFile, osprogram.szFile))
+        {
+            continue;
+        }
+        SetValue(c_lMain, osprogram.lTag, "1");
+        if (osprogram.lTag == OS_CFGTAG_APPLICATIONIMAGING)
+        {
+            SStrCpy(m_szUnitsBehavior, sizeof(m_szUnitsBehavior), "1");
+            SetValue(c_lMain, OS_CFGTAG_FORCEUNITSBEHAVIOR, m_szUnitsBehavior);
+        }
+        break;
+    }
+}
+
+EOSSTS COsCfgImpl::SetDefaults()
+{
+    OsCfgInfoGather();
+    OsCfgBrandLoad();
+    if (SetDirectories(nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0) != OS_STS_SUCCESS)
+    {
+        OSLOG(OS_LOGFLAG_ERROR, "SetDirectories failed...");
+        return OS_STS_FAIL;
+    }
+    OSLOGDEBUG(OS_LOGFLAG_DEBUG, "Setting configuration defaults...");
+    std::memset(m_apszValue, 0, sizeof(m_apszValue));
+    std::memset(m_szFileData, 0, sizeof(m_szFileData));
+    StoreConstantDefaults();
+
+    const int32_t lMajor = OsCfgDecimal(GetValue(c_lMain, OS_CFGTAG_VERSION_MAJORNUM));
+    const int32_t lMinor = OsCfgDecimal(GetValue(c_lMain, OS_CFGTAG_VERSION_MINORNUM));
+    const EOSSTS eossts = LoadFile(m_szSharedConfigFilename);
+    if (eossts != OS_STS_SUCCESS && eossts != OS_STS_NOFILE)
+    {
+        OSLOG(OS_LOGFLAG_ASSERT, "LoadFile failed...");
+    }
+    OSLOGDEBUG(OS_LOGFLAG_DEBUG, "Done setting configuration defaults...");
+    m_bVersionFromProfile = lMajor != OsCfgDecimal(GetValue(c_lMain, OS_CFGTAG_VERSION_MAJORNUM)) ||
+                            lMinor != OsCfgDecimal(GetValue(c_lMain, OS_CFGTAG_VERSION_MINORNUM));
+
+    const char* szDesktop = GetValue(c_lMain, OS_CFGTAG_DESKTOPDIRECTORY);
+    if (szDesktop[0] != '\0')
+    {
+        SStrCpy(m_szDesktopDirectory, sizeof(m_szDesktopDirectory), szDesktop);
+        SStrCpy(m_szSharedDesktopDirectory, sizeof(m_szSharedDesktopDirectory), szDesktop);
+    }
+    PointDirectoryTags();
+    ConfigureLog();
+    PointBrandTags();
+
+    SetValue(c_lMain, OS_CFGTAG_TRQ_LOG, m_szLogFilename);
+    OsCfgAppendSeparator(m_szFwDirectory);
+    OsCfgAppendSeparator(m_szMantaDirectory);
+    OsCfgAppendSeparator(m_szUiDirectory);
+    if (m_eoscfgentity == OS_CFGENTITY_DRIVER &&
+        GetValue(c_lMain, OS_CFGTAG_MANTA_LOGPATH)[0] == '\0')
+    {
+        SetValue(c_lMain, OS_CFGTAG_MANTA_LOGPATH, m_szMantaDirectory);
+    }
+    SetFileNames();
+    SetValue(c_lMain, OS_CFGTAG_OSNAME, OsCfgInfoOsName());
+    SetValue(c_lMain, OS_CFGTAG_CONST_INI, m_szConfigFilename);
+    SetValue(c_lMain, OS_CFGTAG_CONST_INI_SHARED, m_szSharedConfigFilename);
+    if (OsCfgNumber(GetValue(c_lMain, OS_CFGTAG_ZEDUVORIVVERSION)) == 0)
+    {
+        GetEnv("ZEDUVORIV_VERSION", "00000000", sizeof(s_szZeduVorivVersion), s_szZeduVorivVersion,
+               false);
+        SetValue(c_lMain, OS_CFGTAG_ZEDUVORIVVERSION, s_szZeduVorivVersion);
+    }
+    SetProgram();
+    if (OsPlatLibraryLoaded("quillwia.dll") || OsPlatLibraryLoaded("tarnwia.dll"))
+    {
+        SetValue(c_lMain, OS_CFGTAG_APPLICATIONWHQL, "1");
+    }
+    if (s_bOsServicesArgumentsOwner)
+    {
+        OsCfgLogHousekeeping();
+    }
+    return OS_STS_SUCCESS;
+}
+
+// ---- environment snapshot ----
+
+void COsCfgImpl::FreeBlock(void* a_pvBlock) const
+{
+    if (a_pvBlock == nullptr)
+    {
+        return;
+    }
+    if (!m_bEnvironmentManaged)
+    {
+        OsPlatMemHeapFree(a_pvBlock);
+        return;
+    }
+    if (s_posmem != nullptr)
+    {
+        s_posmem->OsMemFree(a_pvBlock, OS_LOG_MODULE, __LINE__, OS_LOGFLAG_VIRTUAL, 1);
+    }
+}
+
+void COsCfgImpl::FreeEnvironment()
+{
+    FreeBlock(m_pEnvironmentPairs);
+    FreeBlock(m_pEnvironmentCopy);
+    m_pEnvironmentPairs = nullptr;
+    m_pEnvironmentCopy = nullptr;
+}
+
+namespace
+{
+
+// A zero-filled block: committed pages of the memory manager when there is one, else the heap.
+void* OsCfgBlockAlloc(size_t a_sizetBytes, bool a_bManaged, const char* a_szName)
+{
+    if (a_bManaged)
+    {
+        return s_posmem->OsMemAlloc(a_sizetBytes, OS_LOG_MODULE, __LINE__, OS_LOGFLAG_VIRTUAL, 1,
+                                    a_szName);
+    }
+    return OsPlatMemHeapAlloc(a_sizetBytes);
+}
+
+size_t OsCfgEnvironmentEntries(const char* a_pszCopy)
+{
+    size_t sizeEntries = 0;
+    for (const char* psz = a_pszCopy; *psz != '\0'; psz += std::strlen(psz) + 1)
+    {
+        ++sizeEntries;
+    }
+    return sizeEntries;
+}
+
+} // namespace
+
+const COsCfg::OsCfgEnvPair* COsCfgImpl::GetEnvironment()
+{
+    FreeEnvironment();
+    m_bEnvironmentManaged = s_posmem != nullptr;
+    // The environment may grow between measuring and copying: measure again and retry.
+    size_t sizeCopy = OsPlatEnvSnapshot(nullptr, 0);
+    for (int32_t lTry = 0; lTry < 4 && m_pEnvironmentCopy == nullptr; ++lTry)
+    {
+        char* pszCopy =
+            static_cast<char*>(OsCfgBlockAlloc(sizeCopy, m_bEnvironmentManaged, "environment"));
+        if (pszCopy == nullptr)
+        {
+            OSLOG(OS_LOGFLAG_ASSERT, "OsMemAlloc failed...");
+            return nullptr;
+        }
+        const size_t sizeNeeded = OsPlatEnvSnapshot(pszCopy, sizeCopy);
+        if (sizeNeeded <= sizeCopy)
+        {
+            m_pEnvironmentCopy = pszCopy;
+            break;
+        }
+        FreeBlock(pszCopy);
+        sizeCopy = sizeNeeded;
+    }
+    if (m_pEnvironmentCopy == nullptr)
+    {
+        return nullptr;
+    }
+
+    const size_t sizePairs = OsCfgEnvironmentEntries(m_pEnvironmentCopy) + 1;
+    m_pEnvironmentPairs = static_cast<COsCfg::OsCfgEnvPair*>(OsCfgBlockAlloc(
+        sizePairs * sizeof(COsCfg::OsCfgEnvPair), m_bEnvironmentManaged, "environment pairs"));
+    if (m_pEnvironmentPairs == nullptr)
+    {
+        OSLOG(OS_LOGFLAG_ASSERT, "OsMemAlloc failed...");
+        FreeEnvironment();
+        return nullptr;
+    }
+    size_t sizePair = 0;
+    for (char* psz = m_pEnvironmentCopy; *psz != '\0';)
+    {
+        const size_t sizeEntry = std::strlen(psz);
+        char* pszEqual = std::strchr(psz, '=');
+        const char* pszValue = psz + sizeEntry; // an entry without '=' has the empty value
+        if (pszEqual != nullptr)
+        {
+            *pszEqual = '\0';
+            pszValue = pszEqual + 1;
+        }
+        if (psz[0] != '\0')
+        {
+            m_pEnvironmentPairs[sizePair++] = {psz, pszValue};
+        }
+        psz += sizeEntry + 1;
+    }
+    m_pEnvironmentPairs[sizePair] = {nullptr, nullptr};
+    if (m_bEnvironmentManaged)
+    {
+        s_posmem->SetAccess(m_pEnvironmentCopy, OS_MEM_ACCESS_READONLY);
+        s_posmem->SetAccess(m_pEnvironmentPairs, OS_MEM_ACCESS_READONLY);
+    }
+    return m_pEnvironmentPairs;
+}
+
+// ---- the front object ----
 
 COsCfg::COsCfg(const char* a_szUniqueName, EOSCFGENTITY a_eoscfgentity, const char* a_szContext,
                const OsCfgVersion* a_posversion)
     : m_poscfgimpl(nullptr)
 {
-    (void)a_szContext;
     s_poscfg = this;
-    m_poscfgimpl = OSMEMNEW(COsCfgImpl);
-    if (m_poscfgimpl == nullptr)
+    COsCfgImpl* pimpl = OsMemNewObject<COsCfgImpl>(OS_LOG_MODULE, __LINE__, "COsCfgImpl");
+    if (pimpl == nullptr)
     {
         return;
     }
-    m_poscfgimpl->m_eoscfgentity = a_eoscfgentity;
-    SStrCpy(m_poscfgimpl->m_szFudge, sizeof(m_poscfgimpl->m_szFudge),
+    m_poscfgimpl = pimpl;
+    pimpl->m_eoscfgentity = a_eoscfgentity;
+    SStrCpy(pimpl->m_szFudge, sizeof(pimpl->m_szFudge),
             a_szUniqueName == nullptr ? "" : a_szUniqueName);
+    pimpl->m_eosstsLogDirectory = OS_STS_PENDING;
     if (a_posversion != nullptr)
     {
-        m_poscfgimpl->m_szVersion = *a_posversion;
+        pimpl->m_szVersion = *a_posversion;
     }
-    SStrCpy(m_poscfgimpl->m_szLogDebug, sizeof(m_poscfgimpl->m_szLogDebug), "0");
-    SetValue(OS_CFGSECTION_MAIN, OS_CFGTAG_DEBUG, m_poscfgimpl->m_szLogDebug);
-    for (int32_t l = 0; l < OS_CFGVERSION_COUNT; ++l)
+    if (a_szContext != nullptr && a_szContext[0] != '\0')
     {
-        SetValue(OS_CFGSECTION_MAIN, OS_CFGTAG_VERSION_MAJORNUM + l,
-                 m_poscfgimpl->m_szVersion.aszPart[l]);
+        pimpl->SetDynamicArea(a_szContext);
     }
+    pimpl->SetStorageDefaults();
+    pimpl->SetDefaults();
     OsPlatSetLastError(0);
 }
 
 COsCfg::~COsCfg()
 {
-    OSMEMDELETE(m_poscfgimpl);
+    if (m_poscfgimpl != nullptr)
+    {
+        // The just-in-time library and the log lock file are held by objects of the file layer;
+        // until it offers them nothing is held.
+        m_poscfgimpl->FreeEnvironment();
+        OsMemDeleteObject(OS_LOG_MODULE, __LINE__, m_poscfgimpl);
+    }
     if (s_poscfg == this)
     {
         s_poscfg = nullptr;
@@ -64,12 +1174,17 @@ const char* COsCfg::GetValue(int32_t a_lSection, int32_t a_lTag) const
         OSLOG(OS_LOGFLAG_ASSERT, "m_poscfgimpl is null...");
         return "";
     }
-    if (a_lSection < 1 || a_lSection > OS_CFG_SECTIONS || a_lTag < 1 || a_lTag > OS_CFG_TAGS)
+    return m_poscfgimpl->GetValue(a_lSection, a_lTag);
+}
+
+const char* COsCfg::GetValueByName(const char* a_szSection, const char* a_szTag) const
+{
+    if (m_poscfgimpl == nullptr)
     {
+        OSLOG(OS_LOGFLAG_ASSERT, "m_poscfgimpl is null...");
         return "";
     }
-    const char* szValue = m_poscfgimpl->m_apszValue[a_lSection - 1][a_lTag - 1];
-    return szValue == nullptr ? "" : szValue;
+    return m_poscfgimpl->GetValueByName(a_szSection, a_szTag);
 }
 
 EOSSTS COsCfg::SetValue(int32_t a_lSection, int32_t a_lTag, const char* a_szValue)
@@ -79,10 +1194,35 @@ EOSSTS COsCfg::SetValue(int32_t a_lSection, int32_t a_lTag, const char* a_szValu
         OSLOG(OS_LOGFLAG_ASSERT, "m_poscfgimpl is null...");
         return OS_STS_FAIL;
     }
-    if (a_lSection < 1 || a_lSection > OS_CFG_SECTIONS || a_lTag < 1 || a_lTag > OS_CFG_TAGS)
+    return m_poscfgimpl->SetValue(a_lSection, a_lTag, a_szValue);
+}
+
+EOSSTS COsCfg::SetValueCopy(int32_t a_lSection, int32_t a_lTag, const char* a_szValue)
+{
+    if (m_poscfgimpl == nullptr)
     {
-        return OS_STS_BADARG;
+        OSLOG(OS_LOGFLAG_ASSERT, "m_poscfgimpl is null...");
+        return OS_STS_FAIL;
     }
-    m_poscfgimpl->m_apszValue[a_lSection - 1][a_lTag - 1] = a_szValue;
-    return OS_STS_SUCCESS;
+    return m_poscfgimpl->SetValueCopy(a_lSection, a_lTag, a_szValue);
+}
+
+EOSSTS COsCfg::SetDefaults()
+{
+    if (m_poscfgimpl == nullptr)
+    {
+        OSLOG(OS_LOGFLAG_ASSERT, "m_poscfgimpl is null...");
+        return OS_STS_FAIL;
+    }
+    return m_poscfgimpl->SetDefaults();
+}
+
+const COsCfg::OsCfgEnvPair* COsCfg::GetEnvironment()
+{
+    if (m_poscfgimpl == nullptr)
+    {
+        OSLOG(OS_LOGFLAG_ASSERT, "m_poscfgimpl is null...");
+        return nullptr;
+    }
+    return m_poscfgimpl->GetEnvironment();
 }

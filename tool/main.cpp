@@ -1,6 +1,7 @@
 // hearthkeep: prepares the suite's shared, writable data root for all users of the machine and
 // removes the per-program subtree that this preparation leaves behind for the tool itself.
 #include "os_coscfg.h"
+#include "os_coscfgtags.h"
 #include "os_cosfile.h"
 #include "os_cosstring.h"
 
@@ -8,14 +9,6 @@ const char* g_pszOsServicesArguments = "<arguments>\n"
                                        "\t<uniquename>hearthkeep</uniquename>\n"
                                        "\t<entity>application</entity>\n"
                                        "</arguments>";
-
-namespace
-{
-
-const int32_t OS_CFGSECTION_MAIN = 1;
-const int32_t OS_CFGTAG_USERROOTDIRECTORY = 13;
-
-} // namespace
 
 int main(int argc, char** argv)
 {

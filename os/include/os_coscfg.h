@@ -28,9 +28,21 @@ constexpr int32_t OS_CFG_TAGS = 264;
 
 class COsCfgImpl;
 
+// The configuration store: every setting as a text, addressed by section and tag (numbers as in
+// os_coscfgtags.h, or a host's own from 1001) or by their names, ignoring case.
 class COsCfg
 {
 public:
+    // One variable of the environment snapshot; the table ends with a null name.
+    struct OsCfgEnvPair
+    {
+        const char* szName;
+        const char* szValue;
+    };
+
+    // Builds every value: defaults, directory layout, brand, system facts and the profile. The
+    // context may carry a host's own tables ("<cfgsectionptr>", "<cfgtagptr>", "<cfgdataptr>"
+    // with hexadecimal addresses).
     COsCfg(const char* a_szUniqueName, EOSCFGENTITY a_eoscfgentity, const char* a_szContext,
            const OsCfgVersion* a_posversion);
     ~COsCfg();
@@ -39,7 +51,18 @@ public:
 
     // The stored text, or the empty text when the numbers are out of range or nothing is stored.
     const char* GetValue(int32_t a_lSection, int32_t a_lTag) const;
+    const char* GetValueByName(const char* a_szSection, const char* a_szTag) const;
+    // Stores the pointer, which must outlive the object (a constant text); OS_STS_BADARG out of
+    // range.
     EOSSTS SetValue(int32_t a_lSection, int32_t a_lTag, const char* a_szValue);
+    // Copies the text into the configuration's own storage behind the tag (a directory, file
+    // name, number or brand text of section 1) and points the tag to it. OS_STS_BADARG for a tag
+    // without such storage, OS_STS_NOMEMORY when the text does not fit (nothing changes).
+    EOSSTS SetValueCopy(int32_t a_lSection, int32_t a_lTag, const char* a_szValue);
+    // Rebuilds every value from scratch, reading the profile again.
+    EOSSTS SetDefaults();
+    // A snapshot of the process environment, replaced by the next call; null on failure.
+    const OsCfgEnvPair* GetEnvironment();
 
     COsCfgImpl* m_poscfgimpl;
 };
