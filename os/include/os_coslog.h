@@ -73,13 +73,6 @@ inline bool OsLogDebugOn()
     return s_poslog != nullptr && s_poslog->GetDebug() != 0;
 }
 
-// The source file name a module passes to the log, which prints it as the module column. A
-// module split into several files defines OS_LOG_MODULE (its main file's name) before including
-// this header, so all its files log under one module name.
-#ifndef OS_LOG_MODULE
-#define OS_LOG_MODULE __FILE__
-#endif
-
 // Logs at the caller's own source file and line.
 #define OSLOG(a_eoslogflag, ...)                                                                   \
     OsLogPrintf(s_poslog, OS_LOG_MODULE, __LINE__, (a_eoslogflag), __VA_ARGS__)

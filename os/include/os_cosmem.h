@@ -125,5 +125,5 @@ template <class T> void OsMemDeleteObject(const char* a_szFile, int32_t a_lLine,
     a_pt = nullptr;
 }
 
-#define OSMEMNEW(T, ...) OsMemNewObject<T>(__FILE__, __LINE__, #T, ##__VA_ARGS__)
-#define OSMEMDELETE(p) OsMemDeleteObject(__FILE__, __LINE__, (p))
+#define OSMEMNEW(T, ...) OsMemNewObject<T>(OS_LOG_MODULE, __LINE__, #T, ##__VA_ARGS__)
+#define OSMEMDELETE(p) OsMemDeleteObject(OS_LOG_MODULE, __LINE__, (p))

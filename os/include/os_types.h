@@ -57,3 +57,10 @@ constexpr int32_t OS_PATH_SIZE = 260;
 constexpr int32_t OS_NAME_SIZE = 64;
 constexpr int32_t OS_NUMBER_SIZE = 16;
 constexpr int32_t OS_ARGUMENTS_SIZE = 2048;
+
+// The source file name a module passes to the log, which prints it as the module column. A
+// module split into several files defines OS_LOG_MODULE (its main file's name) before including
+// any header of the layer, so all its files log under one module name.
+#ifndef OS_LOG_MODULE
+#define OS_LOG_MODULE __FILE__
+#endif
