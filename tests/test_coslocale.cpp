@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <thread>
 
+#include "os_coscfg.h"
 #include "os_coslocale.h"
+#include "os_testutil.h"
 
 namespace
 {
@@ -142,4 +146,673 @@ TEST(LocaleUtf, CountedSource)
     char sz[8];
     EXPECT_EQ(3, OsLocaleUtf16ToUtf8(sz, 8, u"\U0001F600", 1));
     EXPECT_STREQ("\xEF\xBF\xBD", sz);
+}
+
+namespace
+{
+
+std::u16string CodePageToUtf16(int32_t a_lCodePage, const std::string& a_str)
+{
+    char16_t wsz[64];
+    const int32_t l = OsLocaleCodePageToUtf16(a_lCodePage, wsz, 64, a_str.data(),
+                                              static_cast<int32_t>(a_str.size()));
+    return l < 0 ? u"<failed>" : std::u16string(wsz, static_cast<size_t>(l));
+}
+
+std::string Utf16ToCodePage(int32_t a_lCodePage, const std::u16string& a_wstr)
+{
+    char sz[64];
+    const int32_t l = OsLocaleUtf16ToCodePage(a_lCodePage, sz, 64, a_wstr.data(),
+                                              static_cast<int32_t>(a_wstr.size()));
+    return l < 0 ? "<failed>" : std::string(sz, static_cast<size_t>(l));
+}
+
+struct CodePageCase
+{
+    int32_t lCodePage;
+    std::string strBytes;
+    std::u16string wstrText;
+};
+
+EOSLANGUAGE Language(int32_t a_lRow)
+{
+    return static_cast<EOSLANGUAGE>(a_lRow);
+}
+
+// The locale variables for the life of the object; null unsets one.
+class LocaleEnv
+{
+public:
+    LocaleEnv(const char* a_szAll, const char* a_szCategoryName, const char* a_szCategory,
+              const char* a_szLang)
+        : m_envAll("LC_ALL", a_szAll), m_envCategory(a_szCategoryName, a_szCategory),
+          m_envLang("LANG", a_szLang)
+    {
+    }
+
+private:
+    OsTestEnv m_envAll;
+    OsTestEnv m_envCategory;
+    OsTestEnv m_envLang;
+};
+
+} // namespace
+
+// Every page of the language table converts its distinctive characters both ways.
+TEST(LocaleCodePage, EachPageBothWays)
+{
+    const CodePageCase c_acase[] = {
+        {1252, "\x80\xE9\x9F\x8A", u"\u20AC\u00E9\u0178\u0160"},
+        {1250, "\x8A\xB9\xF8\xFF", u"\u0160\u0105\u0159\u02D9"},
+        {1251, "\xC0\xFF\xA8\xB9", u"\u0410\u044F\u0401\u2116"},
+        {1253, "\xC1\xF9\xA2\xD3", u"\u0391\u03C9\u0386\u03A3"},
+        {1254, "\xD0\xFD\xDE\xF0", u"\u011E\u0131\u015E\u011F"},
+        {1255, "\xE0\xFA\xA4\xFD", u"\u05D0\u05EA\u20AA\u200E"},
+        {1256, "\xC7\x81\xFF\xE0", u"\u0627\u067E\u06D2\u00E0"},
+        {1257, "\xC0\xFE\xFF\xA8", u"\u0104\u017E\u02D9\u00D8"},
+        {874, "\xA1\xFB\x80\xDF", u"\u0E01\u0E5B\u20AC\u0E3F"},
+        {932, "a\x82\xA0\x88\x9F\xB1\\", u"a\u3042\u4E9C\uFF71\\"},
+        {936, "\xC4\xE3\xBA\xC3\x80", u"\u4F60\u597D\u20AC"},
+        {949, "\xC7\xD1\xB1\xB9", u"\uD55C\uAD6D"},
+        {950, "\xA4\xA4\xA4\xE5", u"\u4E2D\u6587"},
+        {1361, "k\xD0\x65", u"k\uD55C"},
+    };
+    for (const CodePageCase& cpcase : c_acase)
+    {
+        ASSERT_TRUE(OsLocaleCodePageAvailable(cpcase.lCodePage)) << cpcase.lCodePage;
+        EXPECT_EQ(cpcase.wstrText, CodePageToUtf16(cpcase.lCodePage, cpcase.strBytes))
+            << cpcase.lCodePage;
+        EXPECT_EQ(cpcase.strBytes, Utf16ToCodePage(cpcase.lCodePage, cpcase.wstrText))
+            << cpcase.lCodePage;
+    }
+}
+
+// Whatever has no mapping becomes one '?': no best-fit neighbour, no split pair, no stray trail
+// byte read as a character of its own.
+TEST(LocaleCodePage, WithoutMappingBecomesQuestionMark)
+{
+    const CodePageCase c_acaseFromBytes[] = {
+        {1252, "a\x81z\x9D", u"a?z?"},
+        {1253, "\xAA\xFF", u"??"},
+        {874, "\xDB\xFC", u"??"},
+        {932,
+         "\x80"
+         "a",
+         u"?a"},
+        {932,
+         "\x85\x40"
+         "A",
+         u"?A"},
+        {932, "\x82 A", u"? A"},
+        {932, "a\x82", u"a?"},
+        {950, "\xA4", u"?"},
+    };
+    for (const CodePageCase& cpcase : c_acaseFromBytes)
+    {
+        EXPECT_EQ(cpcase.wstrText, CodePageToUtf16(cpcase.lCodePage, cpcase.strBytes))
+            << cpcase.lCodePage << " " << cpcase.strBytes;
+    }
+    const std::u16string wstrLoneHigh = {u'a', char16_t(0xD83D), u'b'};
+    const std::u16string wstrLoneLow = {char16_t(0xDE00), u'b'};
+    const CodePageCase c_acaseToBytes[] = {
+        {1252, "A?e?", u"A\u0100e\u2212"},
+        {1251, "?", u"\u00E9"},
+        {1250, "?", u"\u00C5"},
+        {1252, "a?b", u"a\U0001F600b"},
+        {1252, "a?b", wstrLoneHigh},
+        {1254, "?b", wstrLoneLow},
+        {932, "?x", u"\u00E9x"},
+        {936, "a?b", u"a\U0001F600b"},
+        {949, "a?b", wstrLoneHigh},
+        {950, "?", u"\u3042\u0000"},
+    };
+    for (const CodePageCase& cpcase : c_acaseToBytes)
+    {
+        EXPECT_EQ(cpcase.strBytes, Utf16ToCodePage(cpcase.lCodePage, cpcase.wstrText))
+            << cpcase.lCodePage << " " << cpcase.strBytes;
+    }
+}
+
+// Too small a destination or an unknown page fails and leaves an empty text; a double-byte
+// character is never written in half.
+TEST(LocaleCodePage, FailuresLeaveEmptyDestination)
+{
+    for (int32_t lCodePage : {1252, 932})
+    {
+        char sz[4] = {'#', '#', '#', '#'};
+        EXPECT_EQ(-1, OsLocaleUtf16ToCodePage(lCodePage, sz, 3, u"abc", -1)) << lCodePage;
+        EXPECT_EQ('\0', sz[0]);
+        EXPECT_EQ('#', sz[3]);
+        char16_t wsz[4] = {u'#', u'#', u'#', u'#'};
+        EXPECT_EQ(-1, OsLocaleCodePageToUtf16(lCodePage, wsz, 3, "abc", -1)) << lCodePage;
+        EXPECT_EQ(0, wsz[0]);
+        EXPECT_EQ(u'#', wsz[3]);
+    }
+    char sz[4] = {'#', '#', '#', '#'};
+    EXPECT_EQ(-1, OsLocaleUtf16ToCodePage(932, sz, 3, u"a\u3042", -1));
+    EXPECT_EQ('\0', sz[0]);
+    EXPECT_EQ(3, OsLocaleUtf16ToCodePage(932, sz, 4, u"a\u3042", -1));
+    EXPECT_STREQ("a\x82\xA0", sz);
+
+    char16_t wsz[8];
+    for (int32_t lCodePage : {0, 437, 65001, 1258})
+    {
+        EXPECT_FALSE(OsLocaleCodePageAvailable(lCodePage)) << lCodePage;
+        EXPECT_EQ(-1, OsLocaleCodePageToUtf16(lCodePage, wsz, 8, "a", -1)) << lCodePage;
+        EXPECT_EQ(-1, OsLocaleUtf16ToCodePage(lCodePage, sz, 4, u"a", -1)) << lCodePage;
+    }
+}
+
+// The two UTF-8 conversions of the file functions need no instance and no log. Each holds the
+// last element back: a 260-unit buffer takes a path of 258 units.
+TEST(LocaleCopy, StaticConversionsHoldOneElementBack)
+{
+    ASSERT_EQ(nullptr, s_poslocale);
+    std::vector<char16_t> vwch(261, u'#');
+    const std::string str258(258, 'p');
+    EXPECT_EQ(259, COsLocale::CopyStringFromUtf8(vwch.data(), 260, str258.c_str()));
+    EXPECT_EQ(std::u16string(258, u'p'), std::u16string(vwch.data()));
+    EXPECT_EQ(u'#', vwch[259]);
+
+    const std::string str259(259, 'p');
+    EXPECT_EQ(0, COsLocale::CopyStringFromUtf8(vwch.data(), 260, str259.c_str()));
+    EXPECT_EQ(0, vwch[0]);
+    EXPECT_EQ(u'#', vwch[259]);
+
+    // A pair needs both units before the held-back one.
+    char16_t wsz[6] = {u'#', u'#', u'#', u'#', u'#', u'#'};
+    EXPECT_EQ(0, COsLocale::CopyStringFromUtf8(wsz, 4, "a\xF0\x9F\x98\x80"));
+    EXPECT_EQ(0, wsz[0]);
+    EXPECT_EQ(u'#', wsz[3]);
+    EXPECT_EQ(4, COsLocale::CopyStringFromUtf8(wsz, 5, "a\xF0\x9F\x98\x80"));
+    EXPECT_EQ(std::u16string(u"a\U0001F600"), std::u16string(wsz));
+    EXPECT_EQ(u'#', wsz[4]);
+
+    char sz[8];
+    std::memset(sz, '#', sizeof(sz));
+    EXPECT_EQ(1, COsLocale::CopyUtf8FromString(sz, 8, u"", -1));
+    EXPECT_EQ('\0', sz[0]);
+    EXPECT_EQ('#', sz[1]);
+    EXPECT_EQ(5, COsLocale::CopyUtf8FromString(sz, 6, u"\U0001F600", -1));
+    EXPECT_EQ('#', sz[5]);
+    EXPECT_EQ(0, COsLocale::CopyUtf8FromString(sz, 5, u"\U0001F600", -1));
+    EXPECT_EQ('\0', sz[0]);
+    EXPECT_EQ(3, COsLocale::CopyUtf8FromString(sz, 8, u"abcdef", 2));
+    EXPECT_STREQ("ab", sz);
+    EXPECT_EQ(0, COsLocale::CopyUtf8FromString(sz, 8, u"abc", -2));
+    EXPECT_EQ(0, COsLocale::CopyStringFromUtf8(wsz, 6, nullptr));
+    EXPECT_EQ(0, wsz[0]);
+}
+
+namespace
+{
+
+// What one conversion did to a destination of a given capacity.
+struct CopyOutcome
+{
+    int32_t lResult;
+    std::string strDst;      // the destination's text, as UTF-8
+    bool bHeldBackUntouched; // the destination's last element still holds the filler
+};
+
+template <typename CharT, typename FnT> CopyOutcome CopyInto(uint32_t a_u32Elements, FnT a_fn)
+{
+    std::vector<CharT> v(a_u32Elements + 1, CharT('#'));
+    CopyOutcome outcome;
+    outcome.lResult = a_fn(v.data());
+    outcome.bHeldBackUntouched = v[a_u32Elements - 1] == CharT('#');
+    if constexpr (sizeof(CharT) == 1)
+    {
+        outcome.strDst = reinterpret_cast<const char*>(v.data());
+    }
+    else
+    {
+        char sz[64];
+        OsLocaleUtf16ToUtf8(sz, 64, reinterpret_cast<const char16_t*>(v.data()), -1);
+        outcome.strDst = sz;
+    }
+    return outcome;
+}
+
+struct CapacityCase
+{
+    const char* szName;
+    uint32_t u32Fits;      // smallest capacity that takes "abc"
+    bool bHoldsBack;       // the capacity's last element is never written
+    const char* szMessage; // logged when "abc" does not fit
+    std::function<CopyOutcome(const COsLocale&, uint32_t)> fnCopy;
+};
+
+} // namespace
+
+// Each conversion at the capacity edge: one element less fails, logs and leaves an empty text.
+TEST(LocaleCopy, CapacityOfEachConversion)
+{
+    COsLocale oslocale;
+    const CapacityCase c_acase[] = {
+        {"CopyStringFromUtf8", 5, true, "CopyStringFromUtf8 failed <abc>",
+         [](const COsLocale&, uint32_t a_u32)
+         {
+             return CopyInto<char16_t>(
+                 a_u32, [&](char16_t* a_pwsz)
+                 { return COsLocale::CopyStringFromUtf8(a_pwsz, a_u32, "abc"); });
+         }},
+        {"CopyUtf8FromString", 5, true, "WideCharToMultiByte failed...",
+         [](const COsLocale&, uint32_t a_u32)
+         {
+             return CopyInto<char>(
+                 a_u32, [&](char* a_psz)
+                 { return COsLocale::CopyUtf8FromString(a_psz, a_u32, u"abc", -1); });
+         }},
+        {"CopyUnicodeFromString", 4, false, "CopyUnicodeFromString failed <abc>",
+         [](const COsLocale& a_oslocale, uint32_t a_u32)
+         {
+             return CopyInto<char16_t>(
+                 a_u32, [&](char16_t* a_pwsz)
+                 { return a_oslocale.CopyUnicodeFromString(a_pwsz, a_u32, "abc"); });
+         }},
+        {"CopyStringFromUnicode", 4, false, "CopyStringFromUnicode failed <abc>",
+         [](const COsLocale& a_oslocale, uint32_t a_u32)
+         {
+             return CopyInto<char>(
+                 a_u32, [&](char* a_psz)
+                 { return a_oslocale.CopyStringFromUnicode(a_psz, a_u32, u"abc"); });
+         }},
+        // Measured in bytes: four units are eight bytes.
+        {"CopyUnicodeFromMultibyte", 4, false, "CopyUnicodeFromMultibyte failed <abc>",
+         [](const COsLocale& a_oslocale, uint32_t a_u32)
+         {
+             return CopyInto<char16_t>(
+                 a_u32, [&](char16_t* a_pwsz)
+                 { return a_oslocale.CopyUnicodeFromMultibyte(a_pwsz, a_u32 * 2 + 1, "abc"); });
+         }},
+        {"CopyMultibyteFromUnicode", 5, true, "CopyMultibyteFromUnicode failed <abc>",
+         [](const COsLocale& a_oslocale, uint32_t a_u32)
+         {
+             return CopyInto<char>(
+                 a_u32, [&](char* a_psz)
+                 { return a_oslocale.CopyMultibyteFromUnicode(a_psz, a_u32, u"abc"); });
+         }},
+        {"CopyUtf8FromMultibyte", 5, true, "WideCharToMultiByte overflow...<abc>",
+         [](const COsLocale& a_oslocale, uint32_t a_u32)
+         {
+             return CopyInto<char>(a_u32,
+                                   [&](char* a_psz) {
+                                       return a_oslocale.CopyUtf8FromMultibyte(a_psz, a_u32, "abc");
+                                   });
+         }},
+        {"CopyMultibyteFromUtf8", 5, true, "MultiByteToWideChar overflow...<abc>",
+         [](const COsLocale& a_oslocale, uint32_t a_u32)
+         {
+             return CopyInto<char>(a_u32,
+                                   [&](char* a_psz) {
+                                       return a_oslocale.CopyMultibyteFromUtf8(a_psz, a_u32, "abc");
+                                   });
+         }},
+        {"CopyMultibyteFromString", 4, false, nullptr,
+         [](const COsLocale&, uint32_t a_u32)
+         {
+             return CopyInto<char>(
+                 a_u32, [&](char* a_psz)
+                 { return COsLocale::CopyMultibyteFromString(a_psz, a_u32, "abc"); });
+         }},
+    };
+    for (const CapacityCase& capcase : c_acase)
+    {
+        OsTestLog log;
+        const CopyOutcome outcomeFits = capcase.fnCopy(oslocale, capcase.u32Fits);
+        EXPECT_EQ(4, outcomeFits.lResult) << capcase.szName;
+        EXPECT_EQ("abc", outcomeFits.strDst) << capcase.szName;
+        const CopyOutcome outcomeShort = capcase.fnCopy(oslocale, capcase.u32Fits - 1);
+        EXPECT_EQ(0, outcomeShort.lResult) << capcase.szName;
+        EXPECT_EQ("", outcomeShort.strDst) << capcase.szName;
+        if (capcase.bHoldsBack)
+        {
+            EXPECT_TRUE(outcomeFits.bHeldBackUntouched) << capcase.szName;
+            EXPECT_TRUE(outcomeShort.bHeldBackUntouched) << capcase.szName;
+        }
+        if (capcase.szMessage != nullptr)
+        {
+            EXPECT_TRUE(log.Contains(capcase.szMessage)) << capcase.szName << "\n" << log.Text();
+        }
+    }
+}
+
+// The code-page conversions follow the current language's page; the conversions through an
+// intermediate text give 0 for an empty source without a message and refuse a text that does
+// not fit the intermediate buffer.
+TEST(LocaleCopy, CurrentCodePageAndIntermediateText)
+{
+    COsLocale oslocale;
+    ASSERT_EQ(OS_STS_SUCCESS, oslocale.SetLanguage("ru_rus"));
+    char sz[16];
+    EXPECT_EQ(7, oslocale.CopyUtf8FromMultibyte(sz, sizeof(sz), "\xCF\xF0\xE8"));
+    EXPECT_STREQ("\xD0\x9F\xD1\x80\xD0\xB8", sz);
+    EXPECT_EQ(4, oslocale.CopyMultibyteFromUtf8(sz, sizeof(sz), "\xD0\x9F\xD1\x80\xD0\xB8"));
+    EXPECT_STREQ("\xCF\xF0\xE8", sz);
+    char16_t wsz[8];
+    EXPECT_EQ(4, oslocale.CopyUnicodeFromString(wsz, 8, "\xCF\xF0\xE8"));
+    EXPECT_EQ(std::u16string(u"\u041F\u0440\u0438"), std::u16string(wsz));
+    EXPECT_EQ(3, oslocale.CopyStringFromUnicode(sz, sizeof(sz), u"\u0416\u00E9"));
+    EXPECT_STREQ("\xC6?", sz);
+
+    ASSERT_EQ(OS_STS_SUCCESS, oslocale.SetLanguage("ja_jpn"));
+    EXPECT_EQ(3, oslocale.CopyMultibyteFromUtf8(sz, sizeof(sz), "\xE3\x81\x82"));
+    EXPECT_STREQ("\x82\xA0", sz);
+    EXPECT_EQ(4, oslocale.CopyUtf8FromMultibyte(sz, sizeof(sz), "\x82\xA0"));
+    EXPECT_STREQ("\xE3\x81\x82", sz);
+
+    OsTestLog log;
+    std::strcpy(sz, "old");
+    EXPECT_EQ(0, oslocale.CopyUtf8FromMultibyte(sz, sizeof(sz), ""));
+    EXPECT_STREQ("", sz);
+    std::strcpy(sz, "old");
+    EXPECT_EQ(0, oslocale.CopyMultibyteFromUtf8(sz, sizeof(sz), ""));
+    EXPECT_STREQ("", sz);
+    EXPECT_EQ("", log.Text());
+
+    // The intermediate text holds 8,190 units and its terminator.
+    std::vector<char> vch(OS_LOCALE_INTERMEDIATE_UNITS + 8);
+    std::string strFits(OS_LOCALE_INTERMEDIATE_UNITS - 2, 'x');
+    const uint32_t u32Size = static_cast<uint32_t>(vch.size());
+    EXPECT_EQ(8191, oslocale.CopyUtf8FromMultibyte(vch.data(), u32Size, strFits.c_str()));
+    EXPECT_EQ(8191, oslocale.CopyMultibyteFromUtf8(vch.data(), u32Size, strFits.c_str()));
+    strFits += 'x';
+    EXPECT_EQ(0, oslocale.CopyUtf8FromMultibyte(vch.data(), u32Size, strFits.c_str()));
+    EXPECT_EQ('\0', vch[0]);
+    EXPECT_EQ(0, oslocale.CopyMultibyteFromUtf8(vch.data(), u32Size, strFits.c_str()));
+    EXPECT_TRUE(log.Contains("WideCharToMultiByte overflow...<xxx"));
+    EXPECT_TRUE(log.Contains("MultiByteToWideChar overflow...<xxx"));
+}
+
+// Threads converting in the same direction take turns on the shared intermediate buffer.
+TEST(LocaleCopy, IntermediateBufferIsShared)
+{
+    COsLocale oslocale;
+    ASSERT_EQ(OS_STS_SUCCESS, oslocale.SetLanguage("pl_pol"));
+    auto fnConvert =
+        [&](const std::string& a_strSrc, const std::string& a_strExpected, int* a_piWrong)
+    {
+        char sz[512];
+        for (int i = 0; i < 2000; ++i)
+        {
+            oslocale.CopyUtf8FromMultibyte(sz, sizeof(sz), a_strSrc.c_str());
+            *a_piWrong += a_strExpected != sz ? 1 : 0;
+        }
+    };
+    const std::string strA(200, '\xB9');
+    std::string strAExpected;
+    for (int i = 0; i < 200; ++i)
+    {
+        strAExpected += "\xC4\x85";
+    }
+    const std::string strB(300, 'b');
+    int iWrongA = 0;
+    int iWrongB = 0;
+    std::thread thread(fnConvert, strA, strAExpected, &iWrongA);
+    fnConvert(strB, strB, &iWrongB);
+    thread.join();
+    EXPECT_EQ(0, iWrongA);
+    EXPECT_EQ(0, iWrongB);
+}
+
+TEST(LocaleCopy, MultibyteFromStringIsABoundedCopy)
+{
+    char sz[4];
+    EXPECT_EQ(4, COsLocale::CopyMultibyteFromString(sz, 4, "abc"));
+    EXPECT_STREQ("abc", sz);
+    EXPECT_EQ(1, COsLocale::CopyMultibyteFromString(sz, 4, ""));
+    EXPECT_EQ(0, COsLocale::CopyMultibyteFromString(sz, 4, "abcd"));
+    EXPECT_STREQ("", sz);
+}
+
+// A value selects its row and then the row the layer really uses; a value outside the table
+// changes nothing.
+TEST(LocaleLanguage, SetByValue)
+{
+    const struct
+    {
+        int32_t lValue;
+        EOSSTS eossts;
+        int32_t lExpected;
+    } c_acase[] = {
+        {42, OS_STS_SUCCESS, 49},       {30, OS_STS_SUCCESS, 34},   {63, OS_STS_SUCCESS, 59},
+        {74, OS_STS_SUCCESS, 74},       {105, OS_STS_SUCCESS, 103}, {2, OS_STS_SUCCESS, 49},
+        {115, OS_STS_SUCCESS, 49},      {116, OS_STS_BADARG, 97},   {-1, OS_STS_BADARG, 97},
+        {INT32_MIN, OS_STS_BADARG, 97}, {1000, OS_STS_BADARG, 97},
+    };
+    COsLocale oslocale;
+    for (const auto& langcase : c_acase)
+    {
+        ASSERT_EQ(OS_STS_SUCCESS, oslocale.SetLanguage(Language(97)));
+        OsTestLog log;
+        EXPECT_EQ(langcase.eossts, oslocale.SetLanguage(Language(langcase.lValue)))
+            << langcase.lValue;
+        EXPECT_EQ(langcase.lExpected, oslocale.GetLanguage()) << langcase.lValue;
+        EXPECT_EQ(langcase.eossts == OS_STS_BADARG, log.Contains("SetLanguage bad arg..."));
+    }
+    ASSERT_EQ(OS_STS_SUCCESS, oslocale.SetLanguage(Language(63)));
+    EXPECT_STREQ("L_DE_DEU", oslocale.GetName());
+    EXPECT_EQ(0x0407, oslocale.GetLanguageId());
+    EXPECT_EQ(1252, oslocale.GetCodePage());
+    EXPECT_STREQ("TWLG_GERMAN", oslocale.GetTwainCapLanguage());
+}
+
+TEST(LocaleLanguage, SetByName)
+{
+    const struct
+    {
+        const char* szName;
+        EOSSTS eossts;
+        int32_t lExpected;
+    } c_acase[] = {
+        {"ja_jpn", OS_STS_SUCCESS, 74},
+        {"jp_jpn", OS_STS_SUCCESS, 74},
+        {"de_che", OS_STS_SUCCESS, 59},
+        {"FR_Can", OS_STS_SUCCESS, 54},
+        {"ch_hkg", OS_STS_SUCCESS, 34},
+        {"sv_swe", OS_STS_SUCCESS, 49},
+        {"xx_yyy", OS_STS_FAIL, 97},
+        {"", OS_STS_FAIL, 97},
+        {"Jp_jpn", OS_STS_FAIL, 97},
+        {"abcdefghijklm", OS_STS_FAIL, 97},
+        // Too long for the name buffer: a failure, never automatic detection (which would
+        // pick Japanese here).
+        {"abcdefghijklmn", OS_STS_FAIL, 97},
+        {"de_deu_and_more_text", OS_STS_FAIL, 97},
+        {nullptr, OS_STS_BADARG, 97},
+    };
+    LocaleEnv env(nullptr, "LC_MESSAGES", nullptr, "ja_JP.UTF-8");
+    COsLocale oslocale;
+    for (const auto& langcase : c_acase)
+    {
+        ASSERT_EQ(OS_STS_SUCCESS, oslocale.SetLanguage(Language(97)));
+        const char* szName = langcase.szName == nullptr ? "(null)" : langcase.szName;
+        EXPECT_EQ(langcase.eossts, oslocale.SetLanguage(langcase.szName)) << szName;
+        EXPECT_EQ(langcase.lExpected, oslocale.GetLanguage()) << szName;
+    }
+    EXPECT_EQ(OS_STS_SUCCESS, oslocale.SetLanguage("auto"));
+    EXPECT_EQ(74, oslocale.GetLanguage());
+}
+
+// Lookups by field find the first row with that field; nothing is read outside the table.
+TEST(LocaleLanguage, Lookups)
+{
+    COsLocale oslocale;
+    EXPECT_EQ(42, oslocale.GetLanguageFromName("l_en_usa"));
+    EXPECT_EQ(21, oslocale.GetLanguageFromName("L_EU_ZZZ"));
+    EXPECT_EQ(0, oslocale.GetLanguageFromName("L_EN_US"));
+    EXPECT_EQ(0, oslocale.GetLanguageFromName(""));
+    EXPECT_EQ(63, COsLocale::GetIdFromTWAIN("TWLG_GERMAN_SWISS"));
+    EXPECT_EQ(0, COsLocale::GetIdFromTWAIN("twlg_german"));
+    EXPECT_EQ(0, COsLocale::GetIdFromTWAIN("0"));
+    EXPECT_EQ(105, COsLocale::GetLanguageFromId(0x0C0A));
+    EXPECT_EQ(24, COsLocale::GetLanguageFromId(0x270F));
+    EXPECT_EQ(77, COsLocale::GetLanguageFromId(0x0412));
+    EXPECT_EQ(0, COsLocale::GetLanguageFromId(0));
+    EXPECT_STREQ("L_EU_ZZZ", COsLocale::GetNameFromLanguage(Language(115)));
+    EXPECT_STREQ("L_AF_XXX", COsLocale::GetNameFromLanguage(Language(2)));
+    EXPECT_STREQ("", COsLocale::GetNameFromLanguage(OS_LANGUAGE_AUTO));
+    EXPECT_EQ(34, COsLocale::GetCanonicalLanguage(Language(30)));
+    EXPECT_EQ(1, COsLocale::GetCanonicalLanguage(OS_LANGUAGE_AUTO));
+
+    OsTestLog log;
+    EXPECT_EQ(0, oslocale.GetLanguageFromName(nullptr));
+    EXPECT_EQ(0, COsLocale::GetIdFromTWAIN(nullptr));
+    EXPECT_TRUE(log.Contains("GetLanguageFromName bad arg..."));
+    EXPECT_TRUE(log.Contains("GetIdFromTWAIN bad arg..."));
+    for (int32_t lBad : {-1, 0, 116, 117, INT32_MAX, INT32_MIN})
+    {
+        if (lBad != 0)
+        {
+            EXPECT_EQ(0, COsLocale::GetCanonicalLanguage(Language(lBad))) << lBad;
+        }
+        EXPECT_EQ(nullptr, COsLocale::GetNameFromLanguage(Language(lBad))) << lBad;
+    }
+    EXPECT_TRUE(log.Contains("GetNameFromLanguage, bad arg...116"));
+    EXPECT_TRUE(log.Contains("GetNameFromLanguage, bad arg...-1"));
+}
+
+// Seventeen rows are the layer's own languages; every other row leads to one of them.
+TEST(LocaleLanguage, EveryRowLeadsToASupportedLanguage)
+{
+    const std::vector<int32_t> c_vlSupported = {29, 34, 37, 40, 49, 54, 59,  64, 72,
+                                                74, 77, 91, 92, 93, 97, 103, 112};
+    for (int32_t l = 2; l <= OS_LANGUAGE_LAST; ++l)
+    {
+        const int32_t lCanonical = COsLocale::GetCanonicalLanguage(Language(l));
+        const bool bSupported =
+            std::find(c_vlSupported.begin(), c_vlSupported.end(), l) != c_vlSupported.end();
+        EXPECT_EQ(bSupported, lCanonical == l) << l;
+        EXPECT_NE(c_vlSupported.end(),
+                  std::find(c_vlSupported.begin(), c_vlSupported.end(), lCanonical))
+            << l;
+        const std::string strName = COsLocale::GetNameFromLanguage(Language(l));
+        EXPECT_TRUE(strName.size() == 8 && strName.compare(0, 2, "L_") == 0 && strName[4] == '_')
+            << l << " " << strName;
+    }
+    // Each supported language converts in its own code page.
+    COsLocale oslocale;
+    for (int32_t l : c_vlSupported)
+    {
+        ASSERT_EQ(OS_STS_SUCCESS, oslocale.SetLanguage(Language(l)));
+        EXPECT_TRUE(OsLocaleCodePageAvailable(oslocale.GetCodePage())) << l;
+    }
+}
+
+TEST(LocaleLanguage, SupportedName)
+{
+    const struct
+    {
+        const char* szName;
+        const char* szExpected;
+    } c_acase[] = {
+        {"de_aut", "de_deu"}, {"FR_CAN", "fr_fra"}, {"sv_swe", "en_usa"}, {"ch_hkg", "ch_twn"},
+        {"ja_jpn", "ja_jpn"}, {"xx_xxx", "en_usa"}, {"", "en_usa"},       {"jp_jpn", "en_usa"},
+    };
+    for (const auto& namecase : c_acase)
+    {
+        EXPECT_STREQ(namecase.szExpected, COsLocale::GetSupportedName(namecase.szName))
+            << namecase.szName;
+    }
+    const char szAuto[] = "auto";
+    const char szEnglish[] = "en_usa";
+    EXPECT_EQ(szAuto, COsLocale::GetSupportedName(szAuto));
+    EXPECT_EQ(szEnglish, COsLocale::GetSupportedName(szEnglish));
+    OsTestLog log;
+    EXPECT_STREQ("en_usa", COsLocale::GetSupportedName(nullptr));
+    EXPECT_TRUE(log.Contains("GetLanguageFromName bad arg..."));
+}
+
+// Detection reads LC_ALL, LC_MESSAGES and LANG, the first one set deciding, and matches the
+// identifier in full, then by primary language, else takes English (United States).
+TEST(LocaleLanguage, DetectionFromTheEnvironment)
+{
+    const struct
+    {
+        const char* szAll;
+        const char* szMessages;
+        const char* szLang;
+        int32_t lExpected;
+    } c_acase[] = {
+        {"ru_RU.UTF-8", "de_DE.UTF-8", "fr_FR.UTF-8", 97},
+        {nullptr, "de_DE.UTF-8", "fr_FR.UTF-8", 59},
+        {"", "", "fr_CA.UTF-8", 54},
+        {nullptr, nullptr, "de_AT.UTF-8", 59},
+        {"C", nullptr, "de_DE.UTF-8", 49},
+        {nullptr, nullptr, nullptr, 49},
+        {nullptr, nullptr, "es_ES.UTF-8", 103}, // 0x0C0A through row 105
+        {nullptr, nullptr, "es_AR.UTF-8", 103}, // 0x2C0A by primary language
+        {nullptr, nullptr, "af_ZA.UTF-8", 49},  // 0x0436 by primary language: row 2
+        {nullptr, nullptr, "is_IS.UTF-8", 49},  // 0x040F by primary language: row 24
+        {nullptr, nullptr, "zh_HK.UTF-8", 34},
+        {nullptr, nullptr, "zh_CN.GB18030", 29},
+        {nullptr, nullptr, "zh_TW", 34},
+        {nullptr, nullptr, "pt_PT.UTF-8", 92},
+        {nullptr, nullptr, "pt_BR.UTF-8", 93},
+        {nullptr, nullptr, "ja_JP.eucJP", 74},
+        {nullptr, nullptr, "ko_KR.UTF-8", 77},
+        {nullptr, nullptr, "it_CH.UTF-8", 72},
+        {nullptr, nullptr, "nl_BE@euro", 40},
+        {nullptr, nullptr, "tr_TR.UTF-8", 112},
+        {nullptr, nullptr, "sr_RS@latin", 49},
+        {nullptr, nullptr, "xx_YY.UTF-8", 49},
+        {nullptr, nullptr, "de_DE.UTF-8@a_modifier_far_too_long_for_any_locale_name_at_all", 49},
+    };
+    COsLocale oslocale;
+    for (const auto& envcase : c_acase)
+    {
+        LocaleEnv env(envcase.szAll, "LC_MESSAGES", envcase.szMessages, envcase.szLang);
+        ASSERT_EQ(OS_STS_SUCCESS, oslocale.SetLanguage(Language(97)));
+        EXPECT_EQ(OS_STS_SUCCESS, oslocale.SetLanguage(OS_LANGUAGE_AUTO));
+        EXPECT_EQ(envcase.lExpected, oslocale.GetLanguage())
+            << (envcase.szLang == nullptr ? "(null)" : envcase.szLang);
+    }
+    LocaleEnv env(nullptr, "LC_MESSAGES", nullptr, "es_AR.UTF-8");
+    OsTestLog log(1);
+    EXPECT_EQ(OS_STS_SUCCESS, oslocale.SetLanguage(OS_LANGUAGE_DETECT));
+    EXPECT_EQ(103, oslocale.GetLanguage());
+    EXPECT_TRUE(log.Contains("GetUserDefaultUILanguage=0x2c0a"));
+    EXPECT_TRUE(log.Contains("Pass #2...primary only"));
+    EXPECT_TRUE(
+        log.Contains("s_oslanguagelookup[103]: lLanguageId=0xa szTwainCapLanguage=<TWLG_SPANISH>"));
+}
+
+// U.S. units where the locale's territory uses them, metric elsewhere; the configuration value
+// ForceMeasurement overrides the locale with 1 or 2.
+TEST(LocaleMeasurement, FromLocaleAndConfiguration)
+{
+    const struct
+    {
+        const char* szAll;
+        const char* szMeasurement;
+        const char* szLang;
+        int32_t lExpected;
+    } c_acase[] = {
+        {nullptr, nullptr, "en_US.UTF-8", 2}, {nullptr, nullptr, "de_DE.UTF-8", 1},
+        {"C", nullptr, "en_US.UTF-8", 1},     {nullptr, "en_US", "de_DE.UTF-8", 2},
+        {nullptr, nullptr, nullptr, 1},       {nullptr, nullptr, "en_LR", 2},
+        {nullptr, nullptr, "en_GB.UTF-8", 1},
+    };
+    for (const auto& envcase : c_acase)
+    {
+        LocaleEnv env(envcase.szAll, "LC_MEASUREMENT", envcase.szMeasurement, envcase.szLang);
+        EXPECT_EQ(envcase.lExpected, COsLocale::GetMeasurement())
+            << (envcase.szLang == nullptr ? "(null)" : envcase.szLang);
+    }
+
+    LocaleEnv env(nullptr, "LC_MEASUREMENT", nullptr, "en_US.UTF-8");
+    OsServicesStart(nullptr);
+    ASSERT_NE(nullptr, s_poscfg);
+    const struct
+    {
+        const char* szForced;
+        int32_t lExpected;
+    } c_acaseForced[] = {{"1", 1}, {"0x1", 1}, {"2", 2}, {"3", 2}, {"", 2}, {"01", 1}};
+    for (const auto& forcedcase : c_acaseForced)
+    {
+        s_poscfg->SetValue(1, 148, forcedcase.szForced);
+        EXPECT_EQ(forcedcase.lExpected, COsLocale::GetMeasurement()) << forcedcase.szForced;
+    }
+    OsServicesStop();
 }
