@@ -43,25 +43,6 @@ int32_t OsCfgNumber(const char* a_szText)
     return static_cast<int32_t>(std::strtol(a_szText, nullptr, 0));
 }
 
-// Unwraps a value written in the _T("...") text macro and turns "0" and "NULL" into empty.
-void OsCfgCleanValue(char* a_szValue)
-{
-    static const char c_szMacro[] = "_T(\"";
-    const size_t sizeMacro = sizeof(c_szMacro) - 1;
-    const size_t sizeLength = std::strlen(a_szValue);
-    if (std::strncmp(a_szValue, c_szMacro, sizeMacro) == 0)
-    {
-        // The macro and its closing quote and parenthesis; a value too short for both is empty.
-        const size_t sizeInner = sizeLength >= sizeMacro + 2 ? sizeLength - sizeMacro - 2 : 0;
-        std::memmove(a_szValue, a_szValue + sizeMacro, sizeInner);
-        a_szValue[sizeInner] = '\0';
-    }
-    if (std::strcmp(a_szValue, "0") == 0 || strcasecmp(a_szValue, "NULL") == 0)
-    {
-        a_szValue[0] = '\0';
-    }
-}
-
 EOSCFGENTITY OsCfgEntityFromWord(const char* a_szWord)
 {
     static const struct
@@ -201,6 +182,24 @@ template <class T> void OsCfgDestroy(T*& a_rpt)
 }
 
 } // namespace
+
+void OsCfgCleanValue(char* a_szValue)
+{
+    static const char c_szMacro[] = "_T(\"";
+    const size_t sizeMacro = sizeof(c_szMacro) - 1;
+    const size_t sizeLength = std::strlen(a_szValue);
+    if (std::strncmp(a_szValue, c_szMacro, sizeMacro) == 0)
+    {
+        // The macro and its closing quote and parenthesis; a value too short for both is empty.
+        const size_t sizeInner = sizeLength >= sizeMacro + 2 ? sizeLength - sizeMacro - 2 : 0;
+        std::memmove(a_szValue, a_szValue + sizeMacro, sizeInner);
+        a_szValue[sizeInner] = '\0';
+    }
+    if (std::strcmp(a_szValue, "0") == 0 || strcasecmp(a_szValue, "NULL") == 0)
+    {
+        a_szValue[0] = '\0';
+    }
+}
 
 void* OsCfgGetModule()
 {

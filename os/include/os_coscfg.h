@@ -79,6 +79,10 @@ extern char s_szRootPath[OS_PATH_SIZE];
 extern char s_szOsServicesArguments[OS_ARGUMENTS_SIZE];
 extern bool s_bOsServicesArgumentsOwner;
 
+// Unwraps a value written in the _T("...") text macro and turns "0" and "NULL" into the empty
+// text, in place.
+void OsCfgCleanValue(char* a_szValue);
+
 void OsServicesStart(const char* a_szContext);
 void OsServicesStop();
 
