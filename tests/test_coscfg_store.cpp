@@ -1,0 +1,670 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cinttypes>
+#include <cstdio>
+#include <fcntl.h>
+#include <fstream>
+#include <future>
+#include <string>
+#include <sys/prctl.h>
+#include <sys/ptrace.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "../os/os_coscfgimpl.h"
+#include "os_coscfg.h"
+#include "os_coscfgtags.h"
+#include "os_cosmem.h"
+#include "os_plat.h"
+#include "os_posix.h"
+#include "os_testutil.h"
+
+extern char** environ;
+
+namespace
+{
+
+const int32_t c_lMain = OS_CFGSECTION_MAIN;
+
+// A configuration object of its own; s_poscfg is restored at the end.
+class CfgRun
+{
+public:
+    explicit CfgRun(EOSCFGENTITY a_eoscfgentity = OS_CFGENTITY_APPLICATION,
+                    const char* a_szContext = nullptr, const OsCfgVersion* a_posversion = nullptr)
+        : m_poscfgPrevious(s_poscfg), m_oscfg("cfgstore", a_eoscfgentity, a_szContext, a_posversion)
+    {
+    }
+    ~CfgRun() { s_poscfg = m_poscfgPrevious; }
+    COsCfg& Cfg() { return m_oscfg; }
+    COsCfgImpl& Impl() { return *m_oscfg.m_poscfgimpl; }
+    const char* Value(int32_t a_lSection, int32_t a_lTag) const
+    {
+        return m_oscfg.GetValue(a_lSection, a_lTag);
+    }
+    // Runs the defaults procedure again, reading this file as the configuration profile.
+    EOSSTS DefaultsWithProfile(const std::string& a_strPath)
+    {
+        snprintf(Impl().m_szSharedConfigFilename, OS_PATH_SIZE, "%s", a_strPath.c_str());
+        return m_oscfg.SetDefaults();
+    }
+
+private:
+    COsCfg* m_poscfgPrevious;
+    COsCfg m_oscfg;
+};
+
+std::string WriteFile(const OsTestDir& a_dir, const std::string& a_strName,
+                      const std::string& a_strContent)
+{
+    const std::string strPath = a_dir.Join(a_strName);
+    std::ofstream file(strPath, std::ios::binary);
+    file << a_strContent;
+    return strPath;
+}
+
+std::string Fixture(const std::string& a_strName)
+{
+    const std::string strSource = __FILE__;
+    return strSource.substr(0, strSource.find_last_of('/')) + "/fixtures/" + a_strName;
+}
+
+OsCfgVersion Version(const char* a_szMajor, const char* a_szMinor)
+{
+    OsCfgVersion osversion = {};
+    snprintf(osversion.aszPart[OS_CFGVERSION_MAJOR], OS_NUMBER_SIZE, "%s", a_szMajor);
+    snprintf(osversion.aszPart[OS_CFGVERSION_MINOR], OS_NUMBER_SIZE, "%s", a_szMinor);
+    return osversion;
+}
+
+// ---- read faults for the profile reader ----
+
+bool s_bInterrupted = false;
+
+ssize_t ReadFailing(int, void*, size_t)
+{
+    errno = EIO;
+    return -1;
+}
+
+ssize_t ReadInterruptedOnce(int a_fd, void* a_pv, size_t a_sizeBytes)
+{
+    if (!s_bInterrupted)
+    {
+        s_bInterrupted = true;
+        errno = EINTR;
+        return -1;
+    }
+    return ::read(a_fd, a_pv, a_sizeBytes);
+}
+
+ssize_t ReadSevenAtATime(int a_fd, void* a_pv, size_t a_sizeBytes)
+{
+    return ::read(a_fd, a_pv, a_sizeBytes < 7 ? a_sizeBytes : 7);
+}
+
+struct SysRestore
+{
+    ~SysRestore() { OsPosixSysReset(); }
+};
+
+} // namespace
+
+TEST(CfgStore, ValueTableBounds)
+{
+    CfgRun run;
+    const int32_t c_aalEmpty[][2] = {{1, 0}, {6, 1}, {1, 265}, {0, 1}, {-1, -1}, {1001, 1001}};
+    for (const auto& al : c_aalEmpty)
+    {
+        EXPECT_STREQ("", run.Value(al[0], al[1])) << al[0] << " " << al[1];
+        EXPECT_EQ(OS_STS_BADARG, run.Cfg().SetValue(al[0], al[1], "x")) << al[0] << " " << al[1];
+    }
+    EXPECT_EQ(OS_STS_BADARG, run.Cfg().SetValue(0, 35, "x"));
+    EXPECT_EQ(OS_STS_SUCCESS, run.Cfg().SetValue(5, 264, "last"));
+    EXPECT_STREQ("last", run.Value(5, 264));
+}
+
+TEST(CfgStore, LookupByNameIgnoresCaseAndTakesTheFirstName)
+{
+    CfgRun run;
+    run.Cfg().SetValue(c_lMain, OS_CFGTAG_USERROOTDIRECTORY, "user root");
+    run.Cfg().SetValue(c_lMain, OS_CFGTAG_DESKTOPDIRECTORY, "desktop");
+    run.Cfg().SetValue(c_lMain, OS_CFGTAG_SHAREDDESKTOPDIRECTORY, "shared desktop");
+    run.Cfg().SetValue(OS_CFGSECTION_TRQ_ALL, OS_CFGTAG_JPEGQUANTIZATION_CBCR_100, "jpeg");
+    const struct
+    {
+        const char* szSection;
+        const char* szTag;
+        const char* szExpected;
+    } c_acase[] = {
+        {"dsidentity", "userrootdirectory", "user root"},
+        {"DSIDENTITY", "DesktopDirectory", "desktop"},
+        {"trq_all.ds", "JPEGQUANTIZATION_CBCR_100", "jpeg"},
+        {"dsIdentity", "NoSuchTag", ""},
+        {"NoSuchSection", "Debug", ""},
+        {"dsIdentity", "Debug ", ""},
+        {nullptr, "Debug", ""},
+        {"dsIdentity", nullptr, ""},
+    };
+    for (const auto& lookup : c_acase)
+    {
+        EXPECT_STREQ(lookup.szExpected, run.Cfg().GetValueByName(lookup.szSection, lookup.szTag))
+            << (lookup.szSection ? lookup.szSection : "null") << " "
+            << (lookup.szTag ? lookup.szTag : "null");
+    }
+}
+
+TEST(CfgStore, NameTableMatchesTheTagNumbers)
+{
+    // Every name leads back to its own number, except the second DesktopDirectory.
+    for (int32_t l = 0; l < OS_CFG_TAGNAMES; ++l)
+    {
+        const OsCfgTableEntry& entry = s_aoscfgtag[l];
+        const int32_t lExpected = entry.lNumber == OS_CFGTAG_SHAREDDESKTOPDIRECTORY
+                                      ? OS_CFGTAG_DESKTOPDIRECTORY
+                                      : entry.lNumber;
+        EXPECT_EQ(lExpected, OsCfgTagNumber(entry.szName)) << entry.szName;
+    }
+    EXPECT_EQ(nullptr, s_aoscfgtag[OS_CFG_TAGNAMES].szName);
+    EXPECT_STREQ("DesktopDirectory", OsCfgTagName(7));
+    EXPECT_STREQ("JpegQuantization_CbCr_5", OsCfgTagName(OS_CFGTAG_JPEGQUANTIZATION_CBCR_05));
+    EXPECT_STREQ("N50", OsCfgTagName(264));
+    EXPECT_EQ(nullptr, OsCfgTagName(62));
+    EXPECT_EQ(nullptr, OsCfgTagName(171));
+    EXPECT_EQ(5, OsCfgSectionNumber("TRQ_ALL.DS"));
+}
+
+TEST(CfgStore, HostAreaOfTwoSectionsAndThreeTags)
+{
+    static const OsCfgTableEntry c_asection[] = {
+        {"HostOne", 1001}, {"HostTwo", 1002}, {nullptr, 1000}};
+    static const OsCfgTableEntry c_atag[] = {
+        {"Alpha", 1001}, {"Beta", 1002}, {"Gamma", 1003}, {nullptr, 1000}};
+    const char* apszData[3 * 4] = {};
+    char szContext[256];
+    snprintf(szContext, sizeof(szContext),
+             "<cfgsectionptr>0x%" PRIxPTR "</cfgsectionptr><cfgtagptr>%" PRIXPTR
+             "</cfgtagptr><cfgdataptr>0X%" PRIxPTR "</cfgdataptr>",
+             reinterpret_cast<uintptr_t>(c_asection), reinterpret_cast<uintptr_t>(c_atag),
+             reinterpret_cast<uintptr_t>(apszData));
+    CfgRun run(OS_CFGENTITY_APPLICATION, szContext);
+
+    const struct
+    {
+        int32_t lSection;
+        int32_t lTag;
+        const char* szValue;
+        EOSSTS eossts;
+    } c_acase[] = {
+        {1001, 1003, "one gamma", OS_STS_SUCCESS}, {1002, 1001, "two alpha", OS_STS_SUCCESS},
+        {1000, 1000, "first", OS_STS_SUCCESS},     {1003, 1001, "x", OS_STS_BADARG},
+        {1001, 1004, "x", OS_STS_BADARG},          {999, 1001, "x", OS_STS_BADARG}};
+    for (const auto& store : c_acase)
+    {
+        EXPECT_EQ(store.eossts, run.Cfg().SetValue(store.lSection, store.lTag, store.szValue))
+            << store.lSection << " " << store.lTag;
+        EXPECT_STREQ(store.eossts == OS_STS_SUCCESS ? store.szValue : "",
+                     run.Value(store.lSection, store.lTag))
+            << store.lSection << " " << store.lTag;
+    }
+    EXPECT_STREQ("one gamma", apszData[1 * 4 + 3]);
+
+    apszData[2 * 4 + 2] = "by name";
+    EXPECT_STREQ("by name", run.Cfg().GetValueByName("hosttwo", "BETA"));
+    EXPECT_STREQ("0", run.Cfg().GetValueByName("dsIdentity", "Debug"));
+    EXPECT_STREQ("", run.Cfg().GetValueByName("HostOne", "Debug"));
+
+    // The profile reaches the host's sections with the host's tag names only.
+    const std::string strProfile =
+        "[HostTwo]\nAlpha=  from profile\nDebug=7\n[dsIdentity]\nGamma=main gamma\n";
+    ASSERT_EQ(OS_STS_SUCCESS, run.Impl().LoadBuffer(strProfile.data(), strProfile.size()));
+    EXPECT_STREQ("from profile", run.Value(1002, 1001));
+    EXPECT_STREQ("0", run.Value(c_lMain, OS_CFGTAG_DEBUG));
+    for (const char* pszData : apszData)
+    {
+        EXPECT_TRUE(pszData == nullptr || std::string(pszData) != "main gamma");
+    }
+}
+
+TEST(CfgStore, HostAreaNeedsAllThreeTablesWithNames)
+{
+    static const OsCfgTableEntry c_aempty[] = {{nullptr, 1000}};
+    static const OsCfgTableEntry c_atag[] = {{"Alpha", 1001}, {nullptr, 1000}};
+    const char* apszData[4] = {};
+    const auto Context = [&](const void* a_pvSections, const void* a_pvTags, const void* a_pvData)
+    {
+        char szContext[256];
+        snprintf(szContext, sizeof(szContext),
+                 "<cfgsectionptr>%" PRIxPTR "<cfgtagptr>%" PRIxPTR "<cfgdataptr>%" PRIxPTR,
+                 reinterpret_cast<uintptr_t>(a_pvSections), reinterpret_cast<uintptr_t>(a_pvTags),
+                 reinterpret_cast<uintptr_t>(a_pvData));
+        return std::string(szContext);
+    };
+    const std::string c_astrContext[] = {Context(c_atag, c_atag, nullptr),
+                                         Context(c_aempty, c_atag, apszData),
+                                         Context(c_atag, c_aempty, apszData), "<cfgtagptr>1234"};
+    for (const std::string& strContext : c_astrContext)
+    {
+        CfgRun run(OS_CFGENTITY_APPLICATION, strContext.c_str());
+        EXPECT_EQ(OS_STS_BADARG, run.Cfg().SetValue(1001, 1001, "x")) << strContext;
+        EXPECT_EQ(OS_STS_BADARG, run.Cfg().SetValue(1000, 1000, "x")) << strContext;
+    }
+}
+
+TEST(CfgStore, ProfileRules)
+{
+    CfgRun run;
+    ASSERT_EQ(OS_STS_SUCCESS, run.DefaultsWithProfile(Fixture("profile_rules.ini")));
+    const struct
+    {
+        int32_t lSection;
+        int32_t lTag;
+        const char* szExpected;
+    } c_acase[] = {
+        {c_lMain, OS_CFGTAG_DEBUG, "0"},
+        {c_lMain, OS_CFGTAG_DEBUGFILTER, "trqhal"},
+        {c_lMain, OS_CFGTAG_LOGBACKUP, "3"},
+        {c_lMain, OS_CFGTAG_FORCEGUI, "key names ignore case"},
+        {c_lMain, OS_CFGTAG_FORCELANGUAGE, "-1"},
+        {c_lMain, OS_CFGTAG_FORCEDESKTOP, "second"},
+        {c_lMain, OS_CFGTAG_DESKTOPDIRECTORY, "/profile/desktop"},
+        {c_lMain, OS_CFGTAG_SHAREDDESKTOPDIRECTORY, "/profile/desktop"},
+        {OS_CFGSECTION_SIMULATION, OS_CFGTAG_SIMMODEL, "42"},
+        {OS_CFGSECTION_TRQ_ALL, OS_CFGTAG_JPEGQUANTIZATION_Y_00, "AA"},
+    };
+    for (const auto& value : c_acase)
+    {
+        EXPECT_STREQ(value.szExpected, run.Value(value.lSection, value.lTag)) << value.lTag;
+    }
+    // The directory tags point back to the members after the profile.
+    EXPECT_EQ(run.Impl().m_szUserRootDirectory, run.Value(c_lMain, OS_CFGTAG_USERROOTDIRECTORY));
+    EXPECT_STRNE("/profile/userroot", run.Value(c_lMain, OS_CFGTAG_USERROOTDIRECTORY));
+}
+
+TEST(CfgStore, ProfileLineEnds)
+{
+    CfgRun run;
+    ASSERT_EQ(OS_STS_SUCCESS, run.DefaultsWithProfile(Fixture("profile_crlf.ini")));
+    EXPECT_STREQ("model", run.Value(c_lMain, OS_CFGTAG_FORCEMODELNAME));
+    EXPECT_STREQ("product", run.Value(c_lMain, OS_CFGTAG_FORCEPRODUCTNAME));
+
+    // A NUL ends its line's text; the next line still counts.
+    static const char c_szProfile[] = "[dsIdentity]\nForceModelName=ab\0cd\nForcePlaySound=on";
+    const std::string strProfile(c_szProfile, sizeof(c_szProfile) - 1);
+    ASSERT_EQ(OS_STS_SUCCESS, run.Impl().LoadBuffer(strProfile.data(), strProfile.size()));
+    EXPECT_STREQ("ab", run.Value(c_lMain, OS_CFGTAG_FORCEMODELNAME));
+    EXPECT_STREQ("on", run.Value(c_lMain, OS_CFGTAG_FORCEPLAYSOUND));
+}
+
+TEST(CfgStore, ProfileIsReadUpTo65535Bytes)
+{
+    OsTestDir dir;
+    const std::string strHead = "[dsIdentity]\nForceModelName=";
+    for (const size_t sizeFile : {size_t(65535), size_t(65536)})
+    {
+        std::string strProfile = strHead + std::string(sizeFile - strHead.size() - 1, 'a') + "Z";
+        ASSERT_EQ(sizeFile, strProfile.size());
+        CfgRun run;
+        ASSERT_EQ(OS_STS_SUCCESS, run.DefaultsWithProfile(WriteFile(dir, "big.ini", strProfile)));
+        const std::string strValue = run.Value(c_lMain, OS_CFGTAG_FORCEMODELNAME);
+        EXPECT_EQ(65535 - strHead.size(), strValue.size()) << sizeFile;
+        EXPECT_EQ(sizeFile == 65535 ? 'Z' : 'a', strValue.back()) << sizeFile;
+    }
+}
+
+TEST(CfgStore, VersionFromProfileComparesDecimalNumbers)
+{
+    OsTestDir dir;
+    const struct
+    {
+        const char* szMajor;
+        const char* szMinor;
+        const char* szProfile;
+        bool bFromProfile;
+    } c_acase[] = {
+        {"04", "31", "", false},
+        {"04", "31", "Version.MajorNum=5", true},
+        {"04", "31", "Version.MinorNum=32", true},
+        {"04", "31", "Version.PatchNum=7", false},
+        {"08", "09", "Version.MajorNum=8\nVersion.MinorNum=9", false},
+        {"10", "00", "Version.MajorNum=010", false},
+    };
+    for (const auto& versioncase : c_acase)
+    {
+        const OsCfgVersion osversion = Version(versioncase.szMajor, versioncase.szMinor);
+        CfgRun run(OS_CFGENTITY_APPLICATION, nullptr, &osversion);
+        EXPECT_FALSE(run.Impl().m_bVersionFromProfile);
+        run.DefaultsWithProfile(
+            WriteFile(dir, "v.ini", std::string("[dsIdentity]\n") + versioncase.szProfile));
+        EXPECT_EQ(versioncase.bFromProfile, run.Impl().m_bVersionFromProfile)
+            << versioncase.szProfile;
+    }
+}
+
+TEST(CfgStore, ProfileThatIsNoRegularFileIsRefusedWithoutWaiting)
+{
+    OsTestDir dir;
+    const std::string strFifo = dir.Join("fifo.ini");
+    ASSERT_EQ(0, ::mkfifo(strFifo.c_str(), 0600));
+    CfgRun run;
+    for (const std::string& strPath :
+         {strFifo, dir.Path(), std::string("/dev/null"), dir.Join("missing.ini"), std::string()})
+    {
+        auto future = std::async(std::launch::async,
+                                 [&run, &strPath] { return run.Impl().LoadFile(strPath.c_str()); });
+        if (future.wait_for(std::chrono::milliseconds(c_lPatienceMs)) != std::future_status::ready)
+        {
+            // Release the blocked reader so that the test can end.
+            const int fd = ::open(strFifo.c_str(), O_WRONLY | O_NONBLOCK);
+            ::close(fd);
+            ADD_FAILURE() << "waited on " << strPath;
+        }
+        EXPECT_EQ(OS_STS_NOFILE, future.get()) << strPath;
+    }
+    EXPECT_STREQ("3", run.Value(c_lMain, OS_CFGTAG_LOGBACKUP));
+}
+
+TEST(CfgStore, ProfileReadFaults)
+{
+    OsTestDir dir;
+    const std::string strPath = dir.Join("faults.ini");
+    WriteFile(dir, "faults.ini", "[dsIdentity]\nForceModelName=complete value\n");
+    const struct
+    {
+        ssize_t (*pfnRead)(int, void*, size_t);
+        EOSSTS eossts;
+        const char* szModel;
+    } c_acase[] = {{ReadFailing, OS_STS_FAIL, ""},
+                   {ReadInterruptedOnce, OS_STS_SUCCESS, "complete value"},
+                   {ReadSevenAtATime, OS_STS_SUCCESS, "complete value"}};
+    for (const auto& fault : c_acase)
+    {
+        OsTestLog log;
+        CfgRun run;
+        SysRestore restore;
+        s_bInterrupted = false;
+        g_osposixsys.pfnRead = fault.pfnRead;
+        OsPlatSetLastError(5);
+        EXPECT_EQ(fault.eossts, run.Impl().LoadFile(strPath.c_str()));
+        EXPECT_STREQ(fault.szModel, run.Value(c_lMain, OS_CFGTAG_FORCEMODELNAME));
+        EXPECT_EQ(0, OsPlatGetLastError());
+        EXPECT_EQ(fault.eossts == OS_STS_FAIL, log.Contains("ReadFile failed...<" + strPath + ">"));
+
+        // Through the defaults procedure a failed read leaves the defaults.
+        EXPECT_EQ(OS_STS_SUCCESS, run.DefaultsWithProfile(strPath));
+        EXPECT_STREQ(fault.szModel, run.Value(c_lMain, OS_CFGTAG_FORCEMODELNAME));
+        EXPECT_EQ(fault.eossts == OS_STS_FAIL, log.Contains("LoadFile failed..."));
+    }
+}
+
+TEST(CfgStore, ConstantDefaults)
+{
+    OsTestEnv env("ZEDUVORIV_VERSION", nullptr);
+    CfgRun run;
+    const struct
+    {
+        int32_t lSection;
+        int32_t lTag;
+        const char* szExpected;
+    } c_acase[] = {
+        {c_lMain, OS_CFGTAG_DEBUG, "0"},
+        {c_lMain, OS_CFGTAG_DEBUGFILTER, ""},
+        {c_lMain, OS_CFGTAG_DEBUGDISPLAYLENGTH, "512"},
+        {c_lMain, OS_CFGTAG_DEBUGREQUEST, "0"},
+        {c_lMain, OS_CFGTAG_APPLICATIONSCANTWAIN, "0"},
+        {c_lMain, OS_CFGTAG_APPLICATIONWHQL, ""},
+        {c_lMain, OS_CFGTAG_APPLICATIONQUICKPRESS, ""},
+        {c_lMain, OS_CFGTAG_FORCEALLOWREARONLY, "1"},
+        {c_lMain, OS_CFGTAG_FORCEUNITSBEHAVIOR, "2"},
+        {c_lMain, OS_CFGTAG_LOGBACKUP, "3"},
+        {c_lMain, OS_CFGTAG_FORCETIFFVERSION, "7"},
+        {c_lMain, OS_CFGTAG_FORCEREGISTRYNOTIFICATIONRETRY, "10"},
+        {c_lMain, OS_CFGTAG_FORCELANGUAGE, "-1"},
+        {c_lMain, OS_CFGTAG_EVENTSSAVED, "500"},
+        {c_lMain, OS_CFGTAG_FORCEPAUSETIMEOUT, "5000"},
+        {c_lMain, OS_CFGTAG_FORCENETTIMEOUTIMAGEFIRSTCCD, "70000"},
+        {c_lMain, OS_CFGTAG_FORCEFILECREATIONMASK, "511"},
+        {c_lMain, OS_CFGTAG_FORCEFILECHUNKSIZE, "16777216"},
+        {c_lMain, OS_CFGTAG_FORCEIMAGECACHEMEMORY, "177592500"},
+        {c_lMain, OS_CFGTAG_FORCEQUARNELMAXMEMORY, "1800000000"},
+        {c_lMain, OS_CFGTAG_ZEDUVORIVVERSION, "00000000"},
+        {c_lMain, OS_CFGTAG_FORCEDESKTOP, "WinSta0\\Default"},
+        {c_lMain, OS_CFGTAG_OSNAME, "linux"},
+        {OS_CFGSECTION_SIMULATION, OS_CFGTAG_SIMULATION, "false"},
+        {OS_CFGSECTION_SIMULATION, OS_CFGTAG_SIMFLATBED, "0"},
+        {c_lMain, OS_CFGTAG_SIMULATION, ""},
+        {OS_CFGSECTION_TRQ_ALL, OS_CFGTAG_JPEGQUANTIZATION_Y_50,
+         "0C1114212A354356111421252D38475A1421272E3743536721252E3B4856677D2A2D37485A6E839D3538435"
+         "66E89A7CA4347536783A7D1FF565A677D9DCAFFFF"},
+        {OS_CFGSECTION_TRQ_ALL, OS_CFGTAG_JPEGQUANTIZATION_CBCR_100,
+         "0101010101010101010101010101010101010101010101010101010101010101010101010101010101010101"
+         "0101010101010101010101010101010101010101"},
+        {OS_CFGSECTION_TRQ_ALL, OS_CFGTAG_JPEGQUANTIZATION_Y_45, ""},
+    };
+    for (const auto& value : c_acase)
+    {
+        EXPECT_STREQ(value.szExpected, run.Value(value.lSection, value.lTag))
+            << value.lSection << " " << value.lTag;
+    }
+}
+
+TEST(CfgStore, ZeduVorivVersionFromEnvironmentUnlessTheProfileHasANumber)
+{
+    OsTestDir dir;
+    const struct
+    {
+        const char* szEnv;
+        const char* szProfile;
+        const char* szExpected;
+    } c_acase[] = {{"12345678", "", "12345678"},
+                   {"12345678", "ZeduVorivVersion=0x10", "0x10"},
+                   {"12345678", "ZeduVorivVersion=000", "12345678"},
+                   {nullptr, "", "00000000"}};
+    for (const auto& zedcase : c_acase)
+    {
+        OsTestEnv env("ZEDUVORIV_VERSION", zedcase.szEnv);
+        CfgRun run;
+        run.DefaultsWithProfile(
+            WriteFile(dir, "z.ini", std::string("[dsIdentity]\n") + zedcase.szProfile));
+        EXPECT_STREQ(zedcase.szExpected, run.Value(c_lMain, OS_CFGTAG_ZEDUVORIVVERSION))
+            << zedcase.szProfile;
+    }
+}
+
+TEST(CfgStore, KnownProgramsByForcedProgramName)
+{
+    OsTestDir dir;
+    const struct
+    {
+        const char* szProgram;
+        int32_t lTag;
+        const char* szApplication;
+    } c_acase[] = {
+        {"KELVANE.EXE", OS_CFGTAG_APPLICATIONMIRTH, "KELVANE.EXE"},
+        {"/opt/x/corvaimg.exe", OS_CFGTAG_APPLICATIONIMAGING, "/opt/x/corvaimg.exe"},
+        {"C:\\Apps\\\\Photoshop.exe", OS_CFGTAG_APPLICATIONPHOTOSHOP, "C:/Apps/Photoshop.exe"},
+        {"/usr/bin/Paint Shop Pro", OS_CFGTAG_APPLICATIONPSP, "/usr/bin/Paint Shop Pro"},
+        {"fabro.exe", OS_CFGTAG_APPLICATIONQUICKPRESS, "fabro.exe"},
+        {"kelvane.exe.bak", 0, "kelvane.exe.bak"},
+        {"kelvane.exe/other", 0, "kelvane.exe/other"},
+    };
+    for (const auto& program : c_acase)
+    {
+        CfgRun run;
+        run.DefaultsWithProfile(WriteFile(
+            dir, "p.ini", std::string("[dsIdentity]\nForceProgramName=") + program.szProgram));
+        EXPECT_STREQ(program.szApplication, run.Value(c_lMain, OS_CFGTAG_APPLICATION));
+        EXPECT_EQ(run.Impl().m_szApplication, run.Value(c_lMain, OS_CFGTAG_APPLICATION));
+        for (int32_t lTag : {OS_CFGTAG_APPLICATIONMIRTH, OS_CFGTAG_APPLICATIONIMAGING,
+                             OS_CFGTAG_APPLICATIONPHOTOSHOP, OS_CFGTAG_APPLICATIONPSP})
+        {
+            EXPECT_STREQ(lTag == program.lTag ? "1" : "0", run.Value(c_lMain, lTag))
+                << program.szProgram << " " << lTag;
+        }
+        EXPECT_STREQ(program.lTag == OS_CFGTAG_APPLICATIONQUICKPRESS ? "1" : "",
+                     run.Value(c_lMain, OS_CFGTAG_APPLICATIONQUICKPRESS));
+        EXPECT_STREQ(program.lTag == OS_CFGTAG_APPLICATIONIMAGING ? "1" : "2",
+                     run.Value(c_lMain, OS_CFGTAG_FORCEUNITSBEHAVIOR));
+    }
+
+    // Without a forced name the program is the running executable.
+    CfgRun run;
+    char szProgram[OS_PATH_SIZE];
+    ASSERT_TRUE(OsPlatModulePath(szProgram, sizeof(szProgram)));
+    EXPECT_STREQ(szProgram, run.Value(c_lMain, OS_CFGTAG_APPLICATION));
+}
+
+TEST(CfgStore, TimeoutsWithoutDebugger)
+{
+    if (OsPlatDebuggerPresent())
+    {
+        GTEST_SKIP() << "the tests run under a debugger";
+    }
+    CfgRun run;
+    EXPECT_STREQ("10", run.Value(c_lMain, OS_CFGTAG_FORCESOCKETMONITORTIMEOUT));
+    EXPECT_STREQ("10", run.Value(c_lMain, OS_CFGTAG_FORCEUSBMONITORTIMEOUT));
+    EXPECT_STREQ("0", run.Value(c_lMain, OS_CFGTAG_UITIMEOUT));
+}
+
+TEST(CfgStore, TimeoutsUnderATracer)
+{
+    // The child asks its parent to trace it; the parent only waits for its exit status.
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0)
+    {
+        if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0)
+        {
+            ::_exit(2);
+        }
+        CfgRun run;
+        const bool bOk =
+            OsPlatDebuggerPresent() &&
+            std::string("99999") == run.Value(c_lMain, OS_CFGTAG_UITIMEOUT) &&
+            std::string("99999") == run.Value(c_lMain, OS_CFGTAG_FORCESOCKETMONITORTIMEOUT) &&
+            std::string("99999") == run.Value(c_lMain, OS_CFGTAG_FORCEUSBMONITORTIMEOUT);
+        ::_exit(bOk ? 0 : 1);
+    }
+    int iStatus = 0;
+    ASSERT_EQ(pid, ::waitpid(pid, &iStatus, 0));
+    ASSERT_TRUE(WIFEXITED(iStatus)) << iStatus;
+    if (WEXITSTATUS(iStatus) == 2)
+    {
+        GTEST_SKIP() << "tracing is not permitted here";
+    }
+    EXPECT_EQ(0, WEXITSTATUS(iStatus));
+}
+
+TEST(CfgStore, LogKeepsItsFileWhileNoneIsConfigured)
+{
+    OsTestLog log;
+    OsTestDir dir;
+    CfgRun run;
+    run.DefaultsWithProfile(WriteFile(dir, "d.ini", "[dsIdentity]\nDebug=8\n"));
+    EXPECT_EQ(8u, s_poslog->GetDebug());
+    char szLogFile[OS_PATH_SIZE] = "";
+    ASSERT_EQ(OS_STS_SUCCESS, s_poslog->GetLogFilename(szLogFile, sizeof(szLogFile)));
+    EXPECT_EQ(log.File(), szLogFile);
+}
+
+TEST(CfgStore, UnsupportedEntityHoldsNoValues)
+{
+    for (int32_t lEntity : {0, 6})
+    {
+        OsTestLog log;
+        CfgRun run(static_cast<EOSCFGENTITY>(lEntity));
+        EXPECT_STREQ("", run.Value(c_lMain, OS_CFGTAG_DEBUG));
+        EXPECT_STREQ("", run.Value(c_lMain, OS_CFGTAG_LOGBACKUP));
+        EXPECT_EQ(OS_STS_FAIL, run.Cfg().SetDefaults());
+        EXPECT_TRUE(log.Contains("Unsupported m_eoscfgentity..." + std::to_string(lEntity)));
+        EXPECT_TRUE(log.Contains("SetDirectories failed..."));
+    }
+}
+
+TEST(CfgStore, SetValueCopyOwnsTheText)
+{
+    CfgRun run;
+    char szCaller[OS_PATH_SIZE] = "/caller/log";
+    ASSERT_EQ(OS_STS_SUCCESS, run.Cfg().SetValueCopy(c_lMain, OS_CFGTAG_LOGDIRECTORY, szCaller));
+    ASSERT_EQ(OS_STS_SUCCESS, run.Cfg().SetValueCopy(c_lMain, OS_CFGTAG_MODELDIRECTORY, ""));
+    ASSERT_EQ(OS_STS_SUCCESS, run.Cfg().SetValueCopy(c_lMain, OS_CFGTAG_VERSION_MAJORNUM, "07"));
+    szCaller[1] = 'X';
+    EXPECT_STREQ("/caller/log", run.Value(c_lMain, OS_CFGTAG_LOGDIRECTORY));
+    EXPECT_EQ(run.Impl().m_szLogDirectory, run.Value(c_lMain, OS_CFGTAG_LOGDIRECTORY));
+    EXPECT_EQ(run.Impl().m_szModelDirectory, run.Value(c_lMain, OS_CFGTAG_MODELDIRECTORY));
+    EXPECT_STREQ("07", run.Value(c_lMain, OS_CFGTAG_VERSION_MAJORNUM));
+
+    const std::string strLong(OS_PATH_SIZE, 'l');
+    const struct
+    {
+        int32_t lSection;
+        int32_t lTag;
+        const char* szValue;
+        EOSSTS eossts;
+    } c_acase[] = {
+        {c_lMain, OS_CFGTAG_LOGDIRECTORY, strLong.c_str(), OS_STS_NOMEMORY},
+        {c_lMain, OS_CFGTAG_DEBUG, "0123456789abcdef", OS_STS_NOMEMORY},
+        {c_lMain, OS_CFGTAG_LOGDIRECTORY, nullptr, OS_STS_BADARG},
+        {c_lMain, OS_CFGTAG_DEBUGREQUEST, "1", OS_STS_BADARG},
+        {c_lMain, OS_CFGTAG_DRIVERNAME, "x", OS_STS_BADARG},
+        {OS_CFGSECTION_BRAND, OS_CFGTAG_LOGDIRECTORY, "x", OS_STS_BADARG},
+        {c_lMain, 265, "x", OS_STS_BADARG},
+    };
+    for (const auto& copy : c_acase)
+    {
+        EXPECT_EQ(copy.eossts, run.Cfg().SetValueCopy(copy.lSection, copy.lTag, copy.szValue))
+            << copy.lTag;
+    }
+    EXPECT_STREQ("/caller/log", run.Value(c_lMain, OS_CFGTAG_LOGDIRECTORY));
+    EXPECT_STREQ("0", run.Value(c_lMain, OS_CFGTAG_DEBUG));
+    EXPECT_STREQ("0", run.Value(c_lMain, OS_CFGTAG_DEBUGREQUEST));
+}
+
+TEST(CfgStore, EnvironmentSnapshot)
+{
+    char szDrive[] = "=C:=C:\\dir";
+    char szPlain[] = "TRQ_SNAPSHOT=a=b";
+    char szNoEqual[] = "NOEQUAL";
+    char szEmpty[] = "EMPTY=";
+    char* apszEnvironment[] = {szDrive, szPlain, szNoEqual, szEmpty, nullptr};
+    for (bool bManager : {false, true})
+    {
+        OsTestLog log;
+        COsMem* posmem = bManager ? new COsMem(OS_MEM_METHOD_MALLOC, 1) : nullptr;
+        {
+            CfgRun run;
+            char** ppszSaved = environ;
+            environ = apszEnvironment;
+            const COsCfg::OsCfgEnvPair* ppair = run.Cfg().GetEnvironment();
+            environ = ppszSaved;
+            ASSERT_NE(nullptr, ppair);
+            const char* c_aaszExpected[][2] = {
+                {"TRQ_SNAPSHOT", "a=b"}, {"NOEQUAL", ""}, {"EMPTY", ""}};
+            for (const auto& aszPair : c_aaszExpected)
+            {
+                ASSERT_NE(nullptr, ppair->szName);
+                EXPECT_STREQ(aszPair[0], ppair->szName);
+                EXPECT_STREQ(aszPair[1], ppair->szValue);
+                ++ppair;
+            }
+            EXPECT_EQ(nullptr, ppair->szName);
+
+            // The next snapshot replaces this one and sees the real environment.
+            OsTestEnv env("TRQ_SNAPSHOT_AGAIN", "1");
+            bool bFound = false;
+            for (ppair = run.Cfg().GetEnvironment(); ppair->szName != nullptr; ++ppair)
+            {
+                bFound = bFound || std::string("TRQ_SNAPSHOT_AGAIN") == ppair->szName;
+            }
+            EXPECT_TRUE(bFound);
+            if (bManager)
+            {
+                EXPECT_DEATH(const_cast<char*>(run.Cfg().GetEnvironment()->szName)[0] = 'x', "");
+            }
+        }
+        delete posmem;
+    }
+}
