@@ -672,11 +672,11 @@ EOSSTS COsCfgImpl::LoadBuffer(const void* a_pvData, size_t a_sizetBytes)
     return OS_STS_SUCCESS;
 }
 
-int32_t COsCfgImpl::ParseSection(const char* a_szLine, bool* a_pbDynamic) const
+// A section line: the name runs to the first ']' (or the line's end) and is cut there in place.
+int32_t COsCfgImpl::ParseSection(char* a_szLine, bool* a_pbDynamic) const
 {
     *a_pbDynamic = false;
-    char szName[OS_PATH_SIZE];
-    SStrNcpy(szName, sizeof(szName), a_szLine + 1, sizeof(szName) - 1);
+    char* szName = a_szLine + 1;
     char* pszClose = std::strchr(szName, ']');
     if (pszClose != nullptr)
     {

@@ -13,7 +13,7 @@ extern char s_szZeduVorivVersion[32];
 // Entry of the optional just-in-time debugging library: takes a text, answers a text.
 typedef const char* (*OSCFGJITENTRYPROC)(const char* a_szTask);
 
-// Created zero-filled; the fields are in the order the configuration report lists them.
+// Created zero-filled by the configuration object, which it serves.
 class COsCfgImpl
 {
 public:
@@ -140,7 +140,7 @@ private:
     const char** ValueSlot(int32_t a_lSection, int32_t a_lTag) const;
     int32_t DynamicNumber(const OsCfgTableEntry* a_pTable, const char* a_szName) const;
     void ParseFileData(size_t a_sizetBytes);
-    int32_t ParseSection(const char* a_szLine, bool* a_pbDynamic) const;
+    int32_t ParseSection(char* a_szLine, bool* a_pbDynamic) const;
     void StoreConstantDefaults();
     void PointDirectoryTags();
     void ConfigureLog();

@@ -8,7 +8,6 @@
 #include <fstream>
 #include <future>
 #include <string>
-#include <sys/prctl.h>
 #include <sys/ptrace.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -531,7 +530,7 @@ TEST(CfgStore, TimeoutsWithoutDebugger)
 
 TEST(CfgStore, TimeoutsUnderATracer)
 {
-    // The child asks its parent to trace it; the parent only waits for its exit status.
+    // The child asks its parent to trace it; the parent waits for its exit status.
     const pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0)
@@ -550,6 +549,12 @@ TEST(CfgStore, TimeoutsUnderATracer)
     }
     int iStatus = 0;
     ASSERT_EQ(pid, ::waitpid(pid, &iStatus, 0));
+    // A signal stops a traced child: pass it on and wait for the exit.
+    while (WIFSTOPPED(iStatus))
+    {
+        ::ptrace(PTRACE_CONT, pid, nullptr, reinterpret_cast<void*>(intptr_t(WSTOPSIG(iStatus))));
+        ASSERT_EQ(pid, ::waitpid(pid, &iStatus, 0));
+    }
     ASSERT_TRUE(WIFEXITED(iStatus)) << iStatus;
     if (WEXITSTATUS(iStatus) == 2)
     {
