@@ -271,12 +271,28 @@ inline bool OsLocaleAscii8(const uint8_t* a_pb)
     return (u64 & OS_LOCALE_HIGHBITS) == 0;
 }
 
+// Four units a step, each read only after the one before it was not the terminator.
 inline size_t OsLocaleWcsLen(const char16_t* a_pwsz)
 {
     const char16_t* pwsz = a_pwsz;
-    while (*pwsz != 0)
+    for (;; pwsz += 4)
     {
-        ++pwsz;
+        if (pwsz[0] == 0)
+        {
+            break;
+        }
+        if (pwsz[1] == 0)
+        {
+            return static_cast<size_t>(pwsz + 1 - a_pwsz);
+        }
+        if (pwsz[2] == 0)
+        {
+            return static_cast<size_t>(pwsz + 2 - a_pwsz);
+        }
+        if (pwsz[3] == 0)
+        {
+            return static_cast<size_t>(pwsz + 3 - a_pwsz);
+        }
     }
     return static_cast<size_t>(pwsz - a_pwsz);
 }
@@ -294,52 +310,6 @@ template <typename CharT> int32_t OsLocaleFail(CharT* a_pDst, uint32_t a_u32DstU
 int32_t OsLocaleResult(size_t a_sizeUnits)
 {
     return a_sizeUnits > static_cast<size_t>(INT32_MAX) ? -1 : static_cast<int32_t>(a_sizeUnits);
-}
-
-size_t OsLocaleUtf8Count16(const uint8_t* a_pb, const uint8_t* a_pbEnd)
-{
-    size_t sizeUnits = 0;
-    while (a_pb < a_pbEnd)
-    {
-        if (a_pbEnd - a_pb >= 8 && OsLocaleAscii8(a_pb))
-        {
-            a_pb += 8;
-            sizeUnits += 8;
-            continue;
-        }
-        if (*a_pb < 0x80)
-        {
-            ++a_pb;
-            ++sizeUnits;
-            continue;
-        }
-        uint32_t u32Used = 0;
-        const uint32_t u32Code = OsLocaleUtf8Next(reinterpret_cast<const char*>(a_pb),
-                                                  static_cast<size_t>(a_pbEnd - a_pb), &u32Used);
-        a_pb += u32Used;
-        sizeUnits += OsLocaleUtf16Units(u32Code);
-    }
-    return sizeUnits;
-}
-
-size_t OsLocaleUtf16Count8(const char16_t* a_pwsz, const char16_t* a_pwszEnd)
-{
-    size_t sizeBytes = 0;
-    while (a_pwsz < a_pwszEnd)
-    {
-        if (*a_pwsz < 0x80)
-        {
-            ++a_pwsz;
-            ++sizeBytes;
-            continue;
-        }
-        uint32_t u32Used = 0;
-        const uint32_t u32Code =
-            OsLocaleUtf16Next(a_pwsz, static_cast<size_t>(a_pwszEnd - a_pwsz), &u32Used);
-        a_pwsz += u32Used;
-        sizeBytes += OsLocaleUtf8Units(u32Code);
-    }
-    return sizeBytes;
 }
 
 } // namespace
@@ -459,6 +429,240 @@ uint32_t OsLocaleUtf16Put(uint32_t a_u32CodePoint, char16_t* a_pwsz)
     return 2;
 }
 
+namespace
+{
+
+constexpr uint64_t OS_LOCALE_HIGHUNITS = 0xFF80FF80FF80FF80ull;
+
+// Eight bytes, or four UTF-16 units, as one little-endian number whatever the machine's byte
+// order (the compiler makes it one load where the order matches).
+inline uint64_t OsLocaleLoad8(const uint8_t* a_pb)
+{
+    return static_cast<uint64_t>(a_pb[0]) | static_cast<uint64_t>(a_pb[1]) << 8 |
+           static_cast<uint64_t>(a_pb[2]) << 16 | static_cast<uint64_t>(a_pb[3]) << 24 |
+           static_cast<uint64_t>(a_pb[4]) << 32 | static_cast<uint64_t>(a_pb[5]) << 40 |
+           static_cast<uint64_t>(a_pb[6]) << 48 | static_cast<uint64_t>(a_pb[7]) << 56;
+}
+
+inline uint64_t OsLocaleLoad4(const char16_t* a_pwsz)
+{
+    return static_cast<uint64_t>(a_pwsz[0]) | static_cast<uint64_t>(a_pwsz[1]) << 16 |
+           static_cast<uint64_t>(a_pwsz[2]) << 32 | static_cast<uint64_t>(a_pwsz[3]) << 48;
+}
+
+// Four bytes as one little-endian number, as OsLocaleLoad8.
+inline uint32_t OsLocaleLoad4(const uint8_t* a_pb)
+{
+    return static_cast<uint32_t>(a_pb[0]) | static_cast<uint32_t>(a_pb[1]) << 8 |
+           static_cast<uint32_t>(a_pb[2]) << 16 | static_cast<uint32_t>(a_pb[3]) << 24;
+}
+
+// Decodes one character of at least two bytes at a_pb: the common two- and three-byte forms
+// directly, everything else (four bytes, ill-formed input) through the general reader.
+inline uint32_t OsLocaleUtf8Multi(const uint8_t* a_pb, size_t a_sizeLeft, uint32_t* a_pu32Used)
+{
+    const uint32_t b0 = a_pb[0];
+    if (b0 < 0xE0)
+    {
+        const uint32_t u32Trail1 = a_sizeLeft >= 2 ? a_pb[1] ^ 0x80u : 0xFF;
+        if (b0 >= 0xC2 && u32Trail1 < 0x40)
+        {
+            *a_pu32Used = 2;
+            return ((b0 & 0x1Fu) << 6) | u32Trail1;
+        }
+    }
+    else if (b0 < 0xF0 && a_sizeLeft >= 3)
+    {
+        // Continuation bytes that give neither an overlong form nor a surrogate.
+        const uint32_t u32Trail1 = a_pb[1] ^ 0x80u;
+        const uint32_t u32Trail2 = a_pb[2] ^ 0x80u;
+        const uint32_t u32Code = ((b0 & 0x0Fu) << 12) | (u32Trail1 << 6) | u32Trail2;
+        if ((u32Trail1 | u32Trail2) < 0x40 && u32Code >= 0x800 && (u32Code & 0xF800u) != 0xD800)
+        {
+            *a_pu32Used = 3;
+            return u32Code;
+        }
+    }
+    return OsLocaleUtf8Next(reinterpret_cast<const char*>(a_pb), a_sizeLeft, a_pu32Used);
+}
+
+// Decodes a run of well-formed three-byte characters (most of CJK text) four bytes at a time;
+// returns the units written. Stops before anything else and where fewer than four bytes are left.
+template <bool t_bWrite>
+size_t OsLocaleUtf8Run3(const uint8_t** a_ppb, const uint8_t* a_pbEnd, char16_t* a_pwsz)
+{
+    const uint8_t* pb = *a_ppb;
+    size_t sizeOut = 0;
+    while (a_pbEnd - pb >= 4)
+    {
+        const uint32_t u32 = OsLocaleLoad4(pb);
+        if ((u32 & 0xC0C0F0u) != 0x8080E0u)
+        {
+            break;
+        }
+        const uint32_t u32Code =
+            ((u32 & 0x0Fu) << 12) | ((u32 >> 2) & 0x0FC0u) | ((u32 >> 16) & 0x3Fu);
+        if (u32Code < 0x800 || (u32Code & 0xF800u) == 0xD800)
+        {
+            break;
+        }
+        if (t_bWrite)
+        {
+            a_pwsz[sizeOut] = static_cast<char16_t>(u32Code);
+        }
+        ++sizeOut;
+        pb += 3;
+    }
+    *a_ppb = pb;
+    return sizeOut;
+}
+
+// Converts UTF-8 to UTF-16 (t_bWrite) or only counts the units. The destination has room for
+// a_sizeMax units, at least the count: runs of ASCII are widened eight bytes at a time where
+// eight units fit, and the units past the run are overwritten afterwards.
+template <bool t_bWrite>
+size_t OsLocaleUtf8Walk(const uint8_t* a_pb, const uint8_t* a_pbEnd, char16_t* a_pwsz,
+                        size_t a_sizeMax)
+{
+    size_t sizeOut = 0;
+    while (a_pb < a_pbEnd)
+    {
+        const size_t sizeLeft = static_cast<size_t>(a_pbEnd - a_pb);
+        if (*a_pb < 0x80)
+        {
+            if (sizeLeft >= 8 && (!t_bWrite || a_sizeMax - sizeOut >= 8))
+            {
+                const uint64_t u64High = OsLocaleLoad8(a_pb) & OS_LOCALE_HIGHBITS;
+                if (t_bWrite)
+                {
+                    for (size_t s = 0; s < 8; ++s)
+                    {
+                        a_pwsz[sizeOut + s] = a_pb[s];
+                    }
+                }
+                const size_t sizeAscii =
+                    u64High == 0 ? 8 : static_cast<size_t>(__builtin_ctzll(u64High)) / 8;
+                a_pb += sizeAscii;
+                sizeOut += sizeAscii;
+                continue;
+            }
+            if (t_bWrite)
+            {
+                a_pwsz[sizeOut] = *a_pb;
+            }
+            ++a_pb;
+            ++sizeOut;
+            continue;
+        }
+        if ((*a_pb & 0xF0u) == 0xE0)
+        {
+            const size_t sizeRun =
+                OsLocaleUtf8Run3<t_bWrite>(&a_pb, a_pbEnd, t_bWrite ? a_pwsz + sizeOut : nullptr);
+            if (sizeRun != 0)
+            {
+                sizeOut += sizeRun;
+                continue;
+            }
+        }
+        uint32_t u32Used = 1;
+        const uint32_t u32Code = OsLocaleUtf8Multi(a_pb, sizeLeft, &u32Used);
+        a_pb += u32Used;
+        if (u32Code < 0x10000)
+        {
+            if (t_bWrite)
+            {
+                a_pwsz[sizeOut] = static_cast<char16_t>(u32Code);
+            }
+            ++sizeOut;
+            continue;
+        }
+        if (t_bWrite)
+        {
+            OsLocaleUtf16Put(u32Code, a_pwsz + sizeOut);
+        }
+        sizeOut += 2;
+    }
+    return sizeOut;
+}
+
+// Converts UTF-16 to UTF-8 (t_bWrite) or only counts the bytes, ASCII four units at a time.
+template <bool t_bWrite>
+size_t OsLocaleUtf16Walk(const char16_t* a_pwsz, const char16_t* a_pwszEnd, uint8_t* a_pb)
+{
+    size_t sizeOut = 0;
+    while (a_pwsz < a_pwszEnd)
+    {
+        const uint32_t u32Unit = *a_pwsz;
+        const size_t sizeLeft = static_cast<size_t>(a_pwszEnd - a_pwsz);
+        if (u32Unit < 0x80)
+        {
+            if (sizeLeft >= 4)
+            {
+                const uint64_t u64 = OsLocaleLoad4(a_pwsz);
+                if ((u64 & OS_LOCALE_HIGHUNITS) == 0)
+                {
+                    if (t_bWrite)
+                    {
+                        a_pb[sizeOut] = static_cast<uint8_t>(u64);
+                        a_pb[sizeOut + 1] = static_cast<uint8_t>(u64 >> 16);
+                        a_pb[sizeOut + 2] = static_cast<uint8_t>(u64 >> 32);
+                        a_pb[sizeOut + 3] = static_cast<uint8_t>(u64 >> 48);
+                    }
+                    a_pwsz += 4;
+                    sizeOut += 4;
+                    continue;
+                }
+            }
+            if (t_bWrite)
+            {
+                a_pb[sizeOut] = static_cast<uint8_t>(u32Unit);
+            }
+            ++a_pwsz;
+            ++sizeOut;
+            continue;
+        }
+        if (u32Unit < 0x800)
+        {
+            if (t_bWrite)
+            {
+                a_pb[sizeOut] = static_cast<uint8_t>(0xC0 | (u32Unit >> 6));
+                a_pb[sizeOut + 1] = static_cast<uint8_t>(0x80 | (u32Unit & 0x3F));
+            }
+            ++a_pwsz;
+            sizeOut += 2;
+            continue;
+        }
+        if ((u32Unit & 0xF800u) != 0xD800)
+        {
+            // A run of three-byte characters (most of CJK text).
+            uint32_t u32 = u32Unit;
+            do
+            {
+                if (t_bWrite)
+                {
+                    a_pb[sizeOut] = static_cast<uint8_t>(0xE0 | (u32 >> 12));
+                    a_pb[sizeOut + 1] = static_cast<uint8_t>(0x80 | ((u32 >> 6) & 0x3F));
+                    a_pb[sizeOut + 2] = static_cast<uint8_t>(0x80 | (u32 & 0x3F));
+                }
+                ++a_pwsz;
+                sizeOut += 3;
+            } while (a_pwsz < a_pwszEnd && (u32 = *a_pwsz) >= 0x800 && (u32 & 0xF800u) != 0xD800);
+            continue;
+        }
+        uint32_t u32Used = 0;
+        const uint32_t u32Code = OsLocaleUtf16Next(a_pwsz, sizeLeft, &u32Used);
+        a_pwsz += u32Used;
+        if (t_bWrite)
+        {
+            OsLocaleUtf8Put(u32Code, reinterpret_cast<char*>(a_pb + sizeOut));
+        }
+        sizeOut += OsLocaleUtf8Units(u32Code);
+    }
+    return sizeOut;
+}
+
+} // namespace
+
 int32_t OsLocaleUtf8ToUtf16(char16_t* a_wszDst, uint32_t a_u32DstUnits, const char* a_szSrc,
                             int32_t a_lSrcBytes)
 {
@@ -472,34 +676,15 @@ int32_t OsLocaleUtf8ToUtf16(char16_t* a_wszDst, uint32_t a_u32DstUnits, const ch
     const uint8_t* pbEnd = pb + sizeSrc;
     if (a_wszDst == nullptr)
     {
-        return OsLocaleResult(OsLocaleUtf8Count16(pb, pbEnd));
+        return OsLocaleResult(OsLocaleUtf8Walk<false>(pb, pbEnd, nullptr, 0));
     }
+    // No byte gives more than one unit; only a text with more bytes than room is counted first.
     const size_t sizeMax = a_u32DstUnits - 1; // units before the terminator
-    size_t sizeOut = 0;
-    while (pb < pbEnd)
+    if (sizeSrc > sizeMax && OsLocaleUtf8Walk<false>(pb, pbEnd, nullptr, 0) > sizeMax)
     {
-        if (pbEnd - pb >= 8 && sizeMax - sizeOut >= 8 && OsLocaleAscii8(pb))
-        {
-            for (size_t s = 0; s < 8; ++s)
-            {
-                a_wszDst[sizeOut + s] = pb[s];
-            }
-            pb += 8;
-            sizeOut += 8;
-            continue;
-        }
-        uint32_t u32Used = 1;
-        const uint32_t u32Code = *pb < 0x80
-                                     ? *pb
-                                     : OsLocaleUtf8Next(reinterpret_cast<const char*>(pb),
-                                                        static_cast<size_t>(pbEnd - pb), &u32Used);
-        if (sizeMax - sizeOut < OsLocaleUtf16Units(u32Code))
-        {
-            return OsLocaleFail(a_wszDst, a_u32DstUnits);
-        }
-        pb += u32Used;
-        sizeOut += OsLocaleUtf16Put(u32Code, a_wszDst + sizeOut);
+        return OsLocaleFail(a_wszDst, a_u32DstUnits);
     }
+    const size_t sizeOut = OsLocaleUtf8Walk<true>(pb, pbEnd, a_wszDst, sizeMax);
     a_wszDst[sizeOut] = 0;
     return OsLocaleResult(sizeOut);
 }
@@ -513,35 +698,19 @@ int32_t OsLocaleUtf16ToUtf8(char* a_szDst, uint32_t a_u32DstBytes, const char16_
     }
     const size_t sizeSrc =
         a_lSrcUnits < 0 ? OsLocaleWcsLen(a_wszSrc) : static_cast<size_t>(a_lSrcUnits);
-    const char16_t* pwsz = a_wszSrc;
     const char16_t* pwszEnd = a_wszSrc + sizeSrc;
     if (a_szDst == nullptr)
     {
-        return OsLocaleResult(OsLocaleUtf16Count8(pwsz, pwszEnd));
+        return OsLocaleResult(OsLocaleUtf16Walk<false>(a_wszSrc, pwszEnd, nullptr));
     }
+    // No unit gives more than three bytes; otherwise the text is counted first.
     const size_t sizeMax = a_u32DstBytes - 1; // bytes before the terminator
-    size_t sizeOut = 0;
-    while (pwsz < pwszEnd)
+    if (sizeSrc > sizeMax / 3 && OsLocaleUtf16Walk<false>(a_wszSrc, pwszEnd, nullptr) > sizeMax)
     {
-        if (*pwsz < 0x80)
-        {
-            if (sizeOut == sizeMax)
-            {
-                return OsLocaleFail(a_szDst, a_u32DstBytes);
-            }
-            a_szDst[sizeOut++] = static_cast<char>(*pwsz++);
-            continue;
-        }
-        uint32_t u32Used = 0;
-        const uint32_t u32Code =
-            OsLocaleUtf16Next(pwsz, static_cast<size_t>(pwszEnd - pwsz), &u32Used);
-        if (sizeMax - sizeOut < OsLocaleUtf8Units(u32Code))
-        {
-            return OsLocaleFail(a_szDst, a_u32DstBytes);
-        }
-        pwsz += u32Used;
-        sizeOut += OsLocaleUtf8Put(u32Code, a_szDst + sizeOut);
+        return OsLocaleFail(a_szDst, a_u32DstBytes);
     }
+    uint8_t* pb = reinterpret_cast<uint8_t*>(a_szDst);
+    const size_t sizeOut = OsLocaleUtf16Walk<true>(a_wszSrc, pwszEnd, pb);
     a_szDst[sizeOut] = 0;
     return OsLocaleResult(sizeOut);
 }
@@ -722,7 +891,7 @@ constexpr uint16_t c_au16Cp1257[128] = {
 struct OsLocaleSbcs
 {
     uint16_t au16ToUnicode[256]; // '?' for a byte without a character
-    uint8_t abFromLatin[256];    // 0 for a character without a byte (U+0000 is handled apart)
+    uint8_t abFromLatin[256];    // '?' for a character without a byte
     uint16_t au16Above[128];
     uint8_t abAbove[128];
     uint32_t u32Above;
@@ -731,10 +900,10 @@ struct OsLocaleSbcs
 constexpr OsLocaleSbcs OsLocaleSbcsMake(const uint16_t (&a_au16High)[128])
 {
     OsLocaleSbcs sbcs{};
-    for (uint32_t u32 = 0; u32 < 0x80; ++u32)
+    for (uint32_t u32 = 0; u32 < 0x100; ++u32)
     {
         sbcs.au16ToUnicode[u32] = static_cast<uint16_t>(u32);
-        sbcs.abFromLatin[u32] = static_cast<uint8_t>(u32);
+        sbcs.abFromLatin[u32] = u32 < 0x80 ? static_cast<uint8_t>(u32) : uint8_t{'?'};
     }
     for (uint32_t u32 = 0; u32 < 0x80; ++u32)
     {
@@ -805,8 +974,7 @@ inline uint8_t OsLocaleSbcsByte(const OsLocaleSbcs& a_sbcs, uint32_t a_u32Code)
 {
     if (a_u32Code < 0x100)
     {
-        const uint8_t b = a_sbcs.abFromLatin[a_u32Code];
-        return b != 0 || a_u32Code == 0 ? b : static_cast<uint8_t>('?');
+        return a_sbcs.abFromLatin[a_u32Code];
     }
     uint32_t u32Low = 0;
     uint32_t u32High = a_sbcs.u32Above;
@@ -859,6 +1027,9 @@ int32_t OsLocaleSbcsToUtf16(const OsLocaleSbcs& a_sbcs, char16_t* a_wszDst, uint
     return OsLocaleResult(a_sizeSrc);
 }
 
+// Converts UTF-16 to a single-byte page, one byte per character. t_bCheck tests the room before
+// each byte, for a text with more units than the destination has bytes.
+template <bool t_bCheck>
 int32_t OsLocaleSbcsFromUtf16(const OsLocaleSbcs& a_sbcs, char* a_szDst, uint32_t a_u32DstBytes,
                               const char16_t* a_pwsz, size_t a_sizeSrc)
 {
@@ -868,15 +1039,35 @@ int32_t OsLocaleSbcsFromUtf16(const OsLocaleSbcs& a_sbcs, char* a_szDst, uint32_
     size_t sizeOut = 0;
     while (a_pwsz < pwszEnd)
     {
-        if (sizeOut == sizeMax)
+        if (t_bCheck && sizeOut == sizeMax)
         {
             return OsLocaleFail(a_szDst, a_u32DstBytes);
         }
-        const uint32_t u32Unit = *a_pwsz;
-        if (u32Unit < 0xD800 || u32Unit > 0xDFFF)
+        // Four characters below U+0100 (most text of a Latin page) through the direct table.
+        if (!t_bCheck && pwszEnd - a_pwsz >= 4)
         {
-            pb[sizeOut++] =
-                u32Unit < 0x80 ? static_cast<uint8_t>(u32Unit) : OsLocaleSbcsByte(a_sbcs, u32Unit);
+            const uint64_t u64 = OsLocaleLoad4(a_pwsz);
+            if ((u64 & 0xFF00FF00FF00FF00ull) == 0)
+            {
+                pb[sizeOut] = a_sbcs.abFromLatin[u64 & 0xFF];
+                pb[sizeOut + 1] = a_sbcs.abFromLatin[(u64 >> 16) & 0xFF];
+                pb[sizeOut + 2] = a_sbcs.abFromLatin[(u64 >> 32) & 0xFF];
+                pb[sizeOut + 3] = a_sbcs.abFromLatin[(u64 >> 48) & 0xFF];
+                a_pwsz += 4;
+                sizeOut += 4;
+                continue;
+            }
+        }
+        const uint32_t u32Unit = *a_pwsz;
+        if (u32Unit < 0x100)
+        {
+            pb[sizeOut++] = a_sbcs.abFromLatin[u32Unit];
+            ++a_pwsz;
+            continue;
+        }
+        if ((u32Unit & 0xF800u) != 0xD800)
+        {
+            pb[sizeOut++] = OsLocaleSbcsByte(a_sbcs, u32Unit);
             ++a_pwsz;
             continue;
         }
@@ -934,7 +1125,10 @@ int32_t OsLocaleUtf16ToCodePage(int32_t a_lCodePage, char* a_szDst, uint32_t a_u
     const OsLocaleSbcs* psbcs = OsLocaleSbcsFind(a_lCodePage);
     if (psbcs != nullptr)
     {
-        return OsLocaleSbcsFromUtf16(*psbcs, a_szDst, a_u32DstBytes, a_wszSrc, sizeSrc);
+        // No unit gives more than one byte.
+        return sizeSrc < a_u32DstBytes
+                   ? OsLocaleSbcsFromUtf16<false>(*psbcs, a_szDst, a_u32DstBytes, a_wszSrc, sizeSrc)
+                   : OsLocaleSbcsFromUtf16<true>(*psbcs, a_szDst, a_u32DstBytes, a_wszSrc, sizeSrc);
     }
     const int32_t lBytes =
         OsPlatLocaleDbcsFromUtf16(a_lCodePage, a_wszSrc, sizeSrc, a_szDst, a_u32DstBytes - 1);

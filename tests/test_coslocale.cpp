@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "os_coscfg.h"
 #include "os_coslocale.h"
@@ -134,6 +135,45 @@ TEST(LocaleUtf, CapacityEdge)
     EXPECT_EQ('#', sz[1]);
 }
 
+// Every capacity from one element to one more than needed, in buffers of exactly that size: the
+// conversion succeeds exactly when the text and its terminator fit, and never writes outside.
+TEST(LocaleUtf, EveryCapacity)
+{
+    const std::string c_astr[] = {
+        "a plain ascii text of some length",
+        "/p\xC3\xA4th/w\xC3\xAFth/tw\xC3\xB6-byte/\xC3\xA7h\xC3\xA4rs",
+        "\xE4\xB8\xAD\xE6\x96\x87"
+        "abcdefgh\xE4\xB8\xAD\xE6\x96\x87",
+        // Eight bytes left, but only six units: the ASCII run must not be widened eight at once.
+        "\xE4\xB8\xAD"
+        "abcd\xE4\xB8\xAD\xE6\x96\x87",
+        "abcdefg\xF0\x9F\x98\x80hijklmn\xF0\x9F\x98\x80",
+        "abc\xFF\xE2\x82"
+        "defghijk\xC0\xAF",
+    };
+    for (const std::string& str : c_astr)
+    {
+        const std::u16string wstr = Utf8ToUtf16(str);
+        const std::string strBack = Utf16ToUtf8(wstr);
+        for (uint32_t u32 = 1; u32 <= wstr.size() + 1; ++u32)
+        {
+            std::vector<char16_t> vwch(u32);
+            const int32_t l = OsLocaleUtf8ToUtf16(vwch.data(), u32, str.c_str(), -1);
+            const bool bFits = u32 > wstr.size();
+            EXPECT_EQ(bFits ? static_cast<int32_t>(wstr.size()) : -1, l) << str << " " << u32;
+            EXPECT_EQ(bFits ? wstr : std::u16string(), std::u16string(vwch.data()));
+        }
+        for (uint32_t u32 = 1; u32 <= strBack.size() + 1; ++u32)
+        {
+            std::vector<char> vch(u32);
+            const int32_t l = OsLocaleUtf16ToUtf8(vch.data(), u32, wstr.c_str(), -1);
+            const bool bFits = u32 > strBack.size();
+            EXPECT_EQ(bFits ? static_cast<int32_t>(strBack.size()) : -1, l) << str << " " << u32;
+            EXPECT_EQ(bFits ? strBack : std::string(), std::string(vch.data()));
+        }
+    }
+}
+
 // A counted source converts exactly its units, terminators inside it included.
 TEST(LocaleUtf, CountedSource)
 {
@@ -257,7 +297,10 @@ TEST(LocaleCodePage, WithoutMappingBecomesQuestionMark)
     const CodePageCase c_acaseToBytes[] = {
         {1252, "A?e?", u"A\u0100e\u2212"},
         {1251, "?", u"\u00E9"},
-        {1250, "?", u"\u00C5"},
+        {1250,
+         "?\xE1\xE9\xC4"
+         "x",
+         u"\u00C5\u00E1\u00E9\u00C4x"},
         {1252, "a?b", u"a\U0001F600b"},
         {1252, "a?b", wstrLoneHigh},
         {1254, "?b", wstrLoneLow},
