@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "os_coscfg.h"
+#include "os_coscfgtags.h"
 #include "os_coslog.h"
 #include "os_cosstring.h"
 #include "os_cossync.h"
@@ -155,9 +156,6 @@ static_assert(s_oslanguagelookup[OS_LANGUAGE_END].lCanonical == OS_LANGUAGE_END,
               "the last row ends the table");
 
 constexpr int32_t OS_LANGUAGE_JAPANESE = 74;
-// The configuration value ForceMeasurement (section 1, tag 148).
-constexpr int32_t c_lCfgSectionMain = 1;
-constexpr int32_t c_lCfgTagForceMeasurement = 148;
 constexpr uint32_t OS_LANGUAGE_NAME_SIZE = 16;  // "L_" and a short name of up to 13 characters
 constexpr uint32_t OS_LANGUAGE_SHORT_SIZE = 32; // the short name GetSupportedName returns
 
@@ -1559,7 +1557,7 @@ int32_t COsLocale::GetMeasurement()
     if (s_poscfg != nullptr)
     {
         const int32_t lForced = static_cast<int32_t>(std::strtol(
-            s_poscfg->GetValue(c_lCfgSectionMain, c_lCfgTagForceMeasurement), nullptr, 0));
+            s_poscfg->GetValue(OS_CFGSECTION_MAIN, OS_CFGTAG_FORCEMEASUREMENT), nullptr, 0));
         if (lForced == 1 || lForced == 2)
         {
             return lForced;

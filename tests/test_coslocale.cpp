@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "os_coscfg.h"
+#include "os_coscfgtags.h"
 #include "os_coslocale.h"
 #include "os_testutil.h"
 
@@ -854,7 +855,7 @@ TEST(LocaleMeasurement, FromLocaleAndConfiguration)
     } c_acaseForced[] = {{"1", 1}, {"0x1", 1}, {"2", 2}, {"3", 2}, {"", 2}, {"01", 1}};
     for (const auto& forcedcase : c_acaseForced)
     {
-        s_poscfg->SetValue(1, 148, forcedcase.szForced);
+        s_poscfg->SetValue(OS_CFGSECTION_MAIN, OS_CFGTAG_FORCEMEASUREMENT, forcedcase.szForced);
         EXPECT_EQ(forcedcase.lExpected, COsLocale::GetMeasurement()) << forcedcase.szForced;
     }
     OsServicesStop();
