@@ -194,18 +194,20 @@ namespace
 
 std::u16string CodePageToUtf16(int32_t a_lCodePage, const std::string& a_str)
 {
-    char16_t wsz[64];
-    const int32_t l = OsLocaleCodePageToUtf16(a_lCodePage, wsz, 64, a_str.data(),
-                                              static_cast<int32_t>(a_str.size()));
-    return l < 0 ? u"<failed>" : std::u16string(wsz, static_cast<size_t>(l));
+    std::vector<char16_t> vwch(a_str.size() + 1);
+    const int32_t l =
+        OsLocaleCodePageToUtf16(a_lCodePage, vwch.data(), static_cast<uint32_t>(vwch.size()),
+                                a_str.data(), static_cast<int32_t>(a_str.size()));
+    return l < 0 ? u"<failed>" : std::u16string(vwch.data(), static_cast<size_t>(l));
 }
 
 std::string Utf16ToCodePage(int32_t a_lCodePage, const std::u16string& a_wstr)
 {
-    char sz[64];
-    const int32_t l = OsLocaleUtf16ToCodePage(a_lCodePage, sz, 64, a_wstr.data(),
-                                              static_cast<int32_t>(a_wstr.size()));
-    return l < 0 ? "<failed>" : std::string(sz, static_cast<size_t>(l));
+    std::vector<char> vch(a_wstr.size() * 2 + 1);
+    const int32_t l =
+        OsLocaleUtf16ToCodePage(a_lCodePage, vch.data(), static_cast<uint32_t>(vch.size()),
+                                a_wstr.data(), static_cast<int32_t>(a_wstr.size()));
+    return l < 0 ? "<failed>" : std::string(vch.data(), static_cast<size_t>(l));
 }
 
 struct CodePageCase
@@ -265,6 +267,45 @@ TEST(LocaleCodePage, EachPageBothWays)
             << cpcase.lCodePage;
         EXPECT_EQ(cpcase.strBytes, Utf16ToCodePage(cpcase.lCodePage, cpcase.wstrText))
             << cpcase.lCodePage;
+    }
+}
+
+// In each single-byte page every byte with a character converts back to itself; the bytes
+// without one (as many as the page's standard mapping leaves undefined) read as '?'.
+TEST(LocaleCodePage, SingleBytePagesRoundTripEveryByte)
+{
+    const struct
+    {
+        int32_t lCodePage;
+        int iUndefined;
+    } c_apage[] = {{874, 31}, {1250, 5},  {1251, 1}, {1252, 5}, {1253, 17},
+                   {1254, 7}, {1255, 23}, {1256, 0}, {1257, 12}};
+    std::string strAll;
+    for (int i = 1; i < 256; ++i)
+    {
+        strAll += static_cast<char>(i);
+    }
+    for (const auto& page : c_apage)
+    {
+        const std::u16string wstr = CodePageToUtf16(page.lCodePage, strAll);
+        ASSERT_EQ(strAll.size(), wstr.size()) << page.lCodePage;
+        int iUndefined = 0;
+        for (size_t s = 0; s < wstr.size(); ++s)
+        {
+            const char chByte = strAll[s];
+            if (wstr[s] == u'?' && chByte != '?')
+            {
+                ++iUndefined;
+                continue;
+            }
+            EXPECT_EQ(std::string(1, chByte), Utf16ToCodePage(page.lCodePage, wstr.substr(s, 1)))
+                << page.lCodePage << " byte " << (s + 1);
+            if (s < 0x7F)
+            {
+                EXPECT_EQ(static_cast<char16_t>(s + 1), wstr[s]) << page.lCodePage;
+            }
+        }
+        EXPECT_EQ(page.iUndefined, iUndefined) << page.lCodePage;
     }
 }
 
