@@ -887,6 +887,9 @@ TEST(LocaleMeasurement, FromLocaleAndConfiguration)
     }
 
     LocaleEnv env(nullptr, "LC_MEASUREMENT", nullptr, "en_US.UTF-8");
+    // The services keep their directories in a temporary place.
+    OsTestDir dir;
+    OsTestEnv envAppData("TRQ_APPDATADIR", dir.Path().c_str());
     OsServicesStart(nullptr);
     ASSERT_NE(nullptr, s_poscfg);
     const struct
