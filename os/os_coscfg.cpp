@@ -1,5 +1,7 @@
 // Services start and stop.
 #include "os_coscfg.h"
+
+#include "os_coscfgimpl.h"
 #include "os_coscfgtags.h"
 
 #include <cstdlib>
@@ -362,5 +364,6 @@ void OsServicesStop()
     s_szUniqueName[0] = '\0';
     s_szCallersUniqueName[0] = '\0';
     std::memset(s_szOsServicesArguments, 0, sizeof(s_szOsServicesArguments));
+    s_szZeduVorivVersion[0] = '\0';
     OsPlatSetLastError(0);
 }

@@ -599,6 +599,9 @@ void OsLogHeader(COsLogImpl* a_pimpl, const OsLogSlot* a_pslot, OSPLATFILE a_hFi
 // The message line: prefix, formatted text, CR LF; the prefix alone when the text can not be
 // formatted.
 size_t OsLogMessage(COsLogImpl* a_pimpl, const OsLogSlot* a_pslot, const char* a_szFormat,
+                    va_list a_valist) OS_PRINTF_LIKE(3, 0);
+
+size_t OsLogMessage(COsLogImpl* a_pimpl, const OsLogSlot* a_pslot, const char* a_szFormat,
                     va_list a_valist)
 {
     size_t sizeLine = OsLogPrefix(a_pimpl, a_pslot, a_pimpl->m_lSequence);
@@ -704,6 +707,9 @@ void OsLogDebugDirectory(COsLogImpl* a_pimpl, OsLogSlot* a_pslot)
 }
 
 // Writes one admitted message of the calling thread.
+void OsLogWrite(COsLogImpl* a_pimpl, OsLogSlot* a_pslot, uint32_t a_eoslogflag,
+                const char* a_szFormat, va_list a_valist) OS_PRINTF_LIKE(4, 0);
+
 void OsLogWrite(COsLogImpl* a_pimpl, OsLogSlot* a_pslot, uint32_t a_eoslogflag,
                 const char* a_szFormat, va_list a_valist)
 {

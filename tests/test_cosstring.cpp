@@ -319,6 +319,8 @@ TEST(StrFormat, PointerIsUpperCaseAndPadded)
 
 // Conversions the compiler's format check does not know in this sense.
 #pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpragmas" // a compiler that lacks a group below skips it
+#pragma GCC diagnostic ignored "-Wunknown-warning-option"
 #pragma GCC diagnostic ignored "-Wformat"
 #pragma GCC diagnostic ignored "-Wformat-extra-args"
 #pragma GCC diagnostic ignored "-Wformat-overflow"
