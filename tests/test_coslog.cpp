@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "os_coslog.h"
+#include "os_costhread.h"
 #include "os_plat.h"
 #include "os_testutil.h"
 
@@ -67,6 +68,22 @@ struct LocalLog
     }
     COsLog oslog;
 };
+
+// Writes the first line from a thread that then ends, and waits until the system no longer
+// lists it: the first line looks for the log's directory, and lines of other threads that arrive
+// meanwhile are dropped; afterwards every slot is free again.
+void Prime(LocalLog& a_log)
+{
+    uint64_t u64ThreadId = 0;
+    std::thread(
+        [&]
+        {
+            u64ThreadId = OsThreadGetCurrentThreadId();
+            a_log.Print("os_costhread.cpp", OS_LOGFLAG_ERROR, "primed");
+        })
+        .join();
+    ASSERT_TRUE(WaitUntil([&] { return !OsThreadExists(u64ThreadId); }));
+}
 
 } // namespace
 
@@ -473,6 +490,7 @@ TEST(Log, ManyThreadsLoseDoubleAndTearNoLine)
 {
     OsTestDir dir;
     LocalLog log(dir.Join("a.log"), 0);
+    Prime(log);
     const int iThreads = 64;
     const int iLines = 50;
     std::vector<std::thread> vthread;
@@ -498,20 +516,25 @@ TEST(Log, ManyThreadsLoseDoubleAndTearNoLine)
     {
         std::smatch match;
         ASSERT_TRUE(std::regex_match(strLine, match, c_regexLine)) << strLine;
+        if (match[9] == "primed")
+        {
+            continue;
+        }
         setSequence.insert(std::stoi(match[1]));
         EXPECT_EQ(58u, match[9].str().size()) << strLine;
         setMessage.insert(match[9].str());
     }
     EXPECT_EQ(static_cast<size_t>(iThreads * iLines), setMessage.size());
     ASSERT_EQ(static_cast<size_t>(iThreads * iLines), setSequence.size());
-    EXPECT_EQ(5, *setSequence.begin());
-    EXPECT_EQ(4 + iThreads * iLines, *setSequence.rbegin());
+    EXPECT_EQ(6, *setSequence.begin());
+    EXPECT_EQ(5 + iThreads * iLines, *setSequence.rbegin());
 }
 
 TEST(Log, ALiveSixtyFifthThreadFindsNoSlot)
 {
     OsTestDir dir;
     LocalLog log(dir.Join("a.log"), 0);
+    Prime(log);
     std::atomic<int> iLogged{0};
     std::atomic<bool> bRelease{false};
     std::vector<std::thread> vthread;
@@ -537,10 +560,12 @@ TEST(Log, ALiveSixtyFifthThreadFindsNoSlot)
     }
     EXPECT_EQ(std::string::npos, OsTestReadFile(dir.Join("a.log")).find("sixty-fifth"));
     // The slots of ended threads are taken again, once the system no longer lists them.
-    EXPECT_TRUE(WaitUntil([&] {
-        std::thread([&] { log.Print("os_costhread.cpp", OS_LOGFLAG_ERROR, "after"); }).join();
-        return OsTestReadFile(dir.Join("a.log")).find("after") != std::string::npos;
-    }));
+    EXPECT_TRUE(WaitUntil(
+        [&]
+        {
+            std::thread([&] { log.Print("os_costhread.cpp", OS_LOGFLAG_ERROR, "after"); }).join();
+            return OsTestReadFile(dir.Join("a.log")).find("after") != std::string::npos;
+        }));
 }
 
 // Run as a child process by the test below: appends lines to the file it is given.
