@@ -26,8 +26,8 @@ for row in csv.reader(lines):
         continue
     name = row[0][: -len("_median")]
     times[name] = float(row[2])
-    if len(row) > 7 and row[7]:
-        items[name] = float(row[7])
+    if len(row) > 6 and row[6]:
+        items[name] = float(row[6])
 for name, t in sorted(times.items()):
     base, _, args = name.partition("/")
     if not base.endswith("_ours"):
