@@ -1129,7 +1129,7 @@ COsCfg::COsCfg(const char* a_szUniqueName, EOSCFGENTITY a_eoscfgentity, const ch
     : m_poscfgimpl(nullptr)
 {
     s_poscfg = this;
-    COsCfgImpl* pimpl = OsMemNewObject<COsCfgImpl>(OS_LOG_MODULE, __LINE__, "COsCfgImpl");
+    COsCfgImpl* pimpl = OSMEMNEW(COsCfgImpl);
     if (pimpl == nullptr)
     {
         return;
@@ -1159,7 +1159,7 @@ COsCfg::~COsCfg()
         // The just-in-time library and the log lock file are held by objects of the file layer;
         // until it offers them nothing is held.
         m_poscfgimpl->FreeEnvironment();
-        OsMemDeleteObject(OS_LOG_MODULE, __LINE__, m_poscfgimpl);
+        OSMEMDELETE(m_poscfgimpl);
     }
     if (s_poscfg == this)
     {
