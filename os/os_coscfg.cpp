@@ -6,7 +6,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 #include "os_coslocale.h"
 #include "os_coslog.h"
@@ -158,7 +157,7 @@ void OsCfgRemoveArgumentsVariables()
     for (char* szEntry = szSnapshot; *szEntry != '\0'; szEntry += std::strlen(szEntry) + 1)
     {
         char* szEqual = std::strchr(szEntry, '=');
-        if (szEqual == nullptr || strncasecmp(szEntry, c_szArgumentsPrefix, sizePrefix) != 0)
+        if (szEqual == nullptr || SStrNICmp(szEntry, c_szArgumentsPrefix, sizePrefix) != 0)
         {
             continue;
         }
@@ -197,7 +196,7 @@ void OsCfgCleanValue(char* a_szValue)
         std::memmove(a_szValue, a_szValue + sizeMacro, sizeInner);
         a_szValue[sizeInner] = '\0';
     }
-    if (std::strcmp(a_szValue, "0") == 0 || strcasecmp(a_szValue, "NULL") == 0)
+    if (std::strcmp(a_szValue, "0") == 0 || SStrICmp(a_szValue, "NULL") == 0)
     {
         a_szValue[0] = '\0';
     }

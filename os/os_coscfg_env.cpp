@@ -4,7 +4,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 #include "os_coscfg.h"
 #include "os_coslocale.h"
@@ -152,11 +151,11 @@ int32_t GetEnvBool(const char* a_szEnvName, int32_t a_bDefault)
     {
         return a_bDefault;
     }
-    if (strcasecmp(szValue, "false") == 0 || std::strcmp(szValue, "0") == 0)
+    if (SStrICmp(szValue, "false") == 0 || std::strcmp(szValue, "0") == 0)
     {
         return 0;
     }
-    if (strcasecmp(szValue, "true") == 0 || std::strcmp(szValue, "1") == 0)
+    if (SStrICmp(szValue, "true") == 0 || std::strcmp(szValue, "1") == 0)
     {
         return 1;
     }

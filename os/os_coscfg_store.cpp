@@ -75,21 +75,6 @@ constexpr int32_t c_lDynamicMax = 65536;
 
 // ---- names ----
 
-char OsCfgFold(char a_ch)
-{
-    return (a_ch >= 'A' && a_ch <= 'Z') ? static_cast<char>(a_ch - 'A' + 'a') : a_ch;
-}
-
-// Equality of two names ignoring the case of ASCII letters.
-bool OsCfgNameEqual(const char* a_szLeft, const char* a_szRight)
-{
-    for (; *a_szLeft != '\0' && OsCfgFold(*a_szLeft) == OsCfgFold(*a_szRight);
-         ++a_szLeft, ++a_szRight)
-    {
-    }
-    return OsCfgFold(*a_szLeft) == OsCfgFold(*a_szRight);
-}
-
 bool OsCfgTableEnd(const OsCfgTableEntry& a_entry)
 {
     return a_entry.szName == nullptr || a_entry.lNumber == OS_CFG_DYNAMICBASE;
@@ -105,7 +90,7 @@ int32_t OsCfgTableNumber(const OsCfgTableEntry* a_pTable, const char* a_szName)
     }
     for (int32_t l = 0; l < c_lDynamicMax && !OsCfgTableEnd(a_pTable[l]); ++l)
     {
-        if (OsCfgNameEqual(a_pTable[l].szName, a_szName))
+        if (SStrICmp(a_pTable[l].szName, a_szName) == 0)
         {
             return a_pTable[l].lNumber;
         }
@@ -925,7 +910,7 @@ void COsCfgImpl::SetProgram()
     const char* szFile = OsCfgFilePart(m_szApplication);
     for (const OsCfgProgram& osprogram : c_aosprogram)
     {
-        if (!OsCfgNameEqual(szFile, osprogram.szFile))
+        if (SStrICmp(szFile, osprogram.szFile) != 0)
         {
             continue;
         }

@@ -173,27 +173,6 @@ inline bool OsLanguageInTable(int32_t a_lLanguage)
     return s_oslanguagelookup[a_lLanguage].lCanonical != OS_LANGUAGE_END;
 }
 
-inline char OsLanguageUpper(char a_ch)
-{
-    return a_ch >= 'a' && a_ch <= 'z' ? static_cast<char>(a_ch - 'a' + 'A') : a_ch;
-}
-
-inline char OsLanguageLower(char a_ch)
-{
-    return a_ch >= 'A' && a_ch <= 'Z' ? static_cast<char>(a_ch - 'A' + 'a') : a_ch;
-}
-
-// Equality of two texts ignoring the case of ASCII letters.
-bool OsLanguageEqualNoCase(const char* a_sz1, const char* a_sz2)
-{
-    while (*a_sz1 != '\0' && OsLanguageUpper(*a_sz1) == OsLanguageUpper(*a_sz2))
-    {
-        ++a_sz1;
-        ++a_sz2;
-    }
-    return *a_sz1 == '\0' && *a_sz2 == '\0';
-}
-
 // The short name of a row: its name without "L_".
 inline const char* OsLanguageShortName(int32_t a_lLanguage)
 {
@@ -1412,7 +1391,7 @@ EOSSTS COsLocale::SetLanguage(const char* a_szName)
     SStrCat(szName, sizeof(szName), a_szName);
     for (char* psz = szName; *psz != '\0'; ++psz)
     {
-        *psz = OsLanguageUpper(*psz);
+        *psz = SStrUpperChar(*psz);
     }
     const EOSLANGUAGE eoslanguage = GetLanguageFromName(szName);
     OSLOGDEBUG(OS_LOGFLAG_DEBUG, "eoslanguage = %d", static_cast<int32_t>(eoslanguage));
@@ -1452,7 +1431,7 @@ EOSLANGUAGE COsLocale::GetLanguageFromName(const char* a_szName) const
     }
     for (int32_t l = OS_LANGUAGE_FIRST; OsLanguageInTable(l); ++l)
     {
-        if (OsLanguageEqualNoCase(s_oslanguagelookup[l].szName, a_szName))
+        if (SStrICmp(s_oslanguagelookup[l].szName, a_szName) == 0)
         {
             return static_cast<EOSLANGUAGE>(l);
         }
@@ -1536,7 +1515,7 @@ const char* COsLocale::GetSupportedName(const char* a_szName)
     }
     for (int32_t l = OS_LANGUAGE_FIRST; OsLanguageInTable(l); ++l)
     {
-        if (!OsLanguageEqualNoCase(OsLanguageShortName(l), a_szName))
+        if (SStrICmp(OsLanguageShortName(l), a_szName) != 0)
         {
             continue;
         }
@@ -1545,7 +1524,7 @@ const char* COsLocale::GetSupportedName(const char* a_szName)
                 OsLanguageShortName(GetCanonicalLanguage(static_cast<EOSLANGUAGE>(l))));
         for (char* psz = t_szSupportedName; *psz != '\0'; ++psz)
         {
-            *psz = OsLanguageLower(*psz);
+            *psz = SStrLowerChar(*psz);
         }
         return t_szSupportedName;
     }

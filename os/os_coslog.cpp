@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <strings.h>
 
 #include "os_coscfg.h"
 #include "os_cosfile.h"
@@ -121,19 +120,6 @@ char OsLogLevelChar(uint32_t a_eoslogflag)
     }
 }
 
-char OsLogLowerChar(char a_ch)
-{
-    return a_ch >= 'A' && a_ch <= 'Z' ? static_cast<char>(a_ch - 'A' + 'a') : a_ch;
-}
-
-void OsLogLower(char* a_szText)
-{
-    for (; *a_szText != '\0'; ++a_szText)
-    {
-        *a_szText = OsLogLowerChar(*a_szText);
-    }
-}
-
 // The module column: the source file's base name, lower case, without its extension.
 void OsLogModuleName(const char* a_szFile, char* a_szModule, size_t a_sizeModule)
 {
@@ -159,7 +145,7 @@ void OsLogModuleName(const char* a_szFile, char* a_szModule, size_t a_sizeModule
     }
     for (size_t s = 0; s < sizeLength; ++s)
     {
-        a_szModule[s] = OsLogLowerChar(szBase[s]);
+        a_szModule[s] = SStrLowerChar(szBase[s]);
     }
     a_szModule[sizeLength] = '\0';
 }
@@ -237,7 +223,7 @@ void OsLogProgramTag(char* a_szTag, size_t a_sizeTag)
     {
         return;
     }
-    OsLogLower(szProgram);
+    SStrLower(szProgram);
     for (int32_t l = 0; l < 2; ++l)
     {
         char* pszSeparator = std::strrchr(szProgram, OS_PATH_SEP);
@@ -813,7 +799,7 @@ void OsLogConfigureFilter(COsLogImpl* a_pimpl, const char* a_szDebugFilter)
             SStrPrintf(szAppend, sizeof(szAppend), "%s ", pszToken);
             for (const auto& preset : c_alogpreset)
             {
-                if (strcasecmp(pszToken, preset.szToken) == 0)
+                if (SStrICmp(pszToken, preset.szToken) == 0)
                 {
                     SStrCpy(szAppend, sizeof(szAppend), preset.szModules);
                 }
@@ -834,7 +820,7 @@ void OsLogConfigureFilter(COsLogImpl* a_pimpl, const char* a_szDebugFilter)
     if (a_szDebugFilter != nullptr)
     {
         SStrCpy(a_pimpl->m_szFilter, sizeof(a_pimpl->m_szFilter), szDebugFilter);
-        OsLogLower(a_pimpl->m_szFilter);
+        SStrLower(a_pimpl->m_szFilter);
         OsLogFilterTokens(a_pimpl);
     }
     OsSpinUnlock(&a_pimpl->m_lSlotLock);

@@ -1585,3 +1585,32 @@ void SStrFromVersion(char* a_szDst, uint32_t a_u32Size, const char* a_szVersion)
         SStrPrintf(a_szDst, a_u32Size, "%d.%d", lMajor, lMinor);
     }
 }
+
+// ---- case ----
+
+void SStrLower(char* a_szText)
+{
+    for (; a_szText != nullptr && *a_szText != '\0'; ++a_szText)
+    {
+        *a_szText = SStrLowerChar(*a_szText);
+    }
+}
+
+int SStrNICmp(const char* a_sz1, const char* a_sz2, uint32_t a_u32Max)
+{
+    for (uint32_t u = 0; u < a_u32Max; ++u)
+    {
+        const int iDiff = static_cast<unsigned char>(SStrLowerChar(a_sz1[u])) -
+                          static_cast<unsigned char>(SStrLowerChar(a_sz2[u]));
+        if (iDiff != 0 || a_sz1[u] == '\0')
+        {
+            return iDiff;
+        }
+    }
+    return 0;
+}
+
+int SStrICmp(const char* a_sz1, const char* a_sz2)
+{
+    return SStrNICmp(a_sz1, a_sz2, UINT32_MAX);
+}

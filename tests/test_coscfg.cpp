@@ -2,12 +2,12 @@
 
 #include <cstdlib>
 #include <string>
-#include <strings.h>
 
 #include "os_coscfg.h"
 #include "os_coslocale.h"
 #include "os_coslog.h"
 #include "os_cosmem.h"
+#include "os_cosstring.h"
 #include "os_testutil.h"
 
 extern char** environ;
@@ -55,7 +55,7 @@ int ArgumentsVariables()
     int iCount = 0;
     for (char** ppsz = environ; *ppsz != nullptr; ++ppsz)
     {
-        iCount += strncasecmp(*ppsz, "TRQ_OSSERVICESARGUMENTS", 23) == 0 ? 1 : 0;
+        iCount += SStrNICmp(*ppsz, "TRQ_OSSERVICESARGUMENTS", 23) == 0 ? 1 : 0;
     }
     return iCount;
 }
@@ -117,10 +117,15 @@ TEST(ServicesStart, LogFileValueCleaning)
         std::string strValue;
         std::string strExpected;
     } c_acase[] = {
-        {"NULL", ""},         {"null", ""},       {"0", ""}, {"_T(\"" + strPath + "\")", strPath},
-        {"_T(\"NULL\")", ""}, {"_T(\"", ""}, // too short for the closing quote and parenthesis:
-                                             // empty, no underflow
-        {"_T(\"a", ""},       {strPath, strPath},
+        {"NULL", ""},
+        {"null", ""},
+        {"0", ""},
+        {"_T(\"" + strPath + "\")", strPath},
+        {"_T(\"NULL\")", ""},
+        {"_T(\"", ""}, // too short for the closing quote and parenthesis:
+                       // empty, no underflow
+        {"_T(\"a", ""},
+        {strPath, strPath},
     };
     for (const auto& logcase : c_acase)
     {

@@ -674,3 +674,35 @@ TEST(StrGet, RemovesOnlyTheLineEnd)
     EXPECT_EQ(nullptr, SStrGet(nullptr, sizeof(sz)));
     EXPECT_NE(nullptr, std::freopen("/dev/null", "rb", stdin));
 }
+
+TEST(StrCase, AsciiFoldingOnly)
+{
+    const struct
+    {
+        const char* sz1;
+        const char* sz2;
+        uint32_t u32Max;
+        int iSign;
+    } c_acase[] = {
+        {"DesktopDirectory", "desktopdirectory", UINT32_MAX, 0},
+        {"abc", "abd", UINT32_MAX, -1},
+        {"abd", "ABC", UINT32_MAX, 1},
+        {"ab", "abc", UINT32_MAX, -1},
+        {"TRQ_X", "trq_y", 4, 0},
+        {"TRQ_X", "trq_y", 5, -1},
+        {"\xc3\x84", "\xc3\xa4", UINT32_MAX, -1}, // only ASCII letters fold
+        {"", "", UINT32_MAX, 0},
+    };
+    for (const auto& casecase : c_acase)
+    {
+        const int iResult = SStrNICmp(casecase.sz1, casecase.sz2, casecase.u32Max);
+        EXPECT_EQ(casecase.iSign, (iResult > 0) - (iResult < 0)) << casecase.sz1 << casecase.sz2;
+        if (casecase.u32Max == UINT32_MAX)
+        {
+            EXPECT_EQ(iResult, SStrICmp(casecase.sz1, casecase.sz2));
+        }
+    }
+    char szText[] = "Os_CosMem.CPP";
+    SStrLower(szText);
+    EXPECT_STREQ("os_cosmem.cpp", szText);
+}

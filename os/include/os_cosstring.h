@@ -77,5 +77,22 @@ const char* SStrSkipSpace(const char* a_szSrc);
 const char* SStrSkipToSpace(const char* a_szSrc);
 // 0 when the text matches the pattern ('?' one character, '*' any run), non-zero otherwise.
 int SStrWildMatch(const char* a_szPattern, const char* a_szText);
+
+// Case folding of ASCII letters only: names matched against the layer's tables (sections, tags,
+// languages, programs, variables) compare this way, whatever the locale.
+inline char SStrLowerChar(char a_ch)
+{
+    return a_ch >= 'A' && a_ch <= 'Z' ? static_cast<char>(a_ch - 'A' + 'a') : a_ch;
+}
+inline char SStrUpperChar(char a_ch)
+{
+    return a_ch >= 'a' && a_ch <= 'z' ? static_cast<char>(a_ch - 'a' + 'A') : a_ch;
+}
+// Lower-cases the text in place.
+void SStrLower(char* a_szText);
+// Compares ignoring the case of ASCII letters: <0, 0 or >0; at most a_u32Max characters for the
+// bounded form.
+int SStrICmp(const char* a_sz1, const char* a_sz2);
+int SStrNICmp(const char* a_sz1, const char* a_sz2, uint32_t a_u32Max);
 // A packed decimal version (major * 1000000 + minor * 10000 + build * 100 + revision) as text.
 void SStrFromVersion(char* a_szDst, uint32_t a_u32Size, const char* a_szVersion);
