@@ -69,7 +69,7 @@ std::string BenchCjk()
     char sz[4];
     for (uint32_t u32 = 0; str.size() + 3 <= 65536; ++u32)
     {
-        const uint32_t u32Used = OsLocaleUtf8Put(0x4E00 + (u32 * 7919) % 0x5000, sz);
+        const uint32_t u32Used = OsUtf8Put(0x4E00 + (u32 * 7919) % 0x5000, sz);
         str.append(sz, u32Used);
     }
     return str;
@@ -93,7 +93,7 @@ std::u16string BenchUtf16(EOSBENCHTEXT a_eosbenchtext)
     const std::string str = BenchUtf8(a_eosbenchtext);
     std::u16string wstr(str.size() + 1, u'\0');
     const int32_t lUnits =
-        OsLocaleUtf8ToUtf16(&wstr[0], static_cast<uint32_t>(wstr.size()), str.c_str(), -1);
+        OsUtf8ToUtf16(&wstr[0], static_cast<uint32_t>(wstr.size()), str.c_str(), -1);
     wstr.resize(lUnits < 0 ? 0 : static_cast<size_t>(lUnits));
     return wstr;
 }

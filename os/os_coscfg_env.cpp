@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "os_coscfg.h"
-#include "os_coslocale.h"
+#include "os_utf.h"
 #include "os_coslog.h"
 #include "os_cosstring.h"
 #include "os_plat.h"
@@ -61,7 +61,7 @@ EOSSTS OsCfgEnvReadUtf8(const char* a_szEnvName, size_t a_sizetBytes, char* a_sz
 {
     *a_psizeLength = 0;
     char16_t wszName[OS_CFG_ENV_NAME_UNITS];
-    if (OsLocaleUtf8ToUtf16(wszName, OS_CFG_ENV_NAME_UNITS, a_szEnvName, -1) < 0)
+    if (OsUtf8ToUtf16(wszName, OS_CFG_ENV_NAME_UNITS, a_szEnvName, -1) < 0)
     {
         return OS_STS_SUCCESS; // a name that long names no variable
     }
@@ -81,13 +81,13 @@ EOSSTS OsCfgEnvReadUtf8(const char* a_szEnvName, size_t a_sizetBytes, char* a_sz
     }
     else if (sizeUnits > 0)
     {
-        const int32_t lBytes = OsLocaleUtf16ToUtf8(a_szValue, static_cast<uint32_t>(a_sizetBytes),
-                                                   wszValue, static_cast<int32_t>(sizeUnits));
+        const int32_t lBytes = OsUtf16ToUtf8(a_szValue, static_cast<uint32_t>(a_sizetBytes),
+                                             wszValue, static_cast<int32_t>(sizeUnits));
         // Characters of several bytes may not fit where their UTF-16 units did.
-        eossts = lBytes < 0 ? OsCfgEnvTooSmall(a_szEnvName,
-                                               OsLocaleUtf16ToUtf8(nullptr, 0, wszValue, -1) + 1,
-                                               a_sizetBytes, a_szValue)
-                            : OS_STS_SUCCESS;
+        eossts = lBytes < 0
+                     ? OsCfgEnvTooSmall(a_szEnvName, OsUtf16ToUtf8(nullptr, 0, wszValue, -1) + 1,
+                                        a_sizetBytes, a_szValue)
+                     : OS_STS_SUCCESS;
         *a_psizeLength = lBytes < 0 ? 0 : static_cast<size_t>(lBytes);
     }
     std::free(wszValue);
@@ -222,7 +222,7 @@ EOSSTS SetEnvUtf8(const char* a_szEnvName, const char* a_szValue)
         return OS_STS_BADARG;
     }
     char16_t wszName[OS_CFG_ENV_SETNAME_UNITS];
-    if (OsLocaleUtf8ToUtf16(wszName, OS_CFG_ENV_SETNAME_UNITS, a_szEnvName, -1) < 0)
+    if (OsUtf8ToUtf16(wszName, OS_CFG_ENV_SETNAME_UNITS, a_szEnvName, -1) < 0)
     {
         OSLOG(OS_LOGFLAG_ERROR, "SetEnv error...<%s> <%s>", a_szEnvName,
               a_szValue == nullptr ? "" : a_szValue);
@@ -241,7 +241,7 @@ EOSSTS SetEnvUtf8(const char* a_szEnvName, const char* a_szValue)
         return OS_STS_NOMEMORY;
     }
     EOSSTS eossts = OS_STS_SUCCESS;
-    if (OsLocaleUtf8ToUtf16(wszValue, OS_CFG_ENV_VALUE_UNITS, a_szValue, -1) < 0 ||
+    if (OsUtf8ToUtf16(wszValue, OS_CFG_ENV_VALUE_UNITS, a_szValue, -1) < 0 ||
         !OsPlatEnvSetWide(wszName, wszValue))
     {
         OSLOG(OS_LOGFLAG_ERROR, "SetEnv error...<%s> <%s>", a_szEnvName, a_szValue);

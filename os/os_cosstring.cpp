@@ -5,7 +5,7 @@
 #include <cstring>
 #include <type_traits>
 
-#include "os_coslocale.h"
+#include "os_utf.h"
 #include "os_coslog.h"
 #include "os_plat.h"
 
@@ -354,32 +354,32 @@ inline uint32_t OsFmtNext(const char* a_psz, size_t a_sizeAvail, uint32_t* a_pu3
         *a_pu32Used = 1;
         return static_cast<uint8_t>(*a_psz);
     }
-    return OsLocaleUtf8Next(a_psz, a_sizeAvail, a_pu32Used);
+    return OsUtf8Next(a_psz, a_sizeAvail, a_pu32Used);
 }
 
 inline uint32_t OsFmtNext(const char16_t* a_pwsz, size_t a_sizeAvail, uint32_t* a_pu32Used)
 {
-    return OsLocaleUtf16Next(a_pwsz, a_sizeAvail, a_pu32Used);
+    return OsUtf16Next(a_pwsz, a_sizeAvail, a_pu32Used);
 }
 
 inline uint32_t OsFmtUnits(uint32_t a_u32Code, char*)
 {
-    return OsLocaleUtf8Units(a_u32Code);
+    return OsUtf8Units(a_u32Code);
 }
 
 inline uint32_t OsFmtUnits(uint32_t a_u32Code, char16_t*)
 {
-    return OsLocaleUtf16Units(a_u32Code);
+    return OsUtf16Units(a_u32Code);
 }
 
 inline uint32_t OsFmtPut(uint32_t a_u32Code, char* a_psz)
 {
-    return OsLocaleUtf8Put(a_u32Code, a_psz);
+    return OsUtf8Put(a_u32Code, a_psz);
 }
 
 inline uint32_t OsFmtPut(uint32_t a_u32Code, char16_t* a_pwsz)
 {
-    return OsLocaleUtf16Put(a_u32Code, a_pwsz);
+    return OsUtf16Put(a_u32Code, a_pwsz);
 }
 
 // A text of a_sizeSrc elements into the output, cut to the precision (in output elements,
@@ -905,14 +905,14 @@ inline uint32_t OsStrCharLength(const char* a_psz)
         return 1;
     }
     uint32_t u32Used = 1;
-    OsLocaleUtf8Next(a_psz, OsStrNLen(a_psz, 4), &u32Used);
+    OsUtf8Next(a_psz, OsStrNLen(a_psz, 4), &u32Used);
     return u32Used;
 }
 
 inline uint32_t OsStrCharLength(const char16_t* a_pwsz)
 {
     uint32_t u32Used = 1;
-    OsLocaleUtf16Next(a_pwsz, a_pwsz[0] == 0 ? 1 : 2, &u32Used);
+    OsUtf16Next(a_pwsz, a_pwsz[0] == 0 ? 1 : 2, &u32Used);
     return u32Used;
 }
 
@@ -1471,7 +1471,7 @@ int32_t SStrWideLen(const char* a_szText)
     {
         return 0;
     }
-    const int32_t lUnits = OsLocaleUtf8ToUtf16(nullptr, 0, a_szText, -1);
+    const int32_t lUnits = OsUtf8ToUtf16(nullptr, 0, a_szText, -1);
     if (lUnits < 0)
     {
         OSLOG(OS_LOGFLAG_ASSERT, "MultiByteToWideChar failed <%s>", a_szText);

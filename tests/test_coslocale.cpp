@@ -25,16 +25,14 @@ struct Utf8Case
 std::u16string Utf8ToUtf16(const std::string& a_str)
 {
     char16_t wsz[64];
-    const int32_t l =
-        OsLocaleUtf8ToUtf16(wsz, 64, a_str.data(), static_cast<int32_t>(a_str.size()));
+    const int32_t l = OsUtf8ToUtf16(wsz, 64, a_str.data(), static_cast<int32_t>(a_str.size()));
     return l < 0 ? u"<failed>" : std::u16string(wsz, static_cast<size_t>(l));
 }
 
 std::string Utf16ToUtf8(const std::u16string& a_wstr)
 {
     char sz[64];
-    const int32_t l =
-        OsLocaleUtf16ToUtf8(sz, 64, a_wstr.data(), static_cast<int32_t>(a_wstr.size()));
+    const int32_t l = OsUtf16ToUtf8(sz, 64, a_wstr.data(), static_cast<int32_t>(a_wstr.size()));
     return l < 0 ? "<failed>" : std::string(sz, static_cast<size_t>(l));
 }
 
@@ -57,10 +55,10 @@ TEST(LocaleUtf, WellFormedRoundTrip)
         EXPECT_EQ(utf8case.wstrUtf16, Utf8ToUtf16(utf8case.strUtf8)) << utf8case.szName;
         EXPECT_EQ(utf8case.strUtf8, Utf16ToUtf8(utf8case.wstrUtf16)) << utf8case.szName;
         EXPECT_EQ(static_cast<int32_t>(utf8case.wstrUtf16.size()),
-                  OsLocaleUtf8ToUtf16(nullptr, 0, utf8case.strUtf8.c_str(), -1))
+                  OsUtf8ToUtf16(nullptr, 0, utf8case.strUtf8.c_str(), -1))
             << utf8case.szName;
         EXPECT_EQ(static_cast<int32_t>(utf8case.strUtf8.size()),
-                  OsLocaleUtf16ToUtf8(nullptr, 0, utf8case.wstrUtf16.c_str(), -1))
+                  OsUtf16ToUtf8(nullptr, 0, utf8case.wstrUtf16.c_str(), -1))
             << utf8case.szName;
     }
 }
@@ -86,7 +84,7 @@ TEST(LocaleUtf, IllFormedUtf8BecomesReplacement)
     {
         EXPECT_EQ(utf8case.wstrUtf16, Utf8ToUtf16(utf8case.strUtf8)) << utf8case.szName;
         EXPECT_EQ(static_cast<int32_t>(utf8case.wstrUtf16.size()),
-                  OsLocaleUtf8ToUtf16(nullptr, 0, utf8case.strUtf8.c_str(), -1))
+                  OsUtf8ToUtf16(nullptr, 0, utf8case.strUtf8.c_str(), -1))
             << utf8case.szName;
     }
 }
@@ -105,7 +103,7 @@ TEST(LocaleUtf, LoneSurrogatesBecomeReplacement)
               Utf16ToUtf8(wstrLow));
     EXPECT_EQ("\xEF\xBF\xBD\xEF\xBF\xBD", Utf16ToUtf8(wstrReversed));
     EXPECT_EQ("a\xEF\xBF\xBD", Utf16ToUtf8(wstrHighAtEnd));
-    EXPECT_EQ(4, OsLocaleUtf16ToUtf8(nullptr, 0, wstrHighAtEnd.c_str(), -1));
+    EXPECT_EQ(4, OsUtf16ToUtf8(nullptr, 0, wstrHighAtEnd.c_str(), -1));
 }
 
 // The destination needs room for the text and its terminator; when that is one short, the
@@ -114,24 +112,24 @@ TEST(LocaleUtf, CapacityEdge)
 {
     char16_t wsz[8];
     std::fill(std::begin(wsz), std::end(wsz), u'#');
-    EXPECT_EQ(3, OsLocaleUtf8ToUtf16(wsz, 4, "a\xF0\x9F\x98\x80", -1));
+    EXPECT_EQ(3, OsUtf8ToUtf16(wsz, 4, "a\xF0\x9F\x98\x80", -1));
     EXPECT_EQ(std::u16string(u"a\U0001F600"), std::u16string(wsz));
     std::fill(std::begin(wsz), std::end(wsz), u'#');
-    EXPECT_EQ(-1, OsLocaleUtf8ToUtf16(wsz, 3, "a\xF0\x9F\x98\x80", -1));
+    EXPECT_EQ(-1, OsUtf8ToUtf16(wsz, 3, "a\xF0\x9F\x98\x80", -1));
     EXPECT_EQ(0, wsz[0]);
     EXPECT_EQ(u'#', wsz[3]);
     // Eight ASCII bytes take the fast path: they need nine units, not eight.
-    EXPECT_EQ(-1, OsLocaleUtf8ToUtf16(wsz, 8, "12345678", -1));
+    EXPECT_EQ(-1, OsUtf8ToUtf16(wsz, 8, "12345678", -1));
     EXPECT_EQ(0, wsz[0]);
-    EXPECT_EQ(-1, OsLocaleUtf8ToUtf16(wsz, 0, "a", -1));
-    EXPECT_EQ(-1, OsLocaleUtf8ToUtf16(wsz, 8, nullptr, -1));
+    EXPECT_EQ(-1, OsUtf8ToUtf16(wsz, 0, "a", -1));
+    EXPECT_EQ(-1, OsUtf8ToUtf16(wsz, 8, nullptr, -1));
 
     char sz[8];
     std::memset(sz, '#', sizeof(sz));
-    EXPECT_EQ(4, OsLocaleUtf16ToUtf8(sz, 5, u"\U0001F600", -1));
+    EXPECT_EQ(4, OsUtf16ToUtf8(sz, 5, u"\U0001F600", -1));
     EXPECT_STREQ("\xF0\x9F\x98\x80", sz);
     std::memset(sz, '#', sizeof(sz));
-    EXPECT_EQ(-1, OsLocaleUtf16ToUtf8(sz, 4, u"\U0001F600", -1));
+    EXPECT_EQ(-1, OsUtf16ToUtf8(sz, 4, u"\U0001F600", -1));
     EXPECT_EQ('\0', sz[0]);
     EXPECT_EQ('#', sz[1]);
 }
@@ -159,7 +157,7 @@ TEST(LocaleUtf, EveryCapacity)
         for (uint32_t u32 = 1; u32 <= wstr.size() + 1; ++u32)
         {
             std::vector<char16_t> vwch(u32);
-            const int32_t l = OsLocaleUtf8ToUtf16(vwch.data(), u32, str.c_str(), -1);
+            const int32_t l = OsUtf8ToUtf16(vwch.data(), u32, str.c_str(), -1);
             const bool bFits = u32 > wstr.size();
             EXPECT_EQ(bFits ? static_cast<int32_t>(wstr.size()) : -1, l) << str << " " << u32;
             EXPECT_EQ(bFits ? wstr : std::u16string(), std::u16string(vwch.data()));
@@ -167,7 +165,7 @@ TEST(LocaleUtf, EveryCapacity)
         for (uint32_t u32 = 1; u32 <= strBack.size() + 1; ++u32)
         {
             std::vector<char> vch(u32);
-            const int32_t l = OsLocaleUtf16ToUtf8(vch.data(), u32, wstr.c_str(), -1);
+            const int32_t l = OsUtf16ToUtf8(vch.data(), u32, wstr.c_str(), -1);
             const bool bFits = u32 > strBack.size();
             EXPECT_EQ(bFits ? static_cast<int32_t>(strBack.size()) : -1, l) << str << " " << u32;
             EXPECT_EQ(bFits ? strBack : std::string(), std::string(vch.data()));
@@ -179,13 +177,13 @@ TEST(LocaleUtf, EveryCapacity)
 TEST(LocaleUtf, CountedSource)
 {
     char16_t wsz[8];
-    EXPECT_EQ(2, OsLocaleUtf8ToUtf16(wsz, 8, "ab-cd", 2));
+    EXPECT_EQ(2, OsUtf8ToUtf16(wsz, 8, "ab-cd", 2));
     EXPECT_EQ(std::u16string(u"ab"), std::u16string(wsz));
-    EXPECT_EQ(3, OsLocaleUtf8ToUtf16(wsz, 8, "a\0b", 3));
+    EXPECT_EQ(3, OsUtf8ToUtf16(wsz, 8, "a\0b", 3));
     EXPECT_EQ(std::u16string(u"a\0b", 3), std::u16string(wsz, 3));
     // A pair cut by the count is a lone surrogate.
     char sz[8];
-    EXPECT_EQ(3, OsLocaleUtf16ToUtf8(sz, 8, u"\U0001F600", 1));
+    EXPECT_EQ(3, OsUtf16ToUtf8(sz, 8, u"\U0001F600", 1));
     EXPECT_STREQ("\xEF\xBF\xBD", sz);
 }
 
@@ -453,7 +451,7 @@ template <typename CharT, typename FnT> CopyOutcome CopyInto(uint32_t a_u32Eleme
     else
     {
         char sz[64];
-        OsLocaleUtf16ToUtf8(sz, 64, reinterpret_cast<const char16_t*>(v.data()), -1);
+        OsUtf16ToUtf8(sz, 64, reinterpret_cast<const char16_t*>(v.data()), -1);
         outcome.strDst = sz;
     }
     return outcome;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "os_types.h"
+#include "os_utf.h"
 
 // A row of the language table. Rows 0 and 1 ask for automatic detection, 2 to 115 are
 // languages, 116 ends the table. Other languages than the named ones are reached by value.
@@ -99,22 +100,6 @@ private:
 
 extern COsLocale* s_poslocale;
 
-// ---- UTF-8 <-> UTF-16 ----
-// Ill-formed input is never refused: every maximal ill-formed UTF-8 subsequence and every lone
-// surrogate becomes U+FFFD. A surrogate pair is never split.
-
-constexpr uint32_t OS_LOCALE_REPLACEMENT = 0xFFFD;
-
-// Converts a_lSrcBytes bytes of a_szSrc (-1: up to its terminator) to UTF-16. Returns the units
-// written, terminator not counted; with a null destination, the units the text needs. The
-// destination is always terminated, so it needs one unit more than the result. -1 when the
-// source is null or the text and its terminator do not fit (the destination is then empty).
-int32_t OsLocaleUtf8ToUtf16(char16_t* a_wszDst, uint32_t a_u32DstUnits, const char* a_szSrc,
-                            int32_t a_lSrcBytes);
-// The reverse: a_lSrcUnits units of a_wszSrc (-1: up to its terminator) to UTF-8 bytes.
-int32_t OsLocaleUtf16ToUtf8(char* a_szDst, uint32_t a_u32DstBytes, const char16_t* a_wszSrc,
-                            int32_t a_lSrcUnits);
-
 // ---- code page <-> UTF-16 ----
 // The code pages of the language table: 874 and 1250 to 1257 from tables of the layer, the
 // double-byte pages 932, 936, 949, 950 and 1361 through the platform. The same contract as the
@@ -126,24 +111,3 @@ int32_t OsLocaleUtf16ToCodePage(int32_t a_lCodePage, char* a_szDst, uint32_t a_u
                                 const char16_t* a_wszSrc, int32_t a_lSrcUnits);
 // True when conversions with this code page are possible here.
 bool OsLocaleCodePageAvailable(int32_t a_lCodePage);
-
-// One character at a time. The readers take at least one element (a_sizeAvail >= 1), return the
-// code point (U+FFFD for ill-formed input) and store the elements used in *a_pu32Used.
-uint32_t OsLocaleUtf8Next(const char* a_psz, size_t a_sizeAvail, uint32_t* a_pu32Used);
-uint32_t OsLocaleUtf16Next(const char16_t* a_pwsz, size_t a_sizeAvail, uint32_t* a_pu32Used);
-// The writers store a valid code point (not a surrogate) and return the elements written.
-uint32_t OsLocaleUtf8Put(uint32_t a_u32CodePoint, char* a_psz);
-uint32_t OsLocaleUtf16Put(uint32_t a_u32CodePoint, char16_t* a_pwsz);
-
-inline uint32_t OsLocaleUtf8Units(uint32_t a_u32CodePoint)
-{
-    return a_u32CodePoint < 0x80      ? 1
-           : a_u32CodePoint < 0x800   ? 2
-           : a_u32CodePoint < 0x10000 ? 3
-                                      : 4;
-}
-
-inline uint32_t OsLocaleUtf16Units(uint32_t a_u32CodePoint)
-{
-    return a_u32CodePoint < 0x10000 ? 1 : 2;
-}

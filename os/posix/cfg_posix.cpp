@@ -6,7 +6,7 @@
 #include <mutex>
 #include <string>
 
-#include "os_coslocale.h"
+#include "os_utf.h"
 #include "os_plat.h"
 #include "os_posix.h"
 
@@ -123,7 +123,7 @@ bool OsPlatEnvGetWide(const char16_t* a_wszName, char16_t* a_wszDst, size_t a_si
         a_wszDst[0] = 0;
     }
     char szName[OS_POSIX_ENV_NAME_SIZE];
-    if (a_wszName == nullptr || OsLocaleUtf16ToUtf8(szName, sizeof(szName), a_wszName, -1) <= 0)
+    if (a_wszName == nullptr || OsUtf16ToUtf8(szName, sizeof(szName), a_wszName, -1) <= 0)
     {
         errno = EINVAL;
         return OsPosixResult(false);
@@ -135,11 +135,11 @@ bool OsPlatEnvGetWide(const char16_t* a_wszName, char16_t* a_wszDst, size_t a_si
         errno = ENOENT;
         return OsPosixResult(false);
     }
-    const int32_t lUnits = OsLocaleUtf8ToUtf16(nullptr, 0, szValue, -1);
+    const int32_t lUnits = OsUtf8ToUtf16(nullptr, 0, szValue, -1);
     *a_psizeUnits = lUnits < 0 ? 0 : static_cast<size_t>(lUnits);
     if (a_wszDst != nullptr && a_sizeUnits > *a_psizeUnits)
     {
-        OsLocaleUtf8ToUtf16(a_wszDst, static_cast<uint32_t>(a_sizeUnits), szValue, -1);
+        OsUtf8ToUtf16(a_wszDst, static_cast<uint32_t>(a_sizeUnits), szValue, -1);
     }
     return OsPosixResult(true);
 }
@@ -147,7 +147,7 @@ bool OsPlatEnvGetWide(const char16_t* a_wszName, char16_t* a_wszDst, size_t a_si
 bool OsPlatEnvSetWide(const char16_t* a_wszName, const char16_t* a_wszValue)
 {
     char szName[OS_POSIX_ENV_NAME_SIZE];
-    if (a_wszName == nullptr || OsLocaleUtf16ToUtf8(szName, sizeof(szName), a_wszName, -1) <= 0)
+    if (a_wszName == nullptr || OsUtf16ToUtf8(szName, sizeof(szName), a_wszName, -1) <= 0)
     {
         errno = EINVAL;
         return OsPosixResult(false);
@@ -156,10 +156,10 @@ bool OsPlatEnvSetWide(const char16_t* a_wszName, const char16_t* a_wszValue)
     {
         return OsPlatEnvUnset(szName);
     }
-    const int32_t lBytes = OsLocaleUtf16ToUtf8(nullptr, 0, a_wszValue, -1);
+    const int32_t lBytes = OsUtf16ToUtf8(nullptr, 0, a_wszValue, -1);
     std::string strValue(lBytes < 0 ? 0 : static_cast<size_t>(lBytes) + 1, '\0');
-    if (lBytes < 0 || OsLocaleUtf16ToUtf8(&strValue[0], static_cast<uint32_t>(strValue.size()),
-                                          a_wszValue, -1) < 0)
+    if (lBytes < 0 ||
+        OsUtf16ToUtf8(&strValue[0], static_cast<uint32_t>(strValue.size()), a_wszValue, -1) < 0)
     {
         errno = EINVAL;
         return OsPosixResult(false);
