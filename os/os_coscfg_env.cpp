@@ -188,10 +188,12 @@ int32_t IsEnvUnset(const char* a_szEnvName)
         OSLOG(OS_LOGFLAG_ASSERT, "a_szEnvName is null...");
         return 1;
     }
+    // Only the existence counts: a value too long for the buffer is refused with its length.
     char szValue[OS_NUMBER_SIZE];
-    const bool bFound = OsPlatEnvGet(a_szEnvName, szValue, sizeof(szValue), nullptr);
+    size_t sizeLength = 0;
+    const bool bFound = OsPlatEnvGet(a_szEnvName, szValue, sizeof(szValue), &sizeLength);
     OsPlatSetLastError(0);
-    return bFound ? 0 : 1;
+    return bFound || sizeLength > 0 ? 0 : 1;
 }
 
 EOSSTS SetEnv(const char* a_szEnvName, const char* a_szValue)

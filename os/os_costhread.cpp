@@ -6,7 +6,6 @@
 #include "os_coslog.h"
 #include "os_cosmem.h"
 #include "os_cossync.h"
-#include "os_costime.h"
 #include "os_plat.h"
 
 namespace
@@ -91,7 +90,7 @@ bool OsThreadAwaitEnd(OsPlatThread* a_hThread, int32_t a_lMilliseconds)
         {
             return false;
         }
-        OsTimeSleep(OS_THREAD_POLL_MS);
+        OsPlatSleepMs(OS_THREAD_POLL_MS);
     }
     return true;
 }
@@ -248,7 +247,7 @@ EOSSTS OsThreadAwaitRunning(COsThread* a_posthread, const char* a_szName)
                   static_cast<int>(i64Waited));
             break;
         }
-        OsTimeSleep(OS_THREAD_POLL_MS);
+        OsPlatSleepMs(OS_THREAD_POLL_MS);
     }
     a_posthread->Stop(0);
     return OS_STS_FAIL;
@@ -613,7 +612,7 @@ EOSSTS COsThread::SetAffinity(uint64_t a_u64Mask)
         return OS_STS_FAIL;
     }
     pod.m_u64Affinity = u32Given != 0 ? a_u64Mask : u64Apply;
-    OsTimeSleep(0);
+    OsPlatSleepMs(0);
     return OS_STS_SUCCESS;
 }
 
@@ -657,7 +656,7 @@ EOSSTS OsThreadForceAffinity(uint64_t a_u64Mask)
         OSLOG(OS_LOGFLAG_ASSERT, "SetThreadAffinityMask failed...%d", static_cast<int>(u32Given));
         return OS_STS_FAIL;
     }
-    OsTimeSleep(0);
+    OsPlatSleepMs(0);
     return OS_STS_SUCCESS;
 }
 

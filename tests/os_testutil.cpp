@@ -7,6 +7,8 @@
 #include <sstream>
 #include <thread>
 
+#include "os_posix.h"
+
 const char* g_pszOsServicesArguments = "<arguments>\n"
                                        "\t<uniquename>ostest</uniquename>\n"
                                        "\t<entity>application</entity>\n"
@@ -99,4 +101,9 @@ bool WaitUntil(const std::function<bool()>& a_fnDone)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return true;
+}
+
+OsTestSysGuard::~OsTestSysGuard()
+{
+    OsPosixSysReset();
 }

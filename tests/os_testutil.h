@@ -61,3 +61,14 @@ constexpr int32_t c_lPatienceMs = 20000;
 
 // Polls until a_fnDone answers true; false after c_lPatienceMs.
 bool WaitUntil(const std::function<bool()>& a_fnDone);
+
+// Puts the POSIX layer's system-call table back at the end of a scope, whatever the test did to
+// it: a test replaces entries of g_osposixsys to make system calls fail.
+class OsTestSysGuard
+{
+public:
+    OsTestSysGuard() = default;
+    ~OsTestSysGuard();
+    OsTestSysGuard(const OsTestSysGuard&) = delete;
+    OsTestSysGuard& operator=(const OsTestSysGuard&) = delete;
+};

@@ -105,11 +105,6 @@ ssize_t ReadSevenAtATime(int a_fd, void* a_pv, size_t a_sizeBytes)
     return ::read(a_fd, a_pv, a_sizeBytes < 7 ? a_sizeBytes : 7);
 }
 
-struct SysRestore
-{
-    ~SysRestore() { OsPosixSysReset(); }
-};
-
 } // namespace
 
 TEST(CfgStore, ValueTableBounds)
@@ -383,7 +378,7 @@ TEST(CfgStore, ProfileReadFaults)
     {
         OsTestLog log;
         CfgRun run;
-        SysRestore restore;
+        OsTestSysGuard sysguard;
         s_bInterrupted = false;
         g_osposixsys.pfnRead = fault.pfnRead;
         OsPlatSetLastError(5);

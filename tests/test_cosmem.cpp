@@ -117,12 +117,6 @@ void ExpectCounters(const OsMemCounters& a_counters, uint32_t a_u32Alloc, uint32
     EXPECT_EQ(a_u32Bytes, a_counters.u32CurrentBytes);
 }
 
-// Puts the system-call table back whatever the test did to it.
-struct SysRestore
-{
-    ~SysRestore() { OsPosixSysReset(); }
-};
-
 } // namespace
 
 TEST(MemTrace, AllocationAndFreeLinesAtTheCallersLocation)
@@ -633,7 +627,7 @@ int OpenProbing(const char* a_szPath, int a_iFlags, mode_t a_mode)
 TEST(MemFailure, AFailedAllocationDumpsTheTableAndWritesTheReportUnlocked)
 {
     MemRun run;
-    SysRestore restore;
+    OsTestSysGuard sysguard;
     void* pvHeld = run.Alloc(10, OS_LOGFLAG_NORMAL, "held");
     s_bProbed = false;
     s_bManagerFree = false;

@@ -147,18 +147,12 @@ int CreateLate(pthread_t* a_pthread, const pthread_attr_t* a_pattr, void* (*a_pf
     return ::pthread_create(a_pthread, a_pattr, LateStartMain, nullptr);
 }
 
-// Puts the system-call table back whatever the test did to it.
-struct SysRestore
-{
-    ~SysRestore() { OsPosixSysReset(); }
-};
-
 } // namespace
 
 TEST(ThreadStart, AFailedCreationLeavesTheObjectStoppedAndRestartable)
 {
     OsTestLog log;
-    SysRestore restore;
+    OsTestSysGuard sysguard;
     COsThread osthread;
     g_osposixsys.pfnThreadCreate = CreateRefused;
     EXPECT_EQ(OS_STS_FAIL, osthread.Start("refused", ProcUntilStop, nullptr));
@@ -175,7 +169,7 @@ TEST(ThreadStart, AFailedCreationLeavesTheObjectStoppedAndRestartable)
 TEST(ThreadStart, AStartThatTimesOutLeavesTheObjectStoppedAndRestartable)
 {
     OsTestLog log;
-    SysRestore restore;
+    OsTestSysGuard sysguard;
     COsThread osthread;
     Probe probeLate;
     g_osposixsys.pfnThreadCreate = CreateLate;

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "os_platdefs.h"
+#include "os_build.h"
 
 // Result of every service operation; callers compare with OS_STS_SUCCESS.
 enum EOSSTS : int32_t

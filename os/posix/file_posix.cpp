@@ -1,28 +1,91 @@
-// Files and directories.
-#include <cstdlib>
+// Files: appending, writing, reading a regular file whole, the new file of a report, and the
+// standard error stream.
 #include <cstring>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "os_plat.h"
 #include "os_posix.h"
 
+namespace
+{
+
+// Opens with the flags given, never waiting on a FIFO or a device, and refuses anything but a
+// regular file (checked on the descriptor itself, so nothing can be swapped in between).
+int OsPosixOpenRegular(const char* a_szPath, int a_iFlags, mode_t a_mode)
+{
+    const int fd =
+        OsPosixRetry([&] { return g_osposixsys.pfnOpen(a_szPath, a_iFlags | O_NONBLOCK, a_mode); });
+    if (fd < 0)
+    {
+        return -1;
+    }
+    struct stat st;
+    if (g_osposixsys.pfnFstat(fd, &st) != 0)
+    {
+        OsPosixCloseKeepError(fd);
+        return -1;
+    }
+    if (!S_ISREG(st.st_mode))
+    {
+        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        OsPosixCloseKeepError(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Reads until the buffer is full or the file ends; false on a read error.
+bool OsPosixReadAll(int a_fd, char* a_pDst, size_t a_sizeDst, size_t* a_psizeRead)
+{
+    while (*a_psizeRead < a_sizeDst)
+    {
+        const ssize_t sRead = OsPosixRetry(
+            [&] {
+                return g_osposixsys.pfnRead(a_fd, a_pDst + *a_psizeRead, a_sizeDst - *a_psizeRead);
+            });
+        if (sRead < 0)
+        {
+            return false;
+        }
+        if (sRead == 0)
+        {
+            break;
+        }
+        *a_psizeRead += static_cast<size_t>(sRead);
+    }
+    return true;
+}
+
+} // namespace
+
 OSPLATFILE OsPlatFileOpenAppend(const char* a_szPath)
 {
-    // An existing file is opened without O_CREAT, which would lock its directory and so
-    // serialise the opens of every thread appending to it.
-    int fd = g_osposixsys.pfnOpen(a_szPath, O_WRONLY | O_APPEND, 0);
+    // The directory may be writable by every user: a symbolic link planted under the name is
+    // never followed. An existing file is opened without O_CREAT, which would lock its
+    // directory and so serialise the opens of every thread appending to it.
+    int fd = OsPosixOpenRegular(a_szPath, O_WRONLY | O_APPEND | O_NOFOLLOW, 0);
     if (fd < 0 && errno == ENOENT)
     {
-        fd = g_osposixsys.pfnOpen(a_szPath, O_WRONLY | O_APPEND | O_CREAT, 0666);
+        fd = OsPosixOpenRegular(a_szPath, O_WRONLY | O_APPEND | O_NOFOLLOW | O_CREAT, 0666);
     }
+    return OsPosixResult(fd >= 0) ? static_cast<OSPLATFILE>(fd) : OS_PLATFILE_INVALID;
+}
+
+OSPLATFILE OsPlatFileCreateNew(const char* a_szPath)
+{
+    // O_EXCL refuses any name planted in advance, a symbolic link included.
+    const int fd = OsPosixRetry(
+        [&]
+        { return g_osposixsys.pfnOpen(a_szPath, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666); });
     return OsPosixResult(fd >= 0) ? static_cast<OSPLATFILE>(fd) : OS_PLATFILE_INVALID;
 }
 
 bool OsPlatFileWrite(OSPLATFILE a_hFile, const void* a_pvData, size_t a_sizeBytes)
 {
-    const ssize_t sWritten =
-        g_osposixsys.pfnWrite(static_cast<int>(a_hFile), a_pvData, a_sizeBytes);
+    const ssize_t sWritten = OsPosixRetry(
+        [&] { return g_osposixsys.pfnWrite(static_cast<int>(a_hFile), a_pvData, a_sizeBytes); });
     if (sWritten >= 0 && static_cast<size_t>(sWritten) != a_sizeBytes)
     {
         errno = ENOSPC;
@@ -33,7 +96,7 @@ bool OsPlatFileWrite(OSPLATFILE a_hFile, const void* a_pvData, size_t a_sizeByte
 
 bool OsPlatFileTruncate(OSPLATFILE a_hFile)
 {
-    return OsPosixResult(::ftruncate(static_cast<int>(a_hFile), 0) == 0);
+    return OsPosixResult(g_osposixsys.pfnFtruncate(static_cast<int>(a_hFile), 0) == 0);
 }
 
 bool OsPlatFileFlush(OSPLATFILE a_hFile)
@@ -63,68 +126,53 @@ bool OsPlatFileAppend(const char* a_szPath, const void* a_pvData, size_t a_sizeB
     return bWritten && bClosed;
 }
 
-bool OsPlatPathIsDirectory(const char* a_szPath)
+EOSPLATREAD OsPlatFileReadRegular(const char* a_szPath, void* a_pvDst, size_t a_sizeDst,
+                                  size_t* a_psizeRead)
 {
-    struct stat st;
-    return OsPosixResult(::stat(a_szPath, &st) == 0) && S_ISDIR(st.st_mode);
+    *a_psizeRead = 0;
+    if (a_szPath == nullptr || a_szPath[0] == '\0')
+    {
+        errno = ENOENT;
+        OsPosixResult(false);
+        return OS_PLATREAD_NOFILE;
+    }
+    const int fd = OsPosixOpenRegular(a_szPath, O_RDONLY | O_NOCTTY, 0);
+    if (fd < 0)
+    {
+        OsPosixResult(false);
+        return OS_PLATREAD_NOFILE;
+    }
+    // Opened shared for reading: a writer of this layer holding the file exclusively keeps it.
+    if (g_osposixsys.pfnFlock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK)
+    {
+        OsPosixCloseKeepError(fd);
+        OsPosixResult(false);
+        return OS_PLATREAD_NOFILE;
+    }
+    if (!OsPosixReadAll(fd, static_cast<char*>(a_pvDst), a_sizeDst, a_psizeRead))
+    {
+        OsPosixCloseKeepError(fd);
+        OsPosixResult(false);
+        return OS_PLATREAD_FAILED;
+    }
+    g_osposixsys.pfnClose(fd);
+    OsPosixResult(true);
+    return OS_PLATREAD_DONE;
 }
 
-bool OsPlatDirCreate(const char* a_szPath)
-{
-    if (g_osposixsys.pfnMkdir(a_szPath, 0777) == 0)
-    {
-        return OsPosixResult(true);
-    }
-    const int iError = errno;
-    struct stat st;
-    if (iError == EEXIST && ::lstat(a_szPath, &st) == 0 && S_ISDIR(st.st_mode))
-    {
-        return OsPosixResult(true);
-    }
-    errno = iError;
-    return OsPosixResult(false);
-}
-
-bool OsPlatDirRemove(const char* a_szPath)
-{
-    return OsPosixResult(g_osposixsys.pfnRmdir(a_szPath) == 0);
-}
-
-bool OsPlatTempDirectory(char* a_szDst, size_t a_sizeDst)
-{
-    // TMPDIR is read under the environment lock; an unusable value falls back to /tmp.
-    size_t sizeLength = 0;
-    if (!OsPlatEnvGet("TMPDIR", a_szDst, a_sizeDst, &sizeLength) || sizeLength == 0 ||
-        sizeLength >= a_sizeDst || a_szDst[0] != '/')
-    {
-        if (a_sizeDst < sizeof("/tmp"))
-        {
-            return false;
-        }
-        std::memcpy(a_szDst, "/tmp", sizeof("/tmp"));
-        sizeLength = 4;
-    }
-    while (sizeLength > 1 && a_szDst[sizeLength - 1] == '/')
-    {
-        a_szDst[--sizeLength] = '\0';
-    }
-    return true;
-}
-
-void OsPlatStderrWrite(const char* a_szText, size_t a_sizeBytes)
+bool OsPlatStderrWrite(const char* a_szText, size_t a_sizeBytes)
 {
     while (a_sizeBytes > 0)
     {
-        const ssize_t sWritten = ::write(STDERR_FILENO, a_szText, a_sizeBytes);
-        if (sWritten < 0 && errno == EINTR)
-        {
-            continue;
-        }
+        const ssize_t sWritten = OsPosixRetry(
+            [&] { return g_osposixsys.pfnWrite(STDERR_FILENO, a_szText, a_sizeBytes); });
         if (sWritten <= 0)
         {
-            return;
+            errno = sWritten == 0 ? EIO : errno;
+            return OsPosixResult(false);
         }
         a_szText += sWritten;
         a_sizeBytes -= static_cast<size_t>(sWritten);
     }
+    return OsPosixResult(true);
 }

@@ -1,6 +1,8 @@
-// Facts about the machine and the operating system, for the log's header block.
+// Facts about the machine and the operating system: processors, affinity, memory, version.
 #include <cpuid.h>
+#include <climits>
 #include <cstdio>
+#include <sched.h>
 #include <cstdlib>
 #include <cstring>
 #include <linux/capability.h>
@@ -17,49 +19,24 @@ namespace
 // Size of the user address space of a 64-bit process (47 bits).
 constexpr int64_t OS_POSIX_USER_SPACE = int64_t{1} << 47;
 
-// Reads "<key>: <number>" from a /proc file; the number as it stands (kB for meminfo).
+// "<key>: <number>" of a /proc file, the number as it stands (kB for meminfo); 0 when absent.
 int64_t OsPosixProcNumber(const char* a_szFile, const char* a_szKey)
 {
-    FILE* pfile = std::fopen(a_szFile, "re");
-    if (pfile == nullptr)
-    {
-        return 0;
-    }
-    char szLine[256];
-    int64_t i64Value = 0;
-    const size_t sizeKey = std::strlen(a_szKey);
-    while (std::fgets(szLine, sizeof(szLine), pfile) != nullptr)
-    {
-        if (std::strncmp(szLine, a_szKey, sizeKey) == 0 && szLine[sizeKey] == ':')
-        {
-            i64Value = std::strtoll(szLine + sizeKey + 1, nullptr, 10);
-            break;
-        }
-    }
-    std::fclose(pfile);
-    return i64Value;
+    char szText[8192];
+    const char* pszValue = OsPosixProcRead(a_szFile, szText, sizeof(szText))
+                               ? OsPosixProcField(szText, a_szKey)
+                               : nullptr;
+    return pszValue == nullptr ? 0 : std::strtoll(pszValue, nullptr, 10);
 }
 
+// The first processor's clock; the first processor's block lies at the start of the file.
 int32_t OsPosixMhz()
 {
-    FILE* pfile = std::fopen("/proc/cpuinfo", "re");
-    if (pfile == nullptr)
-    {
-        return 0;
-    }
-    char szLine[256];
-    double dMhz = 0;
-    while (std::fgets(szLine, sizeof(szLine), pfile) != nullptr)
-    {
-        if (std::strncmp(szLine, "cpu MHz", 7) == 0)
-        {
-            const char* szColon = std::strchr(szLine, ':');
-            dMhz = szColon == nullptr ? 0 : std::strtod(szColon + 1, nullptr);
-            break;
-        }
-    }
-    std::fclose(pfile);
-    return static_cast<int32_t>(dMhz);
+    char szText[4096];
+    const char* pszValue = OsPosixProcRead("/proc/cpuinfo", szText, sizeof(szText))
+                               ? OsPosixProcField(szText, "cpu MHz")
+                               : nullptr;
+    return pszValue == nullptr ? 0 : static_cast<int32_t>(std::strtod(pszValue, nullptr));
 }
 
 void OsPosixProcessor(OsPlatSystemFacts* a_pfacts)
@@ -146,4 +123,42 @@ bool OsPlatOsVersionGet(OsPlatOsVersion* a_posversion)
     std::snprintf(a_posversion->szInfo, sizeof(a_posversion->szInfo), "%s %s", uts.release,
                   uts.machine);
     return true;
+}
+
+int32_t OsPlatCpuCount()
+{
+    const long lCount = ::sysconf(_SC_NPROCESSORS_ONLN);
+    OsPosixResult(lCount >= 1);
+    return lCount < 1 ? 1 : (lCount > INT32_MAX ? INT32_MAX : static_cast<int32_t>(lCount));
+}
+
+bool OsPlatAffinityGet(uint64_t* a_pu64Process, uint64_t* a_pu64System)
+{
+    uint64_t u64Process = 0;
+    uint64_t u64System = 0;
+    const long lConfigured = ::sysconf(_SC_NPROCESSORS_CONF);
+    for (long l = 0; l < lConfigured && l < 64; ++l)
+    {
+        u64System |= uint64_t{1} << l;
+    }
+    cpu_set_t cpuset;
+    CPU_ZERO(&cpuset);
+    // The process's mask is the one of its first thread, whose id is the process id.
+    const bool bOk = ::sched_getaffinity(::getpid(), sizeof(cpuset), &cpuset) == 0;
+    for (int i = 0; bOk && i < 64; ++i)
+    {
+        if (CPU_ISSET(i, &cpuset))
+        {
+            u64Process |= uint64_t{1} << i;
+        }
+    }
+    if (a_pu64Process != nullptr)
+    {
+        *a_pu64Process = u64Process;
+    }
+    if (a_pu64System != nullptr)
+    {
+        *a_pu64System = u64System;
+    }
+    return OsPosixResult(bOk);
 }

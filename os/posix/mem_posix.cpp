@@ -1,12 +1,9 @@
-// Memory: the runtime heap, the global heap with movable blocks, committed pages, and the new
-// file of the memory report.
+// Memory: the runtime heap, the global heap with movable blocks, and committed pages.
 #include <cstdint>
 #include <cstdlib>
 #include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
-
-#include <sys/single_threaded.h>
 
 #include "os_plat.h"
 #include "os_posix.h"
@@ -110,17 +107,4 @@ bool OsPlatMemVirtualProtect(void* a_pvRegion, size_t a_sizeRegion, bool a_bRead
 bool OsPlatMemVirtualFree(void* a_pvRegion, size_t a_sizeRegion)
 {
     return OsPosixResult(g_osposixsys.pfnMunmap(a_pvRegion, a_sizeRegion) == 0);
-}
-
-OSPLATFILE OsPlatFileCreateNew(const char* a_szPath)
-{
-    // The log directory may be writable by every user: O_EXCL refuses a name planted in advance,
-    // a symbolic link included. The table's open adds close-on-exec.
-    const int fd = g_osposixsys.pfnOpen(a_szPath, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
-    return OsPosixResult(fd >= 0) ? static_cast<OSPLATFILE>(fd) : OS_PLATFILE_INVALID;
-}
-
-bool OsPlatProcessSingleThreaded()
-{
-    return __libc_single_threaded != 0;
 }

@@ -1,4 +1,14 @@
 // Private header of the POSIX platform layer.
+//
+// Rules of os/posix:
+// - Each file implements one section of the seam and is named after it: the functions of
+//   os/platform/os_plat_<section>.h live in <section>_posix.cpp (os/win32 mirrors the names).
+// - Include the seam (os_plat.h), this header, the leaf codec (os_utf.h) and system headers.
+//   Never a module header (os_cos*.h): the platform layer knows nothing of the modules.
+// - Every risky system call goes through g_osposixsys, so tests can make any of them fail.
+//   A call that may be interrupted goes through OsPosixRetry.
+// - Every seam function that makes a system call records its outcome with OsPosixResult (or
+//   OsPlatSetLastError); descriptors are opened close-on-exec (the table's open adds it).
 #pragma once
 
 #include <cerrno>
@@ -6,10 +16,10 @@
 #include <cstdint>
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 
-// The risky system calls go through this table so that tests can inject faults (disk full,
-// EINTR, EACCES) without root tricks. The defaults are the C library's functions.
+// The risky system calls. The defaults are the C library's functions.
 struct OsPosixSys
 {
     int (*pfnOpen)(const char* a_szPath, int a_iFlags, mode_t a_mode);
@@ -17,8 +27,12 @@ struct OsPosixSys
     ssize_t (*pfnWrite)(int a_fd, const void* a_pvBuffer, size_t a_sizeBytes);
     int (*pfnClose)(int a_fd);
     int (*pfnFsync)(int a_fd);
-    int (*pfnRename)(const char* a_szFrom, const char* a_szTo);
-    int (*pfnUnlink)(const char* a_szPath);
+    int (*pfnFtruncate)(int a_fd, off_t a_offLength);
+    int (*pfnFlock)(int a_fd, int a_iOperation);
+    int (*pfnFstat)(int a_fd, struct stat* a_pstat);
+    int (*pfnStat)(const char* a_szPath, struct stat* a_pstat);
+    int (*pfnLstat)(const char* a_szPath, struct stat* a_pstat);
+    ssize_t (*pfnReadlink)(const char* a_szPath, char* a_szDst, size_t a_sizeDst);
     int (*pfnMkdir)(const char* a_szPath, mode_t a_mode);
     int (*pfnRmdir)(const char* a_szPath);
     int (*pfnThreadCreate)(pthread_t* a_pthread, const pthread_attr_t* a_pattr,
@@ -35,3 +49,26 @@ void OsPosixSysReset();
 
 // Records errno (or 0) as the calling thread's last system error and passes a_bOk through.
 bool OsPosixResult(bool a_bOk);
+// Records a pthread result code (0 = success) as the calling thread's last system error.
+bool OsPosixPthreadResult(int a_iResult);
+
+// Calls a_fn until it does not fail with EINTR; returns its last result.
+template <typename Fn> auto OsPosixRetry(Fn a_fn) -> decltype(a_fn())
+{
+    decltype(a_fn()) result;
+    do
+    {
+        result = a_fn();
+    } while (result < 0 && errno == EINTR);
+    return result;
+}
+
+// Closes a descriptor without losing the errno that explains an earlier failure.
+void OsPosixCloseKeepError(int a_fd);
+
+// Reads the start of a /proc file (or any small regular file) into a_szDst, terminated; false
+// (and an empty text) when it can not be read.
+bool OsPosixProcRead(const char* a_szFile, char* a_szDst, size_t a_sizeDst);
+// The text after "<key>:" (blanks before the colon allowed) on a line of a_szText; null when no
+// line starts with the key.
+const char* OsPosixProcField(const char* a_szText, const char* a_szKey);

@@ -38,7 +38,7 @@ bool OsPosixCalendar(const struct tm* a_ptm, OsPlatCalendar* a_pcalendar)
 void OsPlatClockNow(int64_t* a_pi64Seconds, int32_t* a_plMillisecond)
 {
     struct timespec ts = {};
-    ::clock_gettime(CLOCK_REALTIME, &ts);
+    OsPosixResult(::clock_gettime(CLOCK_REALTIME, &ts) == 0);
     *a_pi64Seconds = static_cast<int64_t>(ts.tv_sec);
     *a_plMillisecond = static_cast<int32_t>(ts.tv_nsec / 1000000);
 }
@@ -60,7 +60,7 @@ bool OsPlatCalendarUtc(int64_t a_i64Seconds, OsPlatCalendar* a_pcalendar)
 int64_t OsPlatMonotonicMs()
 {
     struct timespec ts = {};
-    ::clock_gettime(CLOCK_MONOTONIC, &ts);
+    OsPosixResult(::clock_gettime(CLOCK_MONOTONIC, &ts) == 0);
     return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
@@ -68,13 +68,12 @@ void OsPlatSleepMs(int32_t a_lMilliseconds)
 {
     if (a_lMilliseconds <= 0)
     {
-        ::sched_yield();
+        OsPosixResult(::sched_yield() == 0);
         return;
     }
+    // An interrupted sleep goes on for the time that is left.
     struct timespec ts = {a_lMilliseconds / 1000, (a_lMilliseconds % 1000) * 1000000L};
-    while (::nanosleep(&ts, &ts) != 0 && errno == EINTR)
-    {
-    }
+    OsPosixResult(OsPosixRetry([&] { return ::nanosleep(&ts, &ts); }) == 0);
 }
 
 void OsPlatYield()

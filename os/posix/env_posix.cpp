@@ -1,6 +1,7 @@
 // Environment of bytes behind one lock: the C library's getenv races setenv, so every read
 // copies the value out while the lock is held.
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -56,12 +57,12 @@ bool OsPlatEnvGet(const char* a_szName, char* a_szDst, size_t a_sizeDst, size_t*
     {
         *a_psizeLength = sizeLength;
     }
-    if (a_szDst != nullptr && a_sizeDst > 0)
+    if (a_szDst == nullptr || sizeLength >= a_sizeDst)
     {
-        size_t sizeCopy = sizeLength < a_sizeDst ? sizeLength : a_sizeDst - 1;
-        std::memcpy(a_szDst, szValue, sizeCopy);
-        a_szDst[sizeCopy] = '\0';
+        errno = ERANGE;
+        return OsPosixResult(false);
     }
+    std::memcpy(a_szDst, szValue, sizeLength + 1);
     return OsPosixResult(true);
 }
 
@@ -137,9 +138,13 @@ bool OsPlatEnvGetWide(const char16_t* a_wszName, char16_t* a_wszDst, size_t a_si
     }
     const int32_t lUnits = OsUtf8ToUtf16(nullptr, 0, szValue, -1);
     *a_psizeUnits = lUnits < 0 ? 0 : static_cast<size_t>(lUnits);
-    if (a_wszDst != nullptr && a_sizeUnits > *a_psizeUnits)
+    if (lUnits < 0 || a_wszDst == nullptr || a_sizeUnits <= *a_psizeUnits ||
+        OsUtf8ToUtf16(a_wszDst,
+                      a_sizeUnits > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(a_sizeUnits),
+                      szValue, -1) < 0)
     {
-        OsUtf8ToUtf16(a_wszDst, static_cast<uint32_t>(a_sizeUnits), szValue, -1);
+        errno = ERANGE;
+        return OsPosixResult(false);
     }
     return OsPosixResult(true);
 }
@@ -165,32 +170,4 @@ bool OsPlatEnvSetWide(const char16_t* a_wszName, const char16_t* a_wszValue)
         return OsPosixResult(false);
     }
     return OsPlatEnvSet(szName, strValue.c_str());
-}
-
-// There is no registry here: every key fails to open as absent.
-OsPlatRegistryKey* OsPlatRegistryOpen(int32_t a_lRoot, const char* a_szSubkey)
-{
-    (void)a_lRoot;
-    (void)a_szSubkey;
-    errno = ENOENT;
-    OsPosixResult(false);
-    return nullptr;
-}
-
-bool OsPlatRegistryQuery(OsPlatRegistryKey* a_pkey, const char* a_szValueName, char* a_szDst,
-                         size_t a_sizeDst)
-{
-    (void)a_pkey;
-    (void)a_szValueName;
-    if (a_szDst != nullptr && a_sizeDst > 0)
-    {
-        a_szDst[0] = '\0';
-    }
-    errno = ENOENT;
-    return OsPosixResult(false);
-}
-
-void OsPlatRegistryClose(OsPlatRegistryKey* a_pkey)
-{
-    (void)a_pkey;
 }

@@ -1,0 +1,37 @@
+// Platform seam, section "file": appending, writing, reading a regular file whole, a new
+// report file, and the standard error stream.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// An open file; OS_PLATFILE_INVALID when none.
+typedef intptr_t OSPLATFILE;
+constexpr OSPLATFILE OS_PLATFILE_INVALID = -1;
+// Opens (creating when missing) for writing at the end: every write lands at the file's current
+// end, so lines of several threads and processes never overwrite each other. A symbolic link
+// under the name is never followed, and anything but a regular file (a FIFO, a device, a
+// directory) is refused without waiting.
+OSPLATFILE OsPlatFileOpenAppend(const char* a_szPath);
+// Writes the whole buffer with one write; a short write is a failure (a full disk).
+bool OsPlatFileWrite(OSPLATFILE a_hFile, const void* a_pvData, size_t a_sizeBytes);
+bool OsPlatFileTruncate(OSPLATFILE a_hFile);
+bool OsPlatFileFlush(OSPLATFILE a_hFile);
+bool OsPlatFileClose(OSPLATFILE a_hFile);
+// Appends a_sizeBytes to the file (created when missing): open, one write, close.
+bool OsPlatFileAppend(const char* a_szPath, const void* a_pvData, size_t a_sizeBytes);
+// Creates a new file for writing (the memory report): never replaces an existing file and never
+// follows a symbolic link. Write and close it with the file functions above.
+OSPLATFILE OsPlatFileCreateNew(const char* a_szPath);
+enum EOSPLATREAD : int32_t
+{
+    OS_PLATREAD_DONE = 0,
+    OS_PLATREAD_NOFILE = 1, // missing, not openable, held exclusively, or not a regular file
+    OS_PLATREAD_FAILED = 2  // opened, but a read failed
+};
+// Reads a regular file from its start: at most a_sizeDst bytes into a_pvDst, *a_psizeRead the
+// count. Never waits on a pipe or device, never takes more than the buffer holds.
+EOSPLATREAD OsPlatFileReadRegular(const char* a_szPath, void* a_pvDst, size_t a_sizeDst,
+                                  size_t* a_psizeRead);
+// Writes the whole text to the standard error stream.
+bool OsPlatStderrWrite(const char* a_szText, size_t a_sizeBytes);

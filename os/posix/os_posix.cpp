@@ -1,0 +1,73 @@
+// The system-call table of the POSIX layer.
+#include <cstdlib>
+#include <cstring>
+#include <sys/file.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include "os_plat.h"
+#include "os_posix.h"
+
+namespace
+{
+
+int OsPosixOpen(const char* a_szPath, int a_iFlags, mode_t a_mode)
+{
+    return ::open(a_szPath, a_iFlags | O_CLOEXEC, a_mode);
+}
+
+const OsPosixSys c_osposixsysDefault = {
+    OsPosixOpen, ::read,           ::write,  ::close, ::fsync,    ::ftruncate,
+    ::flock,     ::fstat,          ::stat,   ::lstat, ::readlink, ::mkdir,
+    ::rmdir,     ::pthread_create, ::calloc, ::mmap,  ::munmap,   ::mprotect};
+
+} // namespace
+
+OsPosixSys g_osposixsys = c_osposixsysDefault;
+
+void OsPosixSysReset()
+{
+    g_osposixsys = c_osposixsysDefault;
+}
+
+void OsPosixCloseKeepError(int a_fd)
+{
+    const int iError = errno;
+    g_osposixsys.pfnClose(a_fd);
+    errno = iError;
+}
+
+bool OsPosixProcRead(const char* a_szFile, char* a_szDst, size_t a_sizeDst)
+{
+    size_t sizeRead = 0;
+    a_szDst[0] = '\0';
+    if (OsPlatFileReadRegular(a_szFile, a_szDst, a_sizeDst - 1, &sizeRead) != OS_PLATREAD_DONE)
+    {
+        return false;
+    }
+    a_szDst[sizeRead] = '\0';
+    return true;
+}
+
+const char* OsPosixProcField(const char* a_szText, const char* a_szKey)
+{
+    const size_t sizeKey = std::strlen(a_szKey);
+    for (const char* pszLine = a_szText; pszLine != nullptr && *pszLine != '\0';)
+    {
+        if (std::strncmp(pszLine, a_szKey, sizeKey) == 0)
+        {
+            const char* psz = pszLine + sizeKey;
+            while (*psz == ' ' || *psz == '\t')
+            {
+                ++psz;
+            }
+            if (*psz == ':')
+            {
+                return psz + 1;
+            }
+        }
+        pszLine = std::strchr(pszLine, '\n');
+        pszLine = pszLine == nullptr ? nullptr : pszLine + 1;
+    }
+    return nullptr;
+}
