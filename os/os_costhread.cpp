@@ -6,13 +6,12 @@
 #include "os_coslog.h"
 #include "os_cosmem.h"
 #include "os_cossync.h"
+#include "os_costhreadimpl.h"
 #include "os_plat.h"
 
 namespace
 {
 
-constexpr int32_t OS_THREAD_START_LIMIT_MS = 5000;
-constexpr int32_t OS_THREAD_STOP_LIMIT_MS = 70000;
 constexpr int32_t OS_THREAD_WAIT_FOREVER_MS = 999999999;
 constexpr int32_t OS_THREAD_POLL_MS = 10;
 
@@ -20,6 +19,9 @@ constexpr int32_t OS_THREAD_POLL_MS = 10;
 std::atomic<uint64_t> s_u64DefaultAffinity{0};
 
 } // namespace
+
+std::atomic<int32_t> s_lThreadStartLimitMs{5000};
+std::atomic<int32_t> s_lThreadStopLimitMs{70000};
 
 // The child process started by Spawn: handles and ids as the system reports them.
 struct OsThreadProcessInformation
@@ -105,7 +107,7 @@ bool OsThreadAskToStop(OsThreadPod& a_pod, OsPlatThread* a_hThread)
         a_pod.m_eRequest = OS_THREADREQUEST_STOP;
         OsPlatEventSet(a_pod.m_hEvent.load());
     }
-    if (OsThreadAwaitEnd(a_hThread, OS_THREAD_STOP_LIMIT_MS))
+    if (OsThreadAwaitEnd(a_hThread, s_lThreadStopLimitMs.load()))
     {
         return true;
     }
@@ -241,7 +243,7 @@ EOSSTS OsThreadAwaitRunning(COsThread* a_posthread, const char* a_szName)
             break;
         }
         const int64_t i64Waited = OsPlatMonotonicMs() - i64Start;
-        if (i64Waited >= OS_THREAD_START_LIMIT_MS)
+        if (i64Waited >= s_lThreadStartLimitMs.load())
         {
             OSLOG(OS_LOGFLAG_ERROR, "thr>>> pthread_create failed...%d",
                   static_cast<int>(i64Waited));
