@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 
 #include <array>
 #include <atomic>
@@ -623,6 +624,35 @@ int OpenProbing(const char* a_szPath, int a_iFlags, mode_t a_mode)
 }
 
 } // namespace
+
+TEST(MemFailure, RefusedProtectionAndReleaseOfPagesAreReported)
+{
+    MemRun run;
+    OsTestSysGuard sysguard;
+    const uint32_t u32Page = OsPlatMemPageSize();
+    char* pch = static_cast<char*>(run.Alloc(100, OS_LOGFLAG_VIRTUAL));
+    ASSERT_NE(nullptr, pch);
+
+    g_osposixsys.pfnMprotect = [](void*, size_t, int) -> int
+    {
+        errno = EACCES;
+        return -1;
+    };
+    EXPECT_EQ(OS_STS_FAIL, run.m_osmem.SetAccess(pch, OS_MEM_ACCESS_READONLY));
+    EXPECT_TRUE(run.m_log.Contains("mem>>> VirtualProtect failed...")) << run.m_log.Text();
+    pch[0] = 1; // still writable
+
+    g_osposixsys.pfnMunmap = [](void*, size_t) -> int
+    {
+        errno = EINVAL;
+        return -1;
+    };
+    run.Free(pch, OS_LOGFLAG_VIRTUAL);
+    EXPECT_TRUE(run.m_log.Contains("mem>>> VirtualFree failed..." + Ptr(pch))) << run.m_log.Text();
+    OsPosixSysReset();
+    EXPECT_EQ(1, pch[0]) << "the pages stay mapped when their release fails";
+    ::munmap(pch, u32Page);
+}
 
 TEST(MemFailure, AFailedAllocationDumpsTheTableAndWritesTheReportUnlocked)
 {
