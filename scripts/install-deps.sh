@@ -3,7 +3,7 @@
 # installed, so a machine that has them all needs no network. Pass --bench to add the peers the
 # benchmarks compare with.
 set -euo pipefail
-packages=(g++ clang cmake ninja-build libgtest-dev libgmock-dev)
+packages=(g++ clang libclang-rt-dev cmake ninja-build libgtest-dev libgmock-dev)
 if [ "${1:-}" = "--bench" ]; then
   packages+=(libbenchmark-dev libspdlog-dev libicu-dev)
 fi
