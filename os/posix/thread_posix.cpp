@@ -32,7 +32,8 @@ bool OsPlatThreadIdExists(uint64_t a_u64ThreadId)
     // Only a definite "no such entry" means the thread is gone; when /proc can not answer, the
     // thread is taken to exist, so its resources are never handed to another.
     struct stat st;
-    return g_osposixsys.pfnStat(szPath, &st) == 0 || errno != ENOENT;
+    const bool bFound = OsPosixResult(g_osposixsys.pfnStat(szPath, &st) == 0);
+    return bFound || errno != ENOENT;
 }
 // One record per thread started here. Two references: the creator's handle and the thread
 // itself; whichever lets go last frees it, so a detached thread never writes into freed memory.
