@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -558,6 +559,156 @@ TEST(LocaleCopy, CapacityOfEachConversion)
         {
             EXPECT_TRUE(log.Contains(capcase.szMessage)) << capcase.szName << "\n" << log.Text();
         }
+    }
+}
+
+namespace
+{
+
+// The lines the locale module logged in a piece of log text, each as its level column and its
+// message ("VA text"); lines of other modules are left out.
+std::vector<std::string> LocaleLines(const std::string& a_strText)
+{
+    std::vector<std::string> vstr;
+    std::istringstream issText(a_strText);
+    std::string strLine;
+    while (std::getline(issText, strLine))
+    {
+        std::istringstream issLine(strLine);
+        std::string astrColumn[8];
+        for (std::string& strColumn : astrColumn)
+        {
+            issLine >> strColumn;
+        }
+        if (astrColumn[2] != "os_coslocale")
+        {
+            continue;
+        }
+        std::string strMessage;
+        issLine.get();
+        std::getline(issLine, strMessage, '\r');
+        vstr.push_back(astrColumn[7] + " " + strMessage);
+    }
+    return vstr;
+}
+
+// How one conversion is called: into a destination of a_u32Size elements (bytes for
+// CopyUnicodeFromMultibyte), or a null one, from "abc" or a null source.
+typedef std::function<int32_t(const COsLocale&, void* a_pvDst, uint32_t a_u32Size, bool a_bSrc)>
+    CopyCall;
+
+struct CopyMessageCase
+{
+    const char* szName;
+    const char* szDstNull; // the line for a null destination
+    const char* szSrcNull; // the line for a null source
+    const char* szFailed;  // the line when "abc" does not fit; null: no line
+    CopyCall fnCopy;
+};
+
+} // namespace
+
+// Each conversion's messages, exactly: level, text and module, one line per failure.
+TEST(LocaleCopy, FailureMessagesOfEachConversion)
+{
+    const CopyMessageCase c_acase[] = {
+        {"CopyStringFromUtf8", "VA a_wszDst is null...", "VA a_szSrc is null...",
+         "VA CopyStringFromUtf8 failed <abc>",
+         [](const COsLocale&, void* a_pv, uint32_t a_u32, bool a_bSrc)
+         {
+             return COsLocale::CopyStringFromUtf8(static_cast<char16_t*>(a_pv), a_u32,
+                                                  a_bSrc ? "abc" : nullptr);
+         }},
+        {"CopyUtf8FromString", "VA a_szDst is null...", "VA a_wszSrc is null...",
+         "VA WideCharToMultiByte failed...",
+         [](const COsLocale&, void* a_pv, uint32_t a_u32, bool a_bSrc)
+         {
+             return COsLocale::CopyUtf8FromString(static_cast<char*>(a_pv), a_u32,
+                                                  a_bSrc ? u"abc" : nullptr, -1);
+         }},
+        {"CopyUnicodeFromString", "VE a_wszDst is null...", "VE a_szSrc is null...",
+         "VE CopyUnicodeFromString failed <abc>",
+         [](const COsLocale& a_oslocale, void* a_pv, uint32_t a_u32, bool a_bSrc)
+         {
+             return a_oslocale.CopyUnicodeFromString(static_cast<char16_t*>(a_pv), a_u32,
+                                                     a_bSrc ? "abc" : nullptr);
+         }},
+        {"CopyStringFromUnicode", "VE a_szDst is null...", "VE a_wszSrc is null...",
+         "VE CopyStringFromUnicode failed <abc>",
+         [](const COsLocale& a_oslocale, void* a_pv, uint32_t a_u32, bool a_bSrc)
+         {
+             return a_oslocale.CopyStringFromUnicode(static_cast<char*>(a_pv), a_u32,
+                                                     a_bSrc ? u"abc" : nullptr);
+         }},
+        {"CopyUnicodeFromMultibyte", "VA a_wszDst is null...", "VA a_szSrc is null...",
+         "VA CopyUnicodeFromMultibyte failed <abc>",
+         [](const COsLocale& a_oslocale, void* a_pv, uint32_t a_u32, bool a_bSrc)
+         {
+             return a_oslocale.CopyUnicodeFromMultibyte(static_cast<char16_t*>(a_pv), a_u32 * 2,
+                                                        a_bSrc ? "abc" : nullptr);
+         }},
+        {"CopyMultibyteFromUnicode", "VA a_szDst is null...", "VA a_wszSrc is null...",
+         "VA CopyMultibyteFromUnicode failed <abc>",
+         [](const COsLocale& a_oslocale, void* a_pv, uint32_t a_u32, bool a_bSrc)
+         {
+             return a_oslocale.CopyMultibyteFromUnicode(static_cast<char*>(a_pv), a_u32,
+                                                        a_bSrc ? u"abc" : nullptr);
+         }},
+        {"CopyUtf8FromMultibyte", "VA a_szDst is null...", "VA a_szSrc is null...",
+         "VA WideCharToMultiByte overflow...<abc>",
+         [](const COsLocale& a_oslocale, void* a_pv, uint32_t a_u32, bool a_bSrc)
+         {
+             return a_oslocale.CopyUtf8FromMultibyte(static_cast<char*>(a_pv), a_u32,
+                                                     a_bSrc ? "abc" : nullptr);
+         }},
+        {"CopyMultibyteFromUtf8", "VA a_szDst is null...", "VA a_szSrc is null...",
+         "VA MultiByteToWideChar overflow...<abc>",
+         [](const COsLocale& a_oslocale, void* a_pv, uint32_t a_u32, bool a_bSrc)
+         {
+             return a_oslocale.CopyMultibyteFromUtf8(static_cast<char*>(a_pv), a_u32,
+                                                     a_bSrc ? "abc" : nullptr);
+         }},
+        // A source that does not fit is reported by the bounded copy, not here.
+        {"CopyMultibyteFromString", "VA a_szDst is null...", "VA a_szSrc is null...", nullptr,
+         [](const COsLocale&, void* a_pv, uint32_t a_u32, bool a_bSrc)
+         {
+             return COsLocale::CopyMultibyteFromString(static_cast<char*>(a_pv), a_u32,
+                                                       a_bSrc ? "abc" : nullptr);
+         }},
+    };
+    COsLocale oslocale;
+    OsTestLog log;
+    // The log's header lines go out with the first message.
+    OSLOG(OS_LOGFLAG_ERROR, "%s", "start");
+    for (const CopyMessageCase& msgcase : c_acase)
+    {
+        // Room for two elements of either width; an emptied destination starts with a 0 byte.
+        char16_t awch[8];
+        const char* pchFirst = reinterpret_cast<const char*>(awch);
+        std::memset(awch, '#', sizeof(awch));
+        size_t sizeSeen = log.Text().size();
+        auto fnNewLines = [&]()
+        {
+            const std::string strText = log.Text();
+            const std::vector<std::string> vstr = LocaleLines(strText.substr(sizeSeen));
+            sizeSeen = strText.size();
+            return vstr;
+        };
+
+        EXPECT_EQ(0, msgcase.fnCopy(oslocale, nullptr, 2, true)) << msgcase.szName;
+        EXPECT_EQ(std::vector<std::string>{msgcase.szDstNull}, fnNewLines()) << msgcase.szName;
+
+        EXPECT_EQ(0, msgcase.fnCopy(oslocale, awch, 2, false)) << msgcase.szName;
+        EXPECT_EQ('\0', *pchFirst) << msgcase.szName;
+        EXPECT_EQ(std::vector<std::string>{msgcase.szSrcNull}, fnNewLines()) << msgcase.szName;
+
+        std::memset(awch, '#', sizeof(awch));
+        EXPECT_EQ(0, msgcase.fnCopy(oslocale, awch, 2, true)) << msgcase.szName;
+        EXPECT_EQ('\0', *pchFirst) << msgcase.szName;
+        const std::vector<std::string> vstrFailed =
+            msgcase.szFailed == nullptr ? std::vector<std::string>()
+                                        : std::vector<std::string>{msgcase.szFailed};
+        EXPECT_EQ(vstrFailed, fnNewLines()) << msgcase.szName;
     }
 }
 

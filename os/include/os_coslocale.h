@@ -77,6 +77,9 @@ public:
     int32_t GetCodePage() const;
     const char* GetTwainCapLanguage() const;
 
+    // These three lookups start at row 2 on purpose: rows 0 and 1 stand for automatic detection
+    // and their fields are empty (no name, TWAIN name "0", identifier 0), which must not turn an
+    // empty name, "0" or identifier 0 into "automatic".
     // First language row whose full name (L_ll_ccc) equals the text ignoring case; 0 if none.
     EOSLANGUAGE GetLanguageFromName(const char* a_szName) const;
     // First language row with exactly this TWAIN constant name; 0 if none.
