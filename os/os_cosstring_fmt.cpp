@@ -93,7 +93,7 @@ enum EOSFMTLEN : uint8_t
     OS_FMTLEN_IPTR
 };
 
-struct OsFmtSpec
+struct OsFmtConversion
 {
     uint32_t u32Flags;
     int32_t lWidth;     // 0 when none
@@ -162,8 +162,8 @@ const char s_szFmtUpper[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 
 // One integer conversion with the C rules for sign, prefix, precision and padding.
 template <typename CharT>
-bool OsFmtInteger(OsFmtOut<CharT>& a_out, const OsFmtSpec& a_spec, uint64_t a_u64Magnitude,
-                  bool a_bNegative)
+bool OsFmtInteger(OsFmtOut<CharT>& a_out, const OsFmtConversion& a_conversion,
+                  uint64_t a_u64Magnitude, bool a_bNegative)
 {
     char szDigits[24]; // 22 octal digits hold 64 bits
     char* pszEnd = szDigits + sizeof(szDigits);
@@ -171,7 +171,7 @@ bool OsFmtInteger(OsFmtOut<CharT>& a_out, const OsFmtSpec& a_spec, uint64_t a_u6
     const char* pszAlphabet = s_szFmtLower;
     char szPrefix[2] = {0, 0};
     size_t sizePrefix = 0;
-    switch (a_spec.chConversion)
+    switch (a_conversion.chConversion)
     {
     case 'x':
         u32Radix = 16;
@@ -187,49 +187,50 @@ bool OsFmtInteger(OsFmtOut<CharT>& a_out, const OsFmtSpec& a_spec, uint64_t a_u6
         break;
     }
     char* pszDigits = OsFmtDigits(a_u64Magnitude, u32Radix, pszAlphabet, pszEnd);
-    if (a_spec.lPrecision == 0 && a_u64Magnitude == 0)
+    if (a_conversion.lPrecision == 0 && a_u64Magnitude == 0)
     {
         pszDigits = pszEnd; // an explicit zero precision prints no digit for zero
     }
     const size_t sizeDigits = static_cast<size_t>(pszEnd - pszDigits);
-    size_t sizeZeros = a_spec.lPrecision > 0 && static_cast<size_t>(a_spec.lPrecision) > sizeDigits
-                           ? static_cast<size_t>(a_spec.lPrecision) - sizeDigits
-                           : 0;
-    if (a_spec.chConversion == 'd' || a_spec.chConversion == 'i')
+    size_t sizeZeros =
+        a_conversion.lPrecision > 0 && static_cast<size_t>(a_conversion.lPrecision) > sizeDigits
+            ? static_cast<size_t>(a_conversion.lPrecision) - sizeDigits
+            : 0;
+    if (a_conversion.chConversion == 'd' || a_conversion.chConversion == 'i')
     {
         if (a_bNegative)
         {
             szPrefix[sizePrefix++] = '-';
         }
-        else if (a_spec.u32Flags & OS_FMT_PLUS)
+        else if (a_conversion.u32Flags & OS_FMT_PLUS)
         {
             szPrefix[sizePrefix++] = '+';
         }
-        else if (a_spec.u32Flags & OS_FMT_SPACE)
+        else if (a_conversion.u32Flags & OS_FMT_SPACE)
         {
             szPrefix[sizePrefix++] = ' ';
         }
     }
-    else if ((a_spec.u32Flags & OS_FMT_ALT) && u32Radix == 16 && a_u64Magnitude != 0)
+    else if ((a_conversion.u32Flags & OS_FMT_ALT) && u32Radix == 16 && a_u64Magnitude != 0)
     {
         szPrefix[sizePrefix++] = '0';
-        szPrefix[sizePrefix++] = a_spec.chConversion;
+        szPrefix[sizePrefix++] = a_conversion.chConversion;
     }
-    else if ((a_spec.u32Flags & OS_FMT_ALT) && u32Radix == 8 && sizeZeros == 0 &&
+    else if ((a_conversion.u32Flags & OS_FMT_ALT) && u32Radix == 8 && sizeZeros == 0 &&
              (sizeDigits == 0 || *pszDigits != '0'))
     {
         sizeZeros = 1; // the alternative octal form starts with 0
     }
     size_t sizeTotal = sizePrefix + sizeZeros + sizeDigits;
-    const size_t sizeWidth = static_cast<size_t>(a_spec.lWidth);
-    if ((a_spec.u32Flags & (OS_FMT_ZERO | OS_FMT_LEFT)) == OS_FMT_ZERO && a_spec.lPrecision < 0 &&
-        sizeWidth > sizeTotal)
+    const size_t sizeWidth = static_cast<size_t>(a_conversion.lWidth);
+    if ((a_conversion.u32Flags & (OS_FMT_ZERO | OS_FMT_LEFT)) == OS_FMT_ZERO &&
+        a_conversion.lPrecision < 0 && sizeWidth > sizeTotal)
     {
         sizeZeros += sizeWidth - sizeTotal;
         sizeTotal = sizeWidth;
     }
     const size_t sizePad = sizeWidth > sizeTotal ? sizeWidth - sizeTotal : 0;
-    const bool bLeft = (a_spec.u32Flags & OS_FMT_LEFT) != 0;
+    const bool bLeft = (a_conversion.u32Flags & OS_FMT_LEFT) != 0;
     return (bLeft || a_out.Fill(' ', sizePad)) && a_out.Ascii(szPrefix, sizePrefix) &&
            a_out.Fill('0', sizeZeros) && a_out.Ascii(pszDigits, sizeDigits) &&
            (!bLeft || a_out.Fill(' ', sizePad));
@@ -344,11 +345,11 @@ inline uint32_t OsFmtPut(uint32_t a_u32Code, char16_t* a_pwsz)
 // never inside a character) and padded to the width. A text of the output's own width is
 // copied as it is; the other width is converted between UTF-8 and UTF-16.
 template <typename CharT, typename SrcT>
-bool OsFmtText(OsFmtOut<CharT>& a_out, const OsFmtSpec& a_spec, const SrcT* a_pSrc,
+bool OsFmtText(OsFmtOut<CharT>& a_out, const OsFmtConversion& a_conversion, const SrcT* a_pSrc,
                size_t a_sizeSrc)
 {
     const size_t sizeLimit =
-        a_spec.lPrecision < 0 ? SIZE_MAX : static_cast<size_t>(a_spec.lPrecision);
+        a_conversion.lPrecision < 0 ? SIZE_MAX : static_cast<size_t>(a_conversion.lPrecision);
     size_t sizeOut = 0;
     size_t sizeUsed = 0;
     if constexpr (sizeof(CharT) == sizeof(SrcT))
@@ -370,9 +371,9 @@ bool OsFmtText(OsFmtOut<CharT>& a_out, const OsFmtSpec& a_spec, const SrcT* a_pS
             sizeUsed += u32Used;
         }
     }
-    const size_t sizeWidth = static_cast<size_t>(a_spec.lWidth);
+    const size_t sizeWidth = static_cast<size_t>(a_conversion.lWidth);
     const size_t sizePad = sizeWidth > sizeOut ? sizeWidth - sizeOut : 0;
-    const bool bLeft = (a_spec.u32Flags & OS_FMT_LEFT) != 0;
+    const bool bLeft = (a_conversion.u32Flags & OS_FMT_LEFT) != 0;
     if (!bLeft && !a_out.Fill(' ', sizePad))
     {
         return false;
@@ -400,23 +401,23 @@ bool OsFmtText(OsFmtOut<CharT>& a_out, const OsFmtSpec& a_spec, const SrcT* a_pS
 }
 
 template <typename CharT, typename SrcT>
-bool OsFmtString(OsFmtOut<CharT>& a_out, const OsFmtSpec& a_spec, const SrcT* a_pSrc)
+bool OsFmtString(OsFmtOut<CharT>& a_out, const OsFmtConversion& a_conversion, const SrcT* a_pSrc)
 {
     if (a_pSrc == nullptr)
     {
         static const char s_szNull[] = "(null)";
-        return OsFmtText(a_out, a_spec, s_szNull, sizeof(s_szNull) - 1);
+        return OsFmtText(a_out, a_conversion, s_szNull, sizeof(s_szNull) - 1);
     }
-    if (a_spec.lPrecision < 0)
+    if (a_conversion.lPrecision < 0)
     {
-        return OsFmtText(a_out, a_spec, a_pSrc, OsStrLength(a_pSrc));
+        return OsFmtText(a_out, a_conversion, a_pSrc, OsStrLength(a_pSrc));
     }
     // A precision bounds the read of a text of the output's width; a converted text may need
     // more source elements than output elements, so it is read to its terminator.
     const size_t sizeSrc = sizeof(CharT) == sizeof(SrcT)
-                               ? OsStrNLen(a_pSrc, static_cast<size_t>(a_spec.lPrecision))
+                               ? OsStrNLen(a_pSrc, static_cast<size_t>(a_conversion.lPrecision))
                                : OsStrLength(a_pSrc);
-    return OsFmtText(a_out, a_spec, a_pSrc, sizeSrc);
+    return OsFmtText(a_out, a_conversion, a_pSrc, sizeSrc);
 }
 
 // Floating point goes to the C library one conversion at a time; the format handed over is
@@ -424,7 +425,7 @@ bool OsFmtString(OsFmtOut<CharT>& a_out, const OsFmtSpec& a_spec, const SrcT* a_
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
 template <typename CharT>
-bool OsFmtFloat(OsFmtOut<CharT>& a_out, const OsFmtSpec& a_spec, va_list* a_pva)
+bool OsFmtFloat(OsFmtOut<CharT>& a_out, const OsFmtConversion& a_conversion, va_list* a_pva)
 {
     char szFormat[48];
     char* psz = szFormat;
@@ -432,34 +433,34 @@ bool OsFmtFloat(OsFmtOut<CharT>& a_out, const OsFmtSpec& a_spec, va_list* a_pva)
     static const char s_szFlags[] = "-+ #0";
     for (uint32_t u32 = 0; u32 < 5; ++u32)
     {
-        if (a_spec.u32Flags & (1u << u32))
+        if (a_conversion.u32Flags & (1u << u32))
         {
             *psz++ = s_szFlags[u32];
         }
     }
     char szNumber[16];
     char* pszNumberEnd = szNumber + sizeof(szNumber);
-    if (a_spec.lWidth > 0)
+    if (a_conversion.lWidth > 0)
     {
         const char* pszWidth =
-            OsFmtDigits(static_cast<uint64_t>(a_spec.lWidth), 10, s_szFmtLower, pszNumberEnd);
+            OsFmtDigits(static_cast<uint64_t>(a_conversion.lWidth), 10, s_szFmtLower, pszNumberEnd);
         std::memcpy(psz, pszWidth, static_cast<size_t>(pszNumberEnd - pszWidth));
         psz += pszNumberEnd - pszWidth;
     }
-    if (a_spec.lPrecision >= 0)
+    if (a_conversion.lPrecision >= 0)
     {
         *psz++ = '.';
-        const char* pszPrecision =
-            OsFmtDigits(static_cast<uint64_t>(a_spec.lPrecision), 10, s_szFmtLower, pszNumberEnd);
+        const char* pszPrecision = OsFmtDigits(static_cast<uint64_t>(a_conversion.lPrecision), 10,
+                                               s_szFmtLower, pszNumberEnd);
         std::memcpy(psz, pszPrecision, static_cast<size_t>(pszNumberEnd - pszPrecision));
         psz += pszNumberEnd - pszPrecision;
     }
-    const bool bLong = a_spec.eosfmtlen == OS_FMTLEN_LONGDOUBLE;
+    const bool bLong = a_conversion.eosfmtlen == OS_FMTLEN_LONGDOUBLE;
     if (bLong)
     {
         *psz++ = 'L';
     }
-    *psz++ = a_spec.chConversion;
+    *psz++ = a_conversion.chConversion;
     *psz = '\0';
 
     char szLocal[512];
@@ -511,13 +512,14 @@ template <typename CharT> bool OsFmtNumber(const CharT** a_pp, int32_t* a_plValu
 
 // Parses flags, width, precision, length and conversion after a '%'. '*' takes its number from
 // the arguments; a negative width means left alignment, a negative precision none.
-template <typename CharT> bool OsFmtParse(const CharT** a_pp, OsFmtSpec* a_pspec, va_list* a_pva)
+template <typename CharT>
+bool OsFmtParse(const CharT** a_pp, OsFmtConversion* a_pconversion, va_list* a_pva)
 {
     const CharT* p = *a_pp;
-    a_pspec->u32Flags = 0;
-    a_pspec->lWidth = 0;
-    a_pspec->lPrecision = -1;
-    a_pspec->eosfmtlen = OS_FMTLEN_NONE;
+    a_pconversion->u32Flags = 0;
+    a_pconversion->lWidth = 0;
+    a_pconversion->lPrecision = -1;
+    a_pconversion->eosfmtlen = OS_FMTLEN_NONE;
     for (;; ++p)
     {
         uint32_t u32Flag;
@@ -546,7 +548,7 @@ template <typename CharT> bool OsFmtParse(const CharT** a_pp, OsFmtSpec* a_pspec
         {
             break;
         }
-        a_pspec->u32Flags |= u32Flag;
+        a_pconversion->u32Flags |= u32Flag;
     }
     if (*p == '*')
     {
@@ -558,11 +560,11 @@ template <typename CharT> bool OsFmtParse(const CharT** a_pp, OsFmtSpec* a_pspec
         }
         if (iWidth < 0)
         {
-            a_pspec->u32Flags |= OS_FMT_LEFT;
+            a_pconversion->u32Flags |= OS_FMT_LEFT;
         }
-        a_pspec->lWidth = iWidth < 0 ? -iWidth : iWidth;
+        a_pconversion->lWidth = iWidth < 0 ? -iWidth : iWidth;
     }
-    else if (!OsFmtNumber(&p, &a_pspec->lWidth))
+    else if (!OsFmtNumber(&p, &a_pconversion->lWidth))
     {
         return false;
     }
@@ -577,9 +579,9 @@ template <typename CharT> bool OsFmtParse(const CharT** a_pp, OsFmtSpec* a_pspec
             {
                 return false;
             }
-            a_pspec->lPrecision = iPrecision < 0 ? -1 : iPrecision;
+            a_pconversion->lPrecision = iPrecision < 0 ? -1 : iPrecision;
         }
-        else if (!OsFmtNumber(&p, &a_pspec->lPrecision))
+        else if (!OsFmtNumber(&p, &a_pconversion->lPrecision))
         {
             return false;
         }
@@ -588,45 +590,45 @@ template <typename CharT> bool OsFmtParse(const CharT** a_pp, OsFmtSpec* a_pspec
     {
     case 'h':
         ++p;
-        a_pspec->eosfmtlen = *p == 'h' ? OS_FMTLEN_HH : OS_FMTLEN_H;
+        a_pconversion->eosfmtlen = *p == 'h' ? OS_FMTLEN_HH : OS_FMTLEN_H;
         p += *p == 'h' ? 1 : 0;
         break;
     case 'l':
         ++p;
-        a_pspec->eosfmtlen = *p == 'l' ? OS_FMTLEN_LL : OS_FMTLEN_L;
+        a_pconversion->eosfmtlen = *p == 'l' ? OS_FMTLEN_LL : OS_FMTLEN_L;
         p += *p == 'l' ? 1 : 0;
         break;
     case 'z':
         ++p;
-        a_pspec->eosfmtlen = OS_FMTLEN_Z;
+        a_pconversion->eosfmtlen = OS_FMTLEN_Z;
         break;
     case 'j':
         ++p;
-        a_pspec->eosfmtlen = OS_FMTLEN_J;
+        a_pconversion->eosfmtlen = OS_FMTLEN_J;
         break;
     case 't':
         ++p;
-        a_pspec->eosfmtlen = OS_FMTLEN_T;
+        a_pconversion->eosfmtlen = OS_FMTLEN_T;
         break;
     case 'L':
         ++p;
-        a_pspec->eosfmtlen = OS_FMTLEN_LONGDOUBLE;
+        a_pconversion->eosfmtlen = OS_FMTLEN_LONGDOUBLE;
         break;
     case 'I':
         ++p;
         if (p[0] == '6' && p[1] == '4')
         {
             p += 2;
-            a_pspec->eosfmtlen = OS_FMTLEN_I64;
+            a_pconversion->eosfmtlen = OS_FMTLEN_I64;
         }
         else if (p[0] == '3' && p[1] == '2')
         {
             p += 2;
-            a_pspec->eosfmtlen = OS_FMTLEN_I32;
+            a_pconversion->eosfmtlen = OS_FMTLEN_I32;
         }
         else
         {
-            a_pspec->eosfmtlen = OS_FMTLEN_IPTR;
+            a_pconversion->eosfmtlen = OS_FMTLEN_IPTR;
         }
         break;
     default:
@@ -637,7 +639,7 @@ template <typename CharT> bool OsFmtParse(const CharT** a_pp, OsFmtSpec* a_pspec
     {
         return false; // the format ends inside the conversion, or names no conversion
     }
-    a_pspec->chConversion = static_cast<char>(u32Conversion);
+    a_pconversion->chConversion = static_cast<char>(u32Conversion);
     *a_pp = p + 1;
     return true;
 }
@@ -645,10 +647,10 @@ template <typename CharT> bool OsFmtParse(const CharT** a_pp, OsFmtSpec* a_pspec
 // Text and character arguments: which ones are wide depends on the width of the format.
 // Narrow format: %s %hs %hc %c narrow; %S %ls %lc %C wide. Wide format: %s %ls %c %lc wide;
 // %S %hs %hc %C narrow (%lS and %lC wide).
-template <typename CharT> bool OsFmtWideArgument(const OsFmtSpec& a_spec)
+template <typename CharT> bool OsFmtWideArgument(const OsFmtConversion& a_conversion)
 {
-    const bool bLower = a_spec.chConversion == 's' || a_spec.chConversion == 'c';
-    const EOSFMTLEN eosfmtlen = a_spec.eosfmtlen;
+    const bool bLower = a_conversion.chConversion == 's' || a_conversion.chConversion == 'c';
+    const EOSFMTLEN eosfmtlen = a_conversion.eosfmtlen;
     if constexpr (sizeof(CharT) == 1)
     {
         return bLower ? eosfmtlen == OS_FMTLEN_L : eosfmtlen != OS_FMTLEN_H;
@@ -660,57 +662,58 @@ template <typename CharT> bool OsFmtWideArgument(const OsFmtSpec& a_spec)
 }
 
 template <typename CharT>
-bool OsFmtCharacter(OsFmtOut<CharT>& a_out, OsFmtSpec a_spec, va_list* a_pva)
+bool OsFmtCharacter(OsFmtOut<CharT>& a_out, OsFmtConversion a_conversion, va_list* a_pva)
 {
     const int iChar = va_arg(*a_pva, int);
-    a_spec.lPrecision = -1;
-    if (OsFmtWideArgument<CharT>(a_spec))
+    a_conversion.lPrecision = -1;
+    if (OsFmtWideArgument<CharT>(a_conversion))
     {
         const char16_t wch = static_cast<char16_t>(iChar);
-        return OsFmtText(a_out, a_spec, &wch, 1);
+        return OsFmtText(a_out, a_conversion, &wch, 1);
     }
     const char ch = static_cast<char>(iChar);
-    return OsFmtText(a_out, a_spec, &ch, 1);
+    return OsFmtText(a_out, a_conversion, &ch, 1);
 }
 
 template <typename CharT>
-bool OsFmtConvert(OsFmtOut<CharT>& a_out, const OsFmtSpec& a_spec, va_list* a_pva)
+bool OsFmtConvert(OsFmtOut<CharT>& a_out, const OsFmtConversion& a_conversion, va_list* a_pva)
 {
-    switch (a_spec.chConversion)
+    switch (a_conversion.chConversion)
     {
     case 'd':
     case 'i':
     {
-        const int64_t i64Value = OsFmtArgSigned(a_spec.eosfmtlen, a_pva);
+        const int64_t i64Value = OsFmtArgSigned(a_conversion.eosfmtlen, a_pva);
         const uint64_t u64Magnitude =
             i64Value < 0 ? 0 - static_cast<uint64_t>(i64Value) : static_cast<uint64_t>(i64Value);
-        return OsFmtInteger(a_out, a_spec, u64Magnitude, i64Value < 0);
+        return OsFmtInteger(a_out, a_conversion, u64Magnitude, i64Value < 0);
     }
     case 'u':
     case 'x':
     case 'X':
     case 'o':
-        return OsFmtInteger(a_out, a_spec, OsFmtArgUnsigned(a_spec.eosfmtlen, a_pva), false);
+        return OsFmtInteger(a_out, a_conversion, OsFmtArgUnsigned(a_conversion.eosfmtlen, a_pva),
+                            false);
     case 'p':
     {
         // Upper-case hexadecimal, zero-padded to the pointer's width, no prefix.
-        OsFmtSpec fmtspec = a_spec;
-        fmtspec.chConversion = 'X';
-        fmtspec.u32Flags &= OS_FMT_LEFT;
-        fmtspec.lPrecision = static_cast<int32_t>(2 * sizeof(void*));
-        return OsFmtInteger(a_out, fmtspec, reinterpret_cast<uintptr_t>(va_arg(*a_pva, void*)),
-                            false);
+        OsFmtConversion fmtconversion = a_conversion;
+        fmtconversion.chConversion = 'X';
+        fmtconversion.u32Flags &= OS_FMT_LEFT;
+        fmtconversion.lPrecision = static_cast<int32_t>(2 * sizeof(void*));
+        return OsFmtInteger(a_out, fmtconversion,
+                            reinterpret_cast<uintptr_t>(va_arg(*a_pva, void*)), false);
     }
     case 'c':
     case 'C':
-        return OsFmtCharacter(a_out, a_spec, a_pva);
+        return OsFmtCharacter(a_out, a_conversion, a_pva);
     case 's':
     case 'S':
-        if (OsFmtWideArgument<CharT>(a_spec))
+        if (OsFmtWideArgument<CharT>(a_conversion))
         {
-            return OsFmtString(a_out, a_spec, va_arg(*a_pva, const char16_t*));
+            return OsFmtString(a_out, a_conversion, va_arg(*a_pva, const char16_t*));
         }
-        return OsFmtString(a_out, a_spec, va_arg(*a_pva, const char*));
+        return OsFmtString(a_out, a_conversion, va_arg(*a_pva, const char*));
     case 'e':
     case 'E':
     case 'f':
@@ -719,7 +722,7 @@ bool OsFmtConvert(OsFmtOut<CharT>& a_out, const OsFmtSpec& a_spec, va_list* a_pv
     case 'G':
     case 'a':
     case 'A':
-        return OsFmtFloat(a_out, a_spec, a_pva);
+        return OsFmtFloat(a_out, a_conversion, a_pva);
     case '%':
         return a_out.Fill('%', 1);
     default:
@@ -764,8 +767,8 @@ int OsFmtFormat(CharT* a_pDst, uint32_t a_u32Size, const CharT* a_pFormat, va_li
             return static_cast<int>(out.u32Pos);
         }
         ++p;
-        OsFmtSpec fmtspec;
-        if (!OsFmtParse(&p, &fmtspec, a_pva) || !OsFmtConvert(out, fmtspec, a_pva))
+        OsFmtConversion fmtconversion;
+        if (!OsFmtParse(&p, &fmtconversion, a_pva) || !OsFmtConvert(out, fmtconversion, a_pva))
         {
             break;
         }
