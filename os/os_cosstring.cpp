@@ -47,6 +47,76 @@ bool OsStrAppend(CharT* a_pDst, uint32_t a_u32Size, const CharT* a_pSrc, size_t 
                      a_sizeCount);
 }
 
+// What a copy or append function does: copy or append, the whole source or up to a count.
+enum EOSSTRCOPY : uint8_t
+{
+    OS_STRCOPY_CPY,
+    OS_STRCOPY_NCPY,
+    OS_STRCOPY_CAT,
+    OS_STRCOPY_NCAT
+};
+
+// The argument checks of a copy or append function; the message names a_szFunction.
+template <typename CharT>
+bool OsStrCopyArgumentsValid(const char* a_szFunction, EOSSTRCOPY a_eosstrcopy, const CharT* a_pDst,
+                             uint32_t a_u32Size, const CharT* a_pSrc, uint32_t a_u32Count)
+{
+    const bool bCounted = a_eosstrcopy == OS_STRCOPY_NCPY || a_eosstrcopy == OS_STRCOPY_NCAT;
+    if (a_pDst != nullptr && a_u32Size != 0 && a_pSrc != nullptr && (!bCounted || a_u32Count != 0))
+    {
+        return true;
+    }
+    if (!bCounted)
+    {
+        OSLOG(OS_LOGFLAG_ASSERT, "%s failed...%p %u %p", a_szFunction,
+              static_cast<const void*>(a_pDst), a_u32Size, static_cast<const void*>(a_pSrc));
+        return false;
+    }
+    if (sizeof(CharT) == 1 && a_eosstrcopy == OS_STRCOPY_NCAT)
+    {
+        // SStrNcat prints the size as a pointer-sized number, as its message always has.
+        OSLOG(OS_LOGFLAG_ASSERT, "%s failed...%p %p %p %u", a_szFunction,
+              static_cast<const void*>(a_pDst),
+              reinterpret_cast<void*>(static_cast<uintptr_t>(a_u32Size)),
+              static_cast<const void*>(a_pSrc), a_u32Count);
+        return false;
+    }
+    OSLOG(OS_LOGFLAG_ASSERT, "%s failed...%p %u %p %u", a_szFunction,
+          static_cast<const void*>(a_pDst), a_u32Size, static_cast<const void*>(a_pSrc),
+          a_u32Count);
+    return false;
+}
+
+// The copy and append functions of both widths. A result that does not fit is logged with the
+// source, naming a_szFunction, and leaves dst empty. a_u32Count is read by the counted jobs only.
+template <typename CharT>
+void OsStrCopyJob(const char* a_szFunction, EOSSTRCOPY a_eosstrcopy, CharT* a_pDst,
+                  uint32_t a_u32Size, const CharT* a_pSrc, uint32_t a_u32Count)
+{
+    if (!OsStrCopyArgumentsValid(a_szFunction, a_eosstrcopy, a_pDst, a_u32Size, a_pSrc, a_u32Count))
+    {
+        return;
+    }
+    const bool bCounted = a_eosstrcopy == OS_STRCOPY_NCPY || a_eosstrcopy == OS_STRCOPY_NCAT;
+    const size_t sizeCount = bCounted ? a_u32Count : SIZE_MAX;
+    const bool bFits = a_eosstrcopy == OS_STRCOPY_CPY || a_eosstrcopy == OS_STRCOPY_NCPY
+                           ? OsStrCopy(a_pDst, a_u32Size, a_pSrc, sizeCount)
+                           : OsStrAppend(a_pDst, a_u32Size, a_pSrc, sizeCount);
+    if (bFits)
+    {
+        return;
+    }
+    if constexpr (sizeof(CharT) == 1)
+    {
+        OSLOG(OS_LOGFLAG_ASSERT, "%s failed...<%s>", a_szFunction, a_pSrc);
+    }
+    else
+    {
+        OSLOGWIDE(OS_LOGFLAG_ASSERT, "%s failed...<%S>", a_szFunction, a_pSrc);
+    }
+    a_pDst[0] = 0;
+}
+
 // Number to text in a radix of 2 to 36, lower-case digits; a minus sign only in radix 10.
 // Returns false when the radix is out of range or the text does not fit.
 bool OsStrFromNumber(uint64_t a_u64Bits, bool a_bNegative, char* a_szDst, uint32_t a_u32Size,
@@ -224,64 +294,22 @@ int32_t OsStrToInt32(const char* a_szText)
 
 void SStrCpy(char* a_szDst, uint32_t a_u32Size, const char* a_szSrc)
 {
-    if (a_szDst == nullptr || a_u32Size == 0 || a_szSrc == nullptr)
-    {
-        OSLOG(OS_LOGFLAG_ASSERT, "SStrCpy failed...%p %u %p", static_cast<void*>(a_szDst),
-              a_u32Size, static_cast<const void*>(a_szSrc));
-        return;
-    }
-    if (!OsStrCopy(a_szDst, a_u32Size, a_szSrc, SIZE_MAX))
-    {
-        OSLOG(OS_LOGFLAG_ASSERT, "SStrCpy failed...<%s>", a_szSrc);
-        a_szDst[0] = '\0';
-    }
+    OsStrCopyJob("SStrCpy", OS_STRCOPY_CPY, a_szDst, a_u32Size, a_szSrc, 0);
 }
 
 void SStrNcpy(char* a_szDst, uint32_t a_u32Size, const char* a_szSrc, uint32_t a_u32Count)
 {
-    if (a_szDst == nullptr || a_u32Size == 0 || a_szSrc == nullptr || a_u32Count == 0)
-    {
-        OSLOG(OS_LOGFLAG_ASSERT, "SStrNcpy failed...%p %u %p %u", static_cast<void*>(a_szDst),
-              a_u32Size, static_cast<const void*>(a_szSrc), a_u32Count);
-        return;
-    }
-    if (!OsStrCopy(a_szDst, a_u32Size, a_szSrc, a_u32Count))
-    {
-        OSLOG(OS_LOGFLAG_ASSERT, "SStrNcpy failed...<%s>", a_szSrc);
-        a_szDst[0] = '\0';
-    }
+    OsStrCopyJob("SStrNcpy", OS_STRCOPY_NCPY, a_szDst, a_u32Size, a_szSrc, a_u32Count);
 }
 
 void SStrCat(char* a_szDst, uint32_t a_u32Size, const char* a_szSrc)
 {
-    if (a_szDst == nullptr || a_u32Size == 0 || a_szSrc == nullptr)
-    {
-        OSLOG(OS_LOGFLAG_ASSERT, "SStrCat failed...%p %u %p", static_cast<void*>(a_szDst),
-              a_u32Size, static_cast<const void*>(a_szSrc));
-        return;
-    }
-    if (!OsStrAppend(a_szDst, a_u32Size, a_szSrc, SIZE_MAX))
-    {
-        OSLOG(OS_LOGFLAG_ASSERT, "SStrCat failed...<%s>", a_szSrc);
-        a_szDst[0] = '\0';
-    }
+    OsStrCopyJob("SStrCat", OS_STRCOPY_CAT, a_szDst, a_u32Size, a_szSrc, 0);
 }
 
 void SStrNcat(char* a_szDst, uint32_t a_u32Size, const char* a_szSrc, uint32_t a_u32Count)
 {
-    if (a_szDst == nullptr || a_u32Size == 0 || a_szSrc == nullptr || a_u32Count == 0)
-    {
-        // The size is printed as a pointer-sized number, as this message always has.
-        OSLOG(OS_LOGFLAG_ASSERT, "SStrNcat failed...%p %p %p %u", static_cast<void*>(a_szDst),
-              reinterpret_cast<void*>(static_cast<uintptr_t>(a_u32Size)),
-              static_cast<const void*>(a_szSrc), a_u32Count);
-        return;
-    }
-    if (!OsStrAppend(a_szDst, a_u32Size, a_szSrc, a_u32Count))
-    {
-        OSLOG(OS_LOGFLAG_ASSERT, "SStrNcat failed...<%s>", a_szSrc);
-        a_szDst[0] = '\0';
-    }
+    OsStrCopyJob("SStrNcat", OS_STRCOPY_NCAT, a_szDst, a_u32Size, a_szSrc, a_u32Count);
 }
 
 void SStrTrim(char* a_szDst, uint32_t a_u32Size, const char* a_szSrc)
@@ -364,62 +392,22 @@ char* SStrGet(char* a_szDst, uint32_t a_u32Size)
 
 void SWcsCpy(char16_t* a_wszDst, uint32_t a_u32Size, const char16_t* a_wszSrc)
 {
-    if (a_wszDst == nullptr || a_u32Size == 0 || a_wszSrc == nullptr)
-    {
-        OSLOG(OS_LOGFLAG_ASSERT, "SWcsCpy failed...%p %u %p", static_cast<void*>(a_wszDst),
-              a_u32Size, static_cast<const void*>(a_wszSrc));
-        return;
-    }
-    if (!OsStrCopy(a_wszDst, a_u32Size, a_wszSrc, SIZE_MAX))
-    {
-        OSLOGWIDE(OS_LOGFLAG_ASSERT, "SWcsCpy failed...<%S>", a_wszSrc);
-        a_wszDst[0] = 0;
-    }
+    OsStrCopyJob("SWcsCpy", OS_STRCOPY_CPY, a_wszDst, a_u32Size, a_wszSrc, 0);
 }
 
 void SWcsNcpy(char16_t* a_wszDst, uint32_t a_u32Size, const char16_t* a_wszSrc, uint32_t a_u32Count)
 {
-    if (a_wszDst == nullptr || a_u32Size == 0 || a_wszSrc == nullptr || a_u32Count == 0)
-    {
-        OSLOG(OS_LOGFLAG_ASSERT, "SWcsNcpy failed...%p %u %p %u", static_cast<void*>(a_wszDst),
-              a_u32Size, static_cast<const void*>(a_wszSrc), a_u32Count);
-        return;
-    }
-    if (!OsStrCopy(a_wszDst, a_u32Size, a_wszSrc, a_u32Count))
-    {
-        OSLOGWIDE(OS_LOGFLAG_ASSERT, "SWcsNcpy failed...<%S>", a_wszSrc);
-        a_wszDst[0] = 0;
-    }
+    OsStrCopyJob("SWcsNcpy", OS_STRCOPY_NCPY, a_wszDst, a_u32Size, a_wszSrc, a_u32Count);
 }
 
 void SWcsCat(char16_t* a_wszDst, uint32_t a_u32Size, const char16_t* a_wszSrc)
 {
-    if (a_wszDst == nullptr || a_u32Size == 0 || a_wszSrc == nullptr)
-    {
-        OSLOG(OS_LOGFLAG_ASSERT, "SWcsCat failed...%p %u %p", static_cast<void*>(a_wszDst),
-              a_u32Size, static_cast<const void*>(a_wszSrc));
-        return;
-    }
-    if (!OsStrAppend(a_wszDst, a_u32Size, a_wszSrc, SIZE_MAX))
-    {
-        OSLOGWIDE(OS_LOGFLAG_ASSERT, "SWcsCat failed...<%S>", a_wszSrc);
-        a_wszDst[0] = 0;
-    }
+    OsStrCopyJob("SWcsCat", OS_STRCOPY_CAT, a_wszDst, a_u32Size, a_wszSrc, 0);
 }
 
 void SWcsNcat(char16_t* a_wszDst, uint32_t a_u32Size, const char16_t* a_wszSrc, uint32_t a_u32Count)
 {
-    if (a_wszDst == nullptr || a_u32Size == 0 || a_wszSrc == nullptr || a_u32Count == 0)
-    {
-        OSLOG(OS_LOGFLAG_ASSERT, "SWcsNcat failed...%p %u %p %u", static_cast<void*>(a_wszDst),
-              a_u32Size, static_cast<const void*>(a_wszSrc), a_u32Count);
-        return;
-    }
-    if (!OsStrAppend(a_wszDst, a_u32Size, a_wszSrc, a_u32Count))
-    {
-        OSLOGWIDE(OS_LOGFLAG_ASSERT, "SWcsNcat failed...<%S>", a_wszSrc);
-        a_wszDst[0] = 0;
-    }
+    OsStrCopyJob("SWcsNcat", OS_STRCOPY_NCAT, a_wszDst, a_u32Size, a_wszSrc, a_u32Count);
 }
 
 // ---- search and tokens ----
