@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <climits>
 #include <cinttypes>
+#include <climits>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -504,6 +505,71 @@ TEST(StrFormat, MessagesUnderTheModuleName)
     {
         const std::string strLine = LogLine(strLog, std::string("VA ") + szMessage);
         EXPECT_NE(std::string::npos, strLine.find(strModule)) << szMessage << "\n" << strLine;
+    }
+}
+
+namespace
+{
+
+int CallVprintf(char* a_szDst, uint32_t a_u32Size, const char* a_szFormat, ...)
+    OS_PRINTF_LIKE(3, 4);
+
+int CallVprintf(char* a_szDst, uint32_t a_u32Size, const char* a_szFormat, ...)
+{
+    va_list valist;
+    va_start(valist, a_szFormat);
+    const int i = SStrVprintf(a_szDst, a_u32Size, a_szFormat, valist);
+    va_end(valist);
+    return i;
+}
+
+} // namespace
+
+// Each formatting function, and the trim, logs under its own name: refused arguments show the
+// destination, the size and the format (or the source); a text that does not fit shows the
+// format.
+TEST(StrFormat, MessagesOfEachFunction)
+{
+    OsTestLog ostestlog;
+    char sz[4] = "";
+    char16_t wsz[4] = u"";
+    const char szFormat[] = "abcd";
+    const char16_t wszFormat[] = u"abcd";
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+#pragma GCC diagnostic ignored "-Wformat-security"
+    EXPECT_EQ(-1, SStrPrintf(sz, sizeof(sz), szFormat));
+    EXPECT_EQ(-1, SMbsPrintf(sz, sizeof(sz), szFormat));
+    EXPECT_EQ(-1, SStrCatf(sz, sizeof(sz), szFormat));
+    EXPECT_EQ(-1, CallVprintf(sz, sizeof(sz), szFormat));
+    EXPECT_EQ(-1, SStrPrintf(nullptr, 4, szFormat));
+    EXPECT_EQ(-1, SMbsPrintf(nullptr, 4, szFormat));
+    EXPECT_EQ(-1, SStrCatf(nullptr, 4, szFormat));
+    EXPECT_EQ(-1, CallVprintf(nullptr, 4, szFormat));
+#pragma GCC diagnostic pop
+    EXPECT_EQ(-1, SWcsPrintf(wsz, 4, wszFormat));
+    EXPECT_EQ(-1, SWcsPrintf(nullptr, 4, wszFormat));
+    SStrTrim(nullptr, 4, szFormat);
+
+    const std::string strRefused = "failed..." + PointerText(nullptr) + " 4 ";
+    const std::string strFormat = PointerText(szFormat);
+    const std::string c_astrMessage[] = {
+        "SStrPrintf failed...<abcd>",
+        "SMbsPrintf failed...<abcd>",
+        "SStrCatf failed...<abcd>",
+        "SStrVprintf failed...<abcd>",
+        "SWcsPrintf failed...<abcd>",
+        "SStrPrintf " + strRefused + strFormat,
+        "SMbsPrintf " + strRefused + strFormat,
+        "SStrCatf " + strRefused + strFormat,
+        "SStrVprintf " + strRefused + strFormat,
+        "SWcsPrintf " + strRefused + PointerText(wszFormat),
+        "SStrTrim " + strRefused + strFormat,
+    };
+    const std::string strLog = ostestlog.Text();
+    for (const std::string& strMessage : c_astrMessage)
+    {
+        EXPECT_NE("", LogLine(strLog, "VA " + strMessage)) << strMessage;
     }
 }
 
