@@ -61,16 +61,13 @@ template <typename CharT>
 bool OsStrCopyArgumentsValid(const char* a_szFunction, EOSSTRCOPY a_eosstrcopy, const CharT* a_pDst,
                              uint32_t a_u32Size, const CharT* a_pSrc, uint32_t a_u32Count)
 {
-    const bool bCounted = a_eosstrcopy == OS_STRCOPY_NCPY || a_eosstrcopy == OS_STRCOPY_NCAT;
-    if (a_pDst != nullptr && a_u32Size != 0 && a_pSrc != nullptr && (!bCounted || a_u32Count != 0))
+    if (a_eosstrcopy == OS_STRCOPY_CPY || a_eosstrcopy == OS_STRCOPY_CAT)
+    {
+        return OsStrArgumentsValid(a_szFunction, a_pDst, a_u32Size, a_pSrc);
+    }
+    if (a_pDst != nullptr && a_u32Size != 0 && a_pSrc != nullptr && a_u32Count != 0)
     {
         return true;
-    }
-    if (!bCounted)
-    {
-        OSLOG(OS_LOGFLAG_ASSERT, "%s failed...%p %u %p", a_szFunction,
-              static_cast<const void*>(a_pDst), a_u32Size, static_cast<const void*>(a_pSrc));
-        return false;
     }
     if (sizeof(CharT) == 1 && a_eosstrcopy == OS_STRCOPY_NCAT)
     {
@@ -290,6 +287,17 @@ int32_t OsStrToInt32(const char* a_szText)
 
 } // namespace
 
+bool OsStrArgumentsValid(const char* a_szFunction, const void* a_pvDst, uint32_t a_u32Size,
+                         const void* a_pvSrc)
+{
+    if (a_pvDst != nullptr && a_u32Size != 0 && a_pvSrc != nullptr)
+    {
+        return true;
+    }
+    OSLOG(OS_LOGFLAG_ASSERT, "%s failed...%p %u %p", a_szFunction, a_pvDst, a_u32Size, a_pvSrc);
+    return false;
+}
+
 // ---- copy and append ----
 
 void SStrCpy(char* a_szDst, uint32_t a_u32Size, const char* a_szSrc)
@@ -314,10 +322,8 @@ void SStrNcat(char* a_szDst, uint32_t a_u32Size, const char* a_szSrc, uint32_t a
 
 void SStrTrim(char* a_szDst, uint32_t a_u32Size, const char* a_szSrc)
 {
-    if (a_szDst == nullptr || a_u32Size == 0 || a_szSrc == nullptr)
+    if (!OsStrArgumentsValid("SStrTrim", a_szDst, a_u32Size, a_szSrc))
     {
-        OSLOG(OS_LOGFLAG_ASSERT, "SStrTrim failed...%p %u %p", static_cast<void*>(a_szDst),
-              a_u32Size, static_cast<const void*>(a_szSrc));
         return;
     }
     const char* pszFirst = a_szSrc;

@@ -786,72 +786,58 @@ int OsFmtFormatList(char* a_szDst, uint32_t a_u32Size, const char* a_szFormat, v
     return i;
 }
 
+// What SStrVprintf, SStrPrintf and SMbsPrintf share: the argument checks, the formatting and
+// the message on failure, which names a_szFunction.
+int OsFmtPrintList(const char* a_szFunction, char* a_szDst, uint32_t a_u32Size,
+                   const char* a_szFormat, va_list a_valist)
+{
+    if (!OsStrArgumentsValid(a_szFunction, a_szDst, a_u32Size, a_szFormat))
+    {
+        return -1;
+    }
+    const int i = OsFmtFormatList(a_szDst, a_u32Size, a_szFormat, a_valist);
+    if (i < 0)
+    {
+        OSLOG(OS_LOGFLAG_ASSERT, "%s failed...<%s>", a_szFunction, a_szFormat);
+    }
+    return i;
+}
+
 } // namespace
 
 // ---- formatting ----
 
 int SStrVprintf(char* a_szDst, uint32_t a_u32Size, const char* a_szFormat, va_list a_valist)
 {
-    if (a_szDst == nullptr || a_u32Size == 0 || a_szFormat == nullptr)
-    {
-        OSLOG(OS_LOGFLAG_ASSERT, "SStrVprintf failed...%p %u %p", static_cast<void*>(a_szDst),
-              a_u32Size, static_cast<const void*>(a_szFormat));
-        return -1;
-    }
-    const int i = OsFmtFormatList(a_szDst, a_u32Size, a_szFormat, a_valist);
-    if (i < 0)
-    {
-        OSLOG(OS_LOGFLAG_ASSERT, "SStrVprintf failed...<%s>", a_szFormat);
-    }
-    return i;
+    return OsFmtPrintList("SStrVprintf", a_szDst, a_u32Size, a_szFormat, a_valist);
 }
 
 int SStrPrintf(char* a_szDst, uint32_t a_u32Size, const char* a_szFormat, ...)
 {
-    if (a_szDst == nullptr || a_u32Size == 0 || a_szFormat == nullptr)
-    {
-        OSLOG(OS_LOGFLAG_ASSERT, "SStrPrintf failed...%p %u %p", static_cast<void*>(a_szDst),
-              a_u32Size, static_cast<const void*>(a_szFormat));
-        return -1;
-    }
     va_list valist;
     va_start(valist, a_szFormat);
-    const int i = OsFmtFormat(a_szDst, a_u32Size, a_szFormat, &valist);
+    const int i = OsFmtPrintList("SStrPrintf", a_szDst, a_u32Size, a_szFormat, valist);
     va_end(valist);
-    if (i < 0)
+    if (i >= 0)
     {
-        OSLOG(OS_LOGFLAG_ASSERT, "SStrPrintf failed...<%s>", a_szFormat);
-        return -1;
+        OsPlatSetLastError(0);
     }
-    OsPlatSetLastError(0);
     return i;
 }
 
 int SMbsPrintf(char* a_szDst, uint32_t a_u32Size, const char* a_szFormat, ...)
 {
-    if (a_szDst == nullptr || a_u32Size == 0 || a_szFormat == nullptr)
-    {
-        OSLOG(OS_LOGFLAG_ASSERT, "SMbsPrintf failed...%p %u %p", static_cast<void*>(a_szDst),
-              a_u32Size, static_cast<const void*>(a_szFormat));
-        return -1;
-    }
     va_list valist;
     va_start(valist, a_szFormat);
-    const int i = OsFmtFormat(a_szDst, a_u32Size, a_szFormat, &valist);
+    const int i = OsFmtPrintList("SMbsPrintf", a_szDst, a_u32Size, a_szFormat, valist);
     va_end(valist);
-    if (i < 0)
-    {
-        OSLOG(OS_LOGFLAG_ASSERT, "SMbsPrintf failed...<%s>", a_szFormat);
-    }
     return i;
 }
 
 int SStrCatf(char* a_szDst, uint32_t a_u32Size, const char* a_szFormat, ...)
 {
-    if (a_szDst == nullptr || a_u32Size == 0 || a_szFormat == nullptr)
+    if (!OsStrArgumentsValid("SStrCatf", a_szDst, a_u32Size, a_szFormat))
     {
-        OSLOG(OS_LOGFLAG_ASSERT, "SStrCatf failed...%p %u %p", static_cast<void*>(a_szDst),
-              a_u32Size, static_cast<const void*>(a_szFormat));
         return -1;
     }
     const size_t sizeDst = OsStrNLen(a_szDst, a_u32Size);
@@ -876,10 +862,8 @@ int SStrCatf(char* a_szDst, uint32_t a_u32Size, const char* a_szFormat, ...)
 
 int SWcsPrintf(char16_t* a_wszDst, uint32_t a_u32Size, const char16_t* a_wszFormat, ...)
 {
-    if (a_wszDst == nullptr || a_u32Size == 0 || a_wszFormat == nullptr)
+    if (!OsStrArgumentsValid("SWcsPrintf", a_wszDst, a_u32Size, a_wszFormat))
     {
-        OSLOG(OS_LOGFLAG_ASSERT, "SWcsPrintf failed...%p %u %p", static_cast<void*>(a_wszDst),
-              a_u32Size, static_cast<const void*>(a_wszFormat));
         return -1;
     }
     va_list valist;

@@ -1,5 +1,6 @@
-// What the files of the string module share: the bounded length, and the formatting engine's
-// digit writer, which the number conversions use too.
+// What the files of the string module share: the bounded length, the argument check of the
+// functions that write into a destination, and the formatting engine's digit writer, which the
+// number conversions use too.
 #pragma once
 
 #include <cstddef>
@@ -22,6 +23,11 @@ inline size_t OsStrNLen(const char16_t* a_wsz, size_t a_sizeMax)
     }
     return s;
 }
+
+// True when the destination, its size and the source (or the format) are all given; otherwise
+// logs "<a_szFunction> failed..." with the three and answers false.
+bool OsStrArgumentsValid(const char* a_szFunction, const void* a_pvDst, uint32_t a_u32Size,
+                         const void* a_pvSrc);
 
 // Lower-case digits and letters of the radixes up to 36.
 extern const char s_szFmtLower[];
