@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cinttypes>
 #include <climits>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -167,6 +169,97 @@ TEST(StrCopy, UnterminatedDestinationIsEmptied)
     SWcsCat(wszDst, 4, u"a");
     EXPECT_EQ(0, wszDst[0]);
     EXPECT_TRUE(ostestlog.Contains("SStrCat failed...<a>"));
+}
+
+namespace
+{
+
+// A pointer as the layer's %p prints it: upper-case hex, zero-padded to the pointer's width.
+std::string PointerText(const void* a_pv)
+{
+    char sz[32];
+    std::snprintf(sz, sizeof(sz), "%0*" PRIXPTR, static_cast<int>(2 * sizeof(void*)),
+                  reinterpret_cast<uintptr_t>(a_pv));
+    return sz;
+}
+
+// The log line that ends with the message, or empty.
+std::string LogLine(const std::string& a_strLog, const std::string& a_strMessage)
+{
+    const size_t sizeMessage = a_strLog.find(" " + a_strMessage + "\r\n");
+    if (sizeMessage == std::string::npos)
+    {
+        return "";
+    }
+    const size_t sizeNewline = a_strLog.rfind('\n', sizeMessage);
+    const size_t sizeStart = sizeNewline == std::string::npos ? 0 : sizeNewline + 1;
+    return a_strLog.substr(sizeStart, sizeMessage + 1 + a_strMessage.size() - sizeStart);
+}
+
+} // namespace
+
+// Each copy and append function logs under its own name, in its own form: a result that does not
+// fit shows the source; refused arguments (a zero count among them) show the destination, the
+// size, the source and the count, and leave the destination as it was.
+TEST(StrCopy, MessagesOfEachFunction)
+{
+    OsTestLog ostestlog;
+    const char szSrc[] = "cdef";
+    const char16_t wszSrc[] = u"cdef";
+    char szDst[4] = "";
+    char16_t wszDst[4] = u"";
+    SStrCpy(szDst, 4, szSrc);
+    SStrNcpy(szDst, 4, szSrc, 4);
+    SStrCat(szDst, 4, szSrc);
+    SStrNcat(szDst, 4, szSrc, 4);
+    SWcsCpy(wszDst, 4, wszSrc);
+    SWcsNcpy(wszDst, 4, wszSrc, 4);
+    SWcsCat(wszDst, 4, wszSrc);
+    SWcsNcat(wszDst, 4, wszSrc, 4);
+
+    std::strcpy(szDst, "ab");
+    std::copy_n(u"ab", 3, wszDst);
+    SStrCpy(nullptr, 4, szSrc);
+    SStrNcpy(szDst, 4, szSrc, 0);
+    SStrCat(szDst, 0, szSrc);
+    SStrNcat(szDst, 4, szSrc, 0);
+    SWcsCpy(wszDst, 4, nullptr);
+    SWcsNcpy(wszDst, 4, wszSrc, 0);
+    SWcsCat(nullptr, 4, wszSrc);
+    SWcsNcat(wszDst, 4, wszSrc, 0);
+    EXPECT_STREQ("ab", szDst);
+    EXPECT_EQ(u"ab", std::u16string(wszDst));
+
+    const std::string strNull = PointerText(nullptr);
+    const std::string strDst = PointerText(szDst);
+    const std::string strSrc = PointerText(szSrc);
+    const std::string strWideDst = PointerText(wszDst);
+    const std::string strWideSrc = PointerText(wszSrc);
+    const std::string c_astrMessage[] = {
+        "SStrCpy failed...<cdef>",
+        "SStrNcpy failed...<cdef>",
+        "SStrCat failed...<cdef>",
+        "SStrNcat failed...<cdef>",
+        "SWcsCpy failed...<cdef>",
+        "SWcsNcpy failed...<cdef>",
+        "SWcsCat failed...<cdef>",
+        "SWcsNcat failed...<cdef>",
+        "SStrCpy failed..." + strNull + " 4 " + strSrc,
+        "SStrNcpy failed..." + strDst + " 4 " + strSrc + " 0",
+        "SStrCat failed..." + strDst + " 0 " + strSrc,
+        // SStrNcat alone prints the size as a pointer-sized number.
+        "SStrNcat failed..." + strDst + " " + PointerText(reinterpret_cast<void*>(4)) + " " +
+            strSrc + " 0",
+        "SWcsCpy failed..." + strWideDst + " 4 " + strNull,
+        "SWcsNcpy failed..." + strWideDst + " 4 " + strWideSrc + " 0",
+        "SWcsCat failed..." + strNull + " 4 " + strWideSrc,
+        "SWcsNcat failed..." + strWideDst + " 4 " + strWideSrc + " 0",
+    };
+    const std::string strLog = ostestlog.Text();
+    for (const std::string& strMessage : c_astrMessage)
+    {
+        EXPECT_NE("", LogLine(strLog, "VA " + strMessage)) << strMessage;
+    }
 }
 
 TEST(StrCopy, SourceInsideDestination)
@@ -396,6 +489,88 @@ TEST(StrFormat, LastSystemError)
     EXPECT_EQ(5, OsPlatGetLastError());
     EXPECT_EQ(-1, SStrPrintf(sz, sizeof(sz), "%s", "too long here"));
     EXPECT_EQ(5, OsPlatGetLastError());
+}
+
+// The formatting functions log under the string module's name, as the copy functions do, so a
+// log filter on the module takes both.
+TEST(StrFormat, MessagesUnderTheModuleName)
+{
+    OsTestLog ostestlog;
+    char sz[4];
+    SStrCpy(sz, sizeof(sz), "abcd");
+    EXPECT_EQ(-1, SStrPrintf(sz, sizeof(sz), "%s", "abcd"));
+    const std::string strLog = ostestlog.Text();
+    const std::string strModule = " os_cosstring" + std::string(20, ' ') + " ";
+    for (const char* szMessage : {"SStrCpy failed...<abcd>", "SStrPrintf failed...<%s>"})
+    {
+        const std::string strLine = LogLine(strLog, std::string("VA ") + szMessage);
+        EXPECT_NE(std::string::npos, strLine.find(strModule)) << szMessage << "\n" << strLine;
+    }
+}
+
+namespace
+{
+
+int CallVprintf(char* a_szDst, uint32_t a_u32Size, const char* a_szFormat, ...)
+    OS_PRINTF_LIKE(3, 4);
+
+int CallVprintf(char* a_szDst, uint32_t a_u32Size, const char* a_szFormat, ...)
+{
+    va_list valist;
+    va_start(valist, a_szFormat);
+    const int i = SStrVprintf(a_szDst, a_u32Size, a_szFormat, valist);
+    va_end(valist);
+    return i;
+}
+
+} // namespace
+
+// Each formatting function, and the trim, logs under its own name: refused arguments show the
+// destination, the size and the format (or the source); a text that does not fit shows the
+// format.
+TEST(StrFormat, MessagesOfEachFunction)
+{
+    OsTestLog ostestlog;
+    char sz[4] = "";
+    char16_t wsz[4] = u"";
+    const char szFormat[] = "abcd";
+    const char16_t wszFormat[] = u"abcd";
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+#pragma GCC diagnostic ignored "-Wformat-security"
+    EXPECT_EQ(-1, SStrPrintf(sz, sizeof(sz), szFormat));
+    EXPECT_EQ(-1, SMbsPrintf(sz, sizeof(sz), szFormat));
+    EXPECT_EQ(-1, SStrCatf(sz, sizeof(sz), szFormat));
+    EXPECT_EQ(-1, CallVprintf(sz, sizeof(sz), szFormat));
+    EXPECT_EQ(-1, SStrPrintf(nullptr, 4, szFormat));
+    EXPECT_EQ(-1, SMbsPrintf(nullptr, 4, szFormat));
+    EXPECT_EQ(-1, SStrCatf(nullptr, 4, szFormat));
+    EXPECT_EQ(-1, CallVprintf(nullptr, 4, szFormat));
+#pragma GCC diagnostic pop
+    EXPECT_EQ(-1, SWcsPrintf(wsz, 4, wszFormat));
+    EXPECT_EQ(-1, SWcsPrintf(nullptr, 4, wszFormat));
+    SStrTrim(nullptr, 4, szFormat);
+
+    const std::string strRefused = "failed..." + PointerText(nullptr) + " 4 ";
+    const std::string strFormat = PointerText(szFormat);
+    const std::string c_astrMessage[] = {
+        "SStrPrintf failed...<abcd>",
+        "SMbsPrintf failed...<abcd>",
+        "SStrCatf failed...<abcd>",
+        "SStrVprintf failed...<abcd>",
+        "SWcsPrintf failed...<abcd>",
+        "SStrPrintf " + strRefused + strFormat,
+        "SMbsPrintf " + strRefused + strFormat,
+        "SStrCatf " + strRefused + strFormat,
+        "SStrVprintf " + strRefused + strFormat,
+        "SWcsPrintf " + strRefused + PointerText(wszFormat),
+        "SStrTrim " + strRefused + strFormat,
+    };
+    const std::string strLog = ostestlog.Text();
+    for (const std::string& strMessage : c_astrMessage)
+    {
+        EXPECT_NE("", LogLine(strLog, "VA " + strMessage)) << strMessage;
+    }
 }
 
 TEST(StrFormat, CatfAppendsAndKeepsTextOnFailure)
