@@ -584,6 +584,49 @@ TEST(CfgStore, UnsupportedEntityHoldsNoValues)
     }
 }
 
+TEST(CfgStore, DefaultsPointTagsAtTheirMembers)
+{
+    CfgRun run;
+    COsCfgImpl& impl = run.Impl();
+    const struct
+    {
+        int32_t lTag;
+        const char* szMember;
+    } c_amember[] = {
+        {OS_CFGTAG_HOMEDIRECTORY, impl.m_szHomeDirectory},
+        {OS_CFGTAG_HOMENAME, impl.m_szProgramFileName},
+        {OS_CFGTAG_ROOTCOMMONDIRECTORYSHARED, impl.m_szSharedRootCommonDirectory},
+        {OS_CFGTAG_SHAREDDESKTOPDIRECTORY, impl.m_szSharedDesktopDirectory},
+        {OS_CFGTAG_ROOTPATH, impl.m_szRootWriteableDirectory},
+        {OS_CFGTAG_DEVICEDIRECTORYSHARED, impl.m_szSharedDeviceDirectory},
+        {OS_CFGTAG_DRIVERPATH, impl.m_szLibraryPath},
+        {OS_CFGTAG_TMPDIRECTORY, impl.m_szTmpDirectory},
+        {OS_CFGTAG_TRQ_LOG, impl.m_szLogFilename},
+        {OS_CFGTAG_CONST_INI_SHARED, impl.m_szSharedConfigFilename},
+        {OS_CFGTAG_DEBUGFILTER, impl.m_szLogFilter},
+        {OS_CFGTAG_VERSION_DAY, impl.m_szVersion.aszPart[OS_CFGVERSION_DAY]},
+        {OS_CFGTAG_UITIMEOUT, impl.m_szUiTimeout},
+        {OS_CFGTAG_FORCEUSBMONITORTIMEOUT, impl.m_szForceUsbMonitorTimeout},
+    };
+    for (const auto& member : c_amember)
+    {
+        EXPECT_EQ(member.szMember, run.Value(c_lMain, member.lTag)) << member.lTag;
+    }
+    // The driver's name is the file name part inside the library path.
+    EXPECT_EQ(impl.m_szLibraryName != nullptr ? impl.m_szLibraryName : impl.m_szLibraryPath,
+              run.Value(c_lMain, OS_CFGTAG_DRIVERNAME));
+
+    // Brand tags point at their members when these hold a text; the manufacturer is the company.
+    std::snprintf(impl.m_szCompanyName, OS_PATH_SIZE, "%s", "Maker");
+    std::snprintf(impl.m_szUrlSupport, OS_PATH_SIZE, "%s", "https://support.example");
+    ASSERT_EQ(OS_STS_SUCCESS, run.Cfg().SetDefaults());
+    EXPECT_EQ(impl.m_szCompanyName, run.Value(c_lMain, OS_CFGTAG_COMPANYNAME));
+    EXPECT_EQ(impl.m_szCompanyName, run.Value(c_lMain, OS_CFGTAG_MANUFACTURER));
+    EXPECT_EQ(impl.m_szUrlSupport, run.Value(c_lMain, OS_CFGTAG_URLSUPPORT));
+    EXPECT_STREQ("", run.Value(c_lMain, OS_CFGTAG_COPYRIGHT));
+    EXPECT_NE(impl.m_szCopyright, run.Value(c_lMain, OS_CFGTAG_COPYRIGHT));
+}
+
 TEST(CfgStore, SetValueCopyOwnsTheText)
 {
     CfgRun run;
@@ -610,6 +653,8 @@ TEST(CfgStore, SetValueCopyOwnsTheText)
         {c_lMain, OS_CFGTAG_LOGDIRECTORY, nullptr, OS_STS_BADARG},
         {c_lMain, OS_CFGTAG_DEBUGREQUEST, "1", OS_STS_BADARG},
         {c_lMain, OS_CFGTAG_DRIVERNAME, "x", OS_STS_BADARG},
+        {c_lMain, OS_CFGTAG_DRIVERPATH, "x", OS_STS_BADARG},
+        {c_lMain, OS_CFGTAG_MANUFACTURER, "x", OS_STS_BADARG},
         {OS_CFGSECTION_BRAND, OS_CFGTAG_LOGDIRECTORY, "x", OS_STS_BADARG},
         {c_lMain, 265, "x", OS_STS_BADARG},
     };
