@@ -722,13 +722,20 @@ int32_t COsCfgImpl::ParseSection(char* a_szLine, bool* a_pbDynamic) const
 }
 
 // The first a_sizetBytes of m_szFileData are the profile. Every line end becomes a terminator,
-// so the stored values point into the buffer; a NUL inside a line ends that line's text.
+// so the stored values point into the buffer; a NUL inside a line ends that line's text. A UTF-8
+// byte-order mark at the very start is no part of the first line.
 void COsCfgImpl::ParseFileData(size_t a_sizetBytes)
 {
     m_szFileData[a_sizetBytes] = '\0';
     int32_t lSection = 0;
     bool bDynamic = false;
+    static const char c_szByteOrderMark[] = "\xEF\xBB\xBF";
+    const size_t sizeMark = sizeof(c_szByteOrderMark) - 1;
     size_t sizeStart = 0;
+    if (a_sizetBytes >= sizeMark && std::memcmp(m_szFileData, c_szByteOrderMark, sizeMark) == 0)
+    {
+        sizeStart = sizeMark;
+    }
     while (sizeStart < a_sizetBytes)
     {
         size_t sizeEnd = sizeStart;

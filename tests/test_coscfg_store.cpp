@@ -293,6 +293,37 @@ TEST(CfgStore, ProfileLineEnds)
     EXPECT_STREQ("on", run.Value(c_lMain, OS_CFGTAG_FORCEPLAYSOUND));
 }
 
+TEST(CfgStore, ProfileByteOrderMark)
+{
+    CfgRun run;
+    ASSERT_EQ(OS_STS_SUCCESS, run.DefaultsWithProfile(Fixture("profile_bom.ini")));
+    EXPECT_STREQ("after the mark", run.Value(c_lMain, OS_CFGTAG_FORCEMODELNAME));
+
+    // Only a whole mark at the very start is skipped; elsewhere its bytes belong to the line.
+    const std::string strMark = "\xEF\xBB\xBF";
+    const struct
+    {
+        std::string strProfile;
+        const char* szExpected;
+    } c_acase[] = {
+        {strMark + "[dsIdentity]\nForceModelName=marked", "marked"},
+        {strMark + "ForceModelName=before any section\n[dsIdentity]", ""},
+        {strMark + strMark + "[dsIdentity]\nForceModelName=two marks", ""},
+        {"\xEF\xBB[dsIdentity]\nForceModelName=half a mark", ""},
+        {"[dsIdentity]\n" + strMark + "ForceModelName=mark inside", ""},
+        {strMark, ""},
+        {strMark.substr(0, 2), ""},
+    };
+    for (const auto& markcase : c_acase)
+    {
+        run.Cfg().SetValue(c_lMain, OS_CFGTAG_FORCEMODELNAME, "");
+        ASSERT_EQ(OS_STS_SUCCESS,
+                  run.Impl().LoadBuffer(markcase.strProfile.data(), markcase.strProfile.size()));
+        EXPECT_STREQ(markcase.szExpected, run.Value(c_lMain, OS_CFGTAG_FORCEMODELNAME))
+            << markcase.strProfile;
+    }
+}
+
 TEST(CfgStore, ProfileIsReadUpTo65535Bytes)
 {
     OsTestDir dir;
