@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "os_coscfg.h"
+#include "os_plat.h"
 #include "os_testutil.h"
 
 TEST(GetEnv, Outcomes)
@@ -63,6 +65,24 @@ TEST(GetEnv, Utf8ValuesThatFitAsUnitsButNotAsBytesAreRefused)
     OsTestEnv envBad("OSTEST_BAD", "a\xff");
     EXPECT_EQ(OS_STS_SUCCESS, GetEnv("OSTEST_BAD", nullptr, 10, szValue, true));
     EXPECT_STREQ("a\xef\xbf\xbd", szValue);
+}
+
+TEST(GetEnv, Utf8CapacityWhoseWideBufferCanNotExistIsRefused)
+{
+    OsTestEnv env("OSTEST_SHORT", "value");
+    // The wide buffer holds one unit more than the capacity: from SIZE_MAX / 2 on its size in
+    // bytes would wrap.
+    for (const size_t sizeBytes : {SIZE_MAX, SIZE_MAX - 1, SIZE_MAX / 2 + 1, SIZE_MAX / 2})
+    {
+        OsTestLog log;
+        char szValue[16] = "untouched";
+        OsPlatSetLastError(5);
+        EXPECT_EQ(OS_STS_NOMEMORY, GetEnv("OSTEST_SHORT", "dflt", sizeBytes, szValue, true))
+            << sizeBytes;
+        EXPECT_STREQ("untouched", szValue);
+        EXPECT_EQ(0, OsPlatGetLastError());
+        EXPECT_TRUE(log.Contains("calloc failed...<OSTEST_SHORT> ")) << sizeBytes;
+    }
 }
 
 TEST(GetEnv, BoolIntAndUnset)
