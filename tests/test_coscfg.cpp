@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <string>
 
@@ -8,6 +9,7 @@
 #include "os_coslog.h"
 #include "os_cosmem.h"
 #include "os_cosstring.h"
+#include "os_posix.h"
 #include "os_testutil.h"
 
 extern char** environ;
@@ -48,6 +50,12 @@ std::string LogFileOfRun(const std::string& a_strLogfile)
     char szLogFile[OS_PATH_SIZE] = "unset";
     EXPECT_EQ(OS_STS_SUCCESS, s_poslog->GetLogFilename(szLogFile, sizeof(szLogFile)));
     return szLogFile;
+}
+
+void* CallocRefused(size_t, size_t)
+{
+    errno = ENOMEM;
+    return nullptr;
 }
 
 int ArgumentsVariables()
@@ -191,6 +199,18 @@ TEST(ServicesStop, RemovesEveryArgumentsVariable)
     }
     EXPECT_EQ(0, ArgumentsVariables());
     EXPECT_STREQ("kept", std::getenv("TRQ_OSSERVICESARGUMENT"));
+}
+
+TEST(ServicesStop, KeepsTheArgumentsVariablesWhenTheEnvironmentCanNotBeCopied)
+{
+    OsTestEnv envLower("trq_osservicesarguments_1_2", "x");
+    {
+        OsTestSysGuard sysguard;
+        ServicesRun run(Identity("<entity>application</entity>"));
+        g_osposixsys.pfnCalloc = CallocRefused;
+    }
+    EXPECT_EQ(nullptr, s_poscfg);
+    EXPECT_STREQ("x", std::getenv("trq_osservicesarguments_1_2"));
 }
 
 TEST(ServicesStart, UtilityWithoutDirectoriesCreatesNoObject)

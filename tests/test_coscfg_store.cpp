@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
 #include <future>
@@ -103,6 +104,22 @@ ssize_t ReadInterruptedOnce(int a_fd, void* a_pv, size_t a_sizeBytes)
 ssize_t ReadSevenAtATime(int a_fd, void* a_pv, size_t a_sizeBytes)
 {
     return ::read(a_fd, a_pv, a_sizeBytes < 7 ? a_sizeBytes : 7);
+}
+
+// ---- heap faults ----
+
+int32_t s_lCallocs = 0;
+int32_t s_lCallocFailing = 0;
+
+// Refuses the s_lCallocFailing-th request, counting from 1.
+void* CallocFailingOnce(size_t a_sizeCount, size_t a_sizeBytes)
+{
+    if (++s_lCallocs == s_lCallocFailing)
+    {
+        errno = ENOMEM;
+        return nullptr;
+    }
+    return std::calloc(a_sizeCount, a_sizeBytes);
 }
 
 } // namespace
@@ -742,5 +759,30 @@ TEST(CfgStore, EnvironmentSnapshot)
             }
         }
         delete posmem;
+    }
+}
+
+TEST(CfgStore, EnvironmentSnapshotHeapFailures)
+{
+    // Without a memory manager the snapshot's two blocks come from the heap: the copy first,
+    // then the pairs.
+    for (int32_t lFailing : {1, 2})
+    {
+        OsTestLog log;
+        CfgRun run;
+        ASSERT_EQ(nullptr, s_posmem);
+        {
+            OsTestSysGuard sysguard;
+            s_lCallocs = 0;
+            s_lCallocFailing = lFailing;
+            g_osposixsys.pfnCalloc = CallocFailingOnce;
+            EXPECT_EQ(nullptr, run.Cfg().GetEnvironment()) << lFailing;
+            EXPECT_EQ(lFailing, s_lCallocs);
+        }
+        EXPECT_TRUE(log.Contains("OsMemAlloc failed...")) << lFailing;
+        // The next snapshot starts afresh.
+        const COsCfg::OsCfgEnvPair* ppair = run.Cfg().GetEnvironment();
+        ASSERT_NE(nullptr, ppair);
+        EXPECT_NE(nullptr, ppair->szName);
     }
 }
