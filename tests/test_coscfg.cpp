@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <string>
 
 #include "os_coscfg.h"
@@ -222,24 +223,11 @@ TEST(ServicesStart, UtilityWithoutDirectoriesCreatesNoObject)
 
 TEST(CfgGetModule, ReplacesTheApplicationMarkerOnce)
 {
-    void* pvModule = OsCfgGetModule();
-    ASSERT_NE(nullptr, pvModule);
-    EXPECT_EQ(pvModule, OsCfgGetModule());
-}
-
-TEST(Cfg, ValueBounds)
-{
-    COsCfg* poscfgPrevious = s_poscfg;
-    {
-        COsCfg oscfg("bounds", OS_CFGENTITY_APPLICATION, nullptr, nullptr);
-        EXPECT_EQ(OS_STS_SUCCESS, oscfg.SetValue(5, 264, "last"));
-        EXPECT_STREQ("last", oscfg.GetValue(5, 264));
-        const int32_t c_aalBad[][2] = {{0, 1}, {6, 1}, {1, 0}, {1, 265}, {-1, -1}};
-        for (const auto& al : c_aalBad)
-        {
-            EXPECT_EQ(OS_STS_BADARG, oscfg.SetValue(al[0], al[1], "x"));
-            EXPECT_STREQ("", oscfg.GetValue(al[0], al[1]));
-        }
-    }
-    s_poscfg = poscfgPrevious;
+    // The marker gives way to the handle of the running program, the one the dynamic loader
+    // hands out for the program itself, and keeps it.
+    void* pvProgram = ::dlopen(nullptr, RTLD_LAZY);
+    ASSERT_NE(nullptr, pvProgram);
+    EXPECT_EQ(pvProgram, OsCfgGetModule());
+    EXPECT_EQ(pvProgram, OsCfgGetModule());
+    ::dlclose(pvProgram);
 }

@@ -132,6 +132,8 @@ TEST(CfgStore, ValueTableBounds)
     {
         EXPECT_STREQ("", run.Value(al[0], al[1])) << al[0] << " " << al[1];
         EXPECT_EQ(OS_STS_BADARG, run.Cfg().SetValue(al[0], al[1], "x")) << al[0] << " " << al[1];
+        // A refused store leaves nothing to read there.
+        EXPECT_STREQ("", run.Value(al[0], al[1])) << al[0] << " " << al[1];
     }
     EXPECT_EQ(OS_STS_BADARG, run.Cfg().SetValue(0, 35, "x"));
     EXPECT_EQ(OS_STS_SUCCESS, run.Cfg().SetValue(5, 264, "last"));
