@@ -147,10 +147,10 @@ void OsCfgArgumentsBuild(EOSCFGENTITY a_eoscfgentity)
 void OsCfgRemoveArgumentsVariables()
 {
     const size_t sizeSnapshot = OsPlatEnvSnapshot(nullptr, 0);
-    char* szSnapshot = static_cast<char*>(std::malloc(sizeSnapshot));
+    char* szSnapshot = static_cast<char*>(OsPlatMemHeapAlloc(sizeSnapshot));
     if (szSnapshot == nullptr || OsPlatEnvSnapshot(szSnapshot, sizeSnapshot) > sizeSnapshot)
     {
-        std::free(szSnapshot);
+        OsPlatMemHeapFree(szSnapshot);
         return;
     }
     const size_t sizePrefix = sizeof(c_szArgumentsPrefix) - 1;
@@ -165,7 +165,7 @@ void OsCfgRemoveArgumentsVariables()
         SetEnv(szEntry, nullptr);
         *szEqual = '=';
     }
-    std::free(szSnapshot);
+    OsPlatMemHeapFree(szSnapshot);
 }
 
 void OsCfgThreadArgumentsName(char* a_szName, uint32_t a_u32Size)

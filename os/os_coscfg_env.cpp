@@ -2,6 +2,7 @@
 // and writes its settings.
 #define OS_LOG_MODULE "os_coscfg.cpp"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -65,7 +66,14 @@ EOSSTS OsCfgEnvReadUtf8(const char* a_szEnvName, size_t a_sizetBytes, char* a_sz
     {
         return OS_STS_SUCCESS; // a name that long names no variable
     }
-    char16_t* wszValue = static_cast<char16_t*>(std::calloc(a_sizetBytes + 1, sizeof(char16_t)));
+    // A capacity whose wide buffer (one unit more) would not fit a size_t is refused like one
+    // the heap can not give: the byte count would wrap to a tiny block.
+    char16_t* wszValue = nullptr;
+    if (a_sizetBytes < SIZE_MAX / sizeof(char16_t))
+    {
+        wszValue =
+            static_cast<char16_t*>(OsPlatMemHeapAlloc((a_sizetBytes + 1) * sizeof(char16_t)));
+    }
     if (wszValue == nullptr)
     {
         OSLOG(OS_LOGFLAG_ASSERT, "calloc failed...<%s> %d", a_szEnvName,
@@ -90,7 +98,7 @@ EOSSTS OsCfgEnvReadUtf8(const char* a_szEnvName, size_t a_sizetBytes, char* a_sz
                      : OS_STS_SUCCESS;
         *a_psizeLength = lBytes < 0 ? 0 : static_cast<size_t>(lBytes);
     }
-    std::free(wszValue);
+    OsPlatMemHeapFree(wszValue);
     return eossts;
 }
 
@@ -236,7 +244,7 @@ EOSSTS SetEnvUtf8(const char* a_szEnvName, const char* a_szValue)
         return OS_STS_SUCCESS;
     }
     char16_t* wszValue =
-        static_cast<char16_t*>(std::calloc(OS_CFG_ENV_VALUE_UNITS, sizeof(char16_t)));
+        static_cast<char16_t*>(OsPlatMemHeapAlloc(OS_CFG_ENV_VALUE_UNITS * sizeof(char16_t)));
     if (wszValue == nullptr)
     {
         OSLOG(OS_LOGFLAG_ERROR, "calloc failed...<%s> <%s>", a_szEnvName, a_szValue);
@@ -249,7 +257,7 @@ EOSSTS SetEnvUtf8(const char* a_szEnvName, const char* a_szValue)
         OSLOG(OS_LOGFLAG_ERROR, "SetEnv error...<%s> <%s>", a_szEnvName, a_szValue);
         eossts = OS_STS_NOMEMORY;
     }
-    std::free(wszValue);
+    OsPlatMemHeapFree(wszValue);
     return eossts;
 }
 

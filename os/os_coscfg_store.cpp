@@ -4,6 +4,7 @@
 
 #include "os_coscfg.h"
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 
@@ -324,13 +325,115 @@ const OsCfgProgram c_aosprogram[] = {
     {"fabro.exe", OS_CFGTAG_APPLICATIONQUICKPRESS},
 };
 
-// A text member of the implementation and its capacity.
+// ---- the members behind tags ----
+
+// Uses of a tag backed by a member (bits). SetValueCopy copies into every member but those
+// marked c_u32NoCopy; the others tell which step of the defaults points the tag at its member.
+constexpr uint32_t c_u32CopyOnly = 0x0;
+constexpr uint32_t c_u32Storage = 0x1;   // before the profile is read
+constexpr uint32_t c_u32Directory = 0x2; // after the profile, whatever it said
+constexpr uint32_t c_u32Brand = 0x4;     // after the profile, when the member is not empty
+constexpr uint32_t c_u32NoCopy = 0x8;
+
+// A tag of the main section, the text member behind it with its capacity, and its uses.
 struct OsCfgStorage
 {
     int32_t lTag;
     char* szStorage;
     uint32_t u32Size;
+    uint32_t u32Use;
 };
+
+template <size_t N>
+OsCfgStorage OsCfgStored(int32_t a_lTag, char (&a_szStorage)[N], uint32_t a_u32Use)
+{
+    return {a_lTag, a_szStorage, static_cast<uint32_t>(N), a_u32Use};
+}
+
+// Every tag of the main section that a member backs, each once. The driver's name has no member
+// of its own (it is the file name part inside the library path).
+auto OsCfgStorageTable(COsCfgImpl* a_pimpl)
+{
+    COsCfgImpl& impl = *a_pimpl;
+    auto& aszVersion = impl.m_szVersion.aszPart;
+    return std::array{
+        OsCfgStored(OS_CFGTAG_HOMEDIRECTORY, impl.m_szHomeDirectory, c_u32Directory),
+        OsCfgStored(OS_CFGTAG_HOMENAME, impl.m_szProgramFileName, c_u32Directory),
+        OsCfgStored(OS_CFGTAG_ROOTCOMMONDIRECTORY, impl.m_szRootCommonDirectory, c_u32Directory),
+        OsCfgStored(OS_CFGTAG_ROOTCOMMONDIRECTORYSHARED, impl.m_szSharedRootCommonDirectory,
+                    c_u32Directory),
+        OsCfgStored(OS_CFGTAG_COMMONDIRECTORY, impl.m_szCommonDirectory, c_u32Directory),
+        OsCfgStored(OS_CFGTAG_DESKTOPDIRECTORY, impl.m_szDesktopDirectory, c_u32Directory),
+        OsCfgStored(OS_CFGTAG_SHAREDDESKTOPDIRECTORY, impl.m_szSharedDesktopDirectory,
+                    c_u32Directory),
+        OsCfgStored(OS_CFGTAG_USERDIRECTORY, impl.m_szUserDirectory, c_u32Directory),
+        OsCfgStored(OS_CFGTAG_DRIVERDIRECTORY, impl.m_szDriverDirectory, c_u32Directory),
+        OsCfgStored(OS_CFGTAG_ROOTPATH, impl.m_szRootWriteableDirectory, c_u32Directory),
+        OsCfgStored(OS_CFGTAG_ROOTPATHSHARED, impl.m_szSharedRootWriteableDirectory,
+                    c_u32Directory),
+        OsCfgStored(OS_CFGTAG_LOGDIRECTORY, impl.m_szLogDirectory, c_u32Directory),
+        OsCfgStored(OS_CFGTAG_USERROOTDIRECTORY, impl.m_szUserRootDirectory, c_u32Directory),
+        OsCfgStored(OS_CFGTAG_USERROOTDIRECTORYSHARED, impl.m_szSharedUserRootDirectory,
+                    c_u32Directory),
+        OsCfgStored(OS_CFGTAG_DEVICEDIRECTORYSHARED, impl.m_szSharedDeviceDirectory,
+                    c_u32Directory),
+        OsCfgStored(OS_CFGTAG_MODELDIRECTORY, impl.m_szModelDirectory, c_u32Directory),
+        OsCfgStored(OS_CFGTAG_MODELDIRECTORYREAL, impl.m_szModelDirectoryReal, c_u32Directory),
+        OsCfgStored(OS_CFGTAG_MULTIMEDIADIRECTORY, impl.m_szMultimediaDirectory, c_u32Directory),
+        OsCfgStored(OS_CFGTAG_LOCALLOWDIRECTORY, impl.m_szLocalLowDirectory, c_u32Directory),
+        // The driver's name points into the library path: a copy would leave it stale.
+        OsCfgStored(OS_CFGTAG_DRIVERPATH, impl.m_szLibraryPath, c_u32Directory | c_u32NoCopy),
+        OsCfgStored(OS_CFGTAG_SYSTEMDIRECTORY, impl.m_szSystemDirectory, c_u32Directory),
+        OsCfgStored(OS_CFGTAG_TMPDIRECTORY, impl.m_szTmpDirectory, c_u32Directory),
+        OsCfgStored(OS_CFGTAG_CONST_INI, impl.m_szConfigFilename, c_u32CopyOnly),
+        OsCfgStored(OS_CFGTAG_CONST_INI_SHARED, impl.m_szSharedConfigFilename, c_u32CopyOnly),
+        OsCfgStored(OS_CFGTAG_TRQ_LOG, impl.m_szLogFilename, c_u32CopyOnly),
+        OsCfgStored(OS_CFGTAG_SETUP001_INI, impl.m_szGuiFilename, c_u32CopyOnly),
+        OsCfgStored(OS_CFGTAG_RAMSCAN_TXT, impl.m_szSimulatorFilename, c_u32CopyOnly),
+        OsCfgStored(OS_CFGTAG_DEBUG, impl.m_szLogDebug, c_u32Storage),
+        OsCfgStored(OS_CFGTAG_DEBUGFILTER, impl.m_szLogFilter, c_u32Storage),
+        OsCfgStored(OS_CFGTAG_DEBUGDISPLAYLENGTH, impl.m_szDebugDisplayLength, c_u32Storage),
+        OsCfgStored(OS_CFGTAG_VERSION_MAJORNUM, aszVersion[OS_CFGVERSION_MAJOR], c_u32Storage),
+        OsCfgStored(OS_CFGTAG_VERSION_MINORNUM, aszVersion[OS_CFGVERSION_MINOR], c_u32Storage),
+        OsCfgStored(OS_CFGTAG_VERSION_PATCHNUM, aszVersion[OS_CFGVERSION_PATCH], c_u32Storage),
+        OsCfgStored(OS_CFGTAG_VERSION_BUILDNUM, aszVersion[OS_CFGVERSION_BUILD], c_u32Storage),
+        OsCfgStored(OS_CFGTAG_VERSION_DAY, aszVersion[OS_CFGVERSION_DAY], c_u32Storage),
+        OsCfgStored(OS_CFGTAG_VERSION_MONTH, aszVersion[OS_CFGVERSION_MONTH], c_u32Storage),
+        OsCfgStored(OS_CFGTAG_VERSION_YEAR, aszVersion[OS_CFGVERSION_YEAR], c_u32Storage),
+        OsCfgStored(OS_CFGTAG_ZEDUVORIVVERSION, s_szZeduVorivVersion, c_u32CopyOnly),
+        OsCfgStored(OS_CFGTAG_UITIMEOUT, impl.m_szUiTimeout, c_u32Storage),
+        OsCfgStored(OS_CFGTAG_FORCESOCKETMONITORTIMEOUT, impl.m_szForceSocketMonitorTimeout,
+                    c_u32Storage),
+        OsCfgStored(OS_CFGTAG_FORCEUNITSBEHAVIOR, impl.m_szUnitsBehavior, c_u32CopyOnly),
+        OsCfgStored(OS_CFGTAG_FORCEUSBMONITORTIMEOUT, impl.m_szForceUsbMonitorTimeout,
+                    c_u32Storage),
+        OsCfgStored(OS_CFGTAG_APPLICATION, impl.m_szApplication, c_u32CopyOnly),
+        OsCfgStored(OS_CFGTAG_COMPANYNAME, impl.m_szCompanyName, c_u32Brand),
+        // The manufacturer shows the company name; a copy goes through CompanyName.
+        OsCfgStored(OS_CFGTAG_MANUFACTURER, impl.m_szCompanyName, c_u32Brand | c_u32NoCopy),
+        OsCfgStored(OS_CFGTAG_COMPANYNAMESHORT, impl.m_szCompanyNameShort, c_u32Brand),
+        OsCfgStored(OS_CFGTAG_COPYRIGHT, impl.m_szCopyright, c_u32Brand),
+        OsCfgStored(OS_CFGTAG_PRODUCTFAMILY, impl.m_szProductFamily, c_u32Brand),
+        OsCfgStored(OS_CFGTAG_PRODUCTNAME, impl.m_szProductName, c_u32Brand),
+        OsCfgStored(OS_CFGTAG_URLCOMPANY, impl.m_szUrlCompany, c_u32Brand),
+        OsCfgStored(OS_CFGTAG_URLSUPPORT, impl.m_szUrlSupport, c_u32Brand),
+        OsCfgStored(OS_CFGTAG_MACMFGIDENTITY, impl.m_szMacMfgIdentity, c_u32Brand),
+    };
+}
+
+// Points the tags of one use at their members; brand tags only when the member holds a text.
+void OsCfgPointStored(COsCfgImpl* a_pimpl, uint32_t a_u32Use)
+{
+    for (const OsCfgStorage& osstorage : OsCfgStorageTable(a_pimpl))
+    {
+        if ((osstorage.u32Use & a_u32Use) == 0 ||
+            (a_u32Use == c_u32Brand && osstorage.szStorage[0] == '\0'))
+        {
+            continue;
+        }
+        a_pimpl->SetValue(c_lMain, osstorage.lTag, osstorage.szStorage);
+    }
+}
 
 // ---- system information ----
 
@@ -488,68 +591,9 @@ EOSSTS COsCfgImpl::SetValueCopy(int32_t a_lSection, int32_t a_lTag, const char* 
     {
         return OS_STS_BADARG;
     }
-    const OsCfgStorage aosstorage[] = {
-        {OS_CFGTAG_HOMEDIRECTORY, m_szHomeDirectory, sizeof(m_szHomeDirectory)},
-        {OS_CFGTAG_HOMENAME, m_szProgramFileName, sizeof(m_szProgramFileName)},
-        {OS_CFGTAG_ROOTCOMMONDIRECTORY, m_szRootCommonDirectory, sizeof(m_szRootCommonDirectory)},
-        {OS_CFGTAG_ROOTCOMMONDIRECTORYSHARED, m_szSharedRootCommonDirectory,
-         sizeof(m_szSharedRootCommonDirectory)},
-        {OS_CFGTAG_COMMONDIRECTORY, m_szCommonDirectory, sizeof(m_szCommonDirectory)},
-        {OS_CFGTAG_DESKTOPDIRECTORY, m_szDesktopDirectory, sizeof(m_szDesktopDirectory)},
-        {OS_CFGTAG_SHAREDDESKTOPDIRECTORY, m_szSharedDesktopDirectory,
-         sizeof(m_szSharedDesktopDirectory)},
-        {OS_CFGTAG_USERDIRECTORY, m_szUserDirectory, sizeof(m_szUserDirectory)},
-        {OS_CFGTAG_DRIVERDIRECTORY, m_szDriverDirectory, sizeof(m_szDriverDirectory)},
-        {OS_CFGTAG_ROOTPATH, m_szRootWriteableDirectory, sizeof(m_szRootWriteableDirectory)},
-        {OS_CFGTAG_ROOTPATHSHARED, m_szSharedRootWriteableDirectory,
-         sizeof(m_szSharedRootWriteableDirectory)},
-        {OS_CFGTAG_LOGDIRECTORY, m_szLogDirectory, sizeof(m_szLogDirectory)},
-        {OS_CFGTAG_USERROOTDIRECTORY, m_szUserRootDirectory, sizeof(m_szUserRootDirectory)},
-        {OS_CFGTAG_USERROOTDIRECTORYSHARED, m_szSharedUserRootDirectory,
-         sizeof(m_szSharedUserRootDirectory)},
-        {OS_CFGTAG_DEVICEDIRECTORYSHARED, m_szSharedDeviceDirectory,
-         sizeof(m_szSharedDeviceDirectory)},
-        {OS_CFGTAG_MODELDIRECTORY, m_szModelDirectory, sizeof(m_szModelDirectory)},
-        {OS_CFGTAG_MODELDIRECTORYREAL, m_szModelDirectoryReal, sizeof(m_szModelDirectoryReal)},
-        {OS_CFGTAG_MULTIMEDIADIRECTORY, m_szMultimediaDirectory, sizeof(m_szMultimediaDirectory)},
-        {OS_CFGTAG_LOCALLOWDIRECTORY, m_szLocalLowDirectory, sizeof(m_szLocalLowDirectory)},
-        {OS_CFGTAG_SYSTEMDIRECTORY, m_szSystemDirectory, sizeof(m_szSystemDirectory)},
-        {OS_CFGTAG_TMPDIRECTORY, m_szTmpDirectory, sizeof(m_szTmpDirectory)},
-        {OS_CFGTAG_CONST_INI, m_szConfigFilename, sizeof(m_szConfigFilename)},
-        {OS_CFGTAG_CONST_INI_SHARED, m_szSharedConfigFilename, sizeof(m_szSharedConfigFilename)},
-        {OS_CFGTAG_TRQ_LOG, m_szLogFilename, sizeof(m_szLogFilename)},
-        {OS_CFGTAG_SETUP001_INI, m_szGuiFilename, sizeof(m_szGuiFilename)},
-        {OS_CFGTAG_RAMSCAN_TXT, m_szSimulatorFilename, sizeof(m_szSimulatorFilename)},
-        {OS_CFGTAG_DEBUG, m_szLogDebug, sizeof(m_szLogDebug)},
-        {OS_CFGTAG_DEBUGFILTER, m_szLogFilter, sizeof(m_szLogFilter)},
-        {OS_CFGTAG_DEBUGDISPLAYLENGTH, m_szDebugDisplayLength, sizeof(m_szDebugDisplayLength)},
-        {OS_CFGTAG_VERSION_MAJORNUM, m_szVersion.aszPart[OS_CFGVERSION_MAJOR], OS_NUMBER_SIZE},
-        {OS_CFGTAG_VERSION_MINORNUM, m_szVersion.aszPart[OS_CFGVERSION_MINOR], OS_NUMBER_SIZE},
-        {OS_CFGTAG_VERSION_PATCHNUM, m_szVersion.aszPart[OS_CFGVERSION_PATCH], OS_NUMBER_SIZE},
-        {OS_CFGTAG_VERSION_BUILDNUM, m_szVersion.aszPart[OS_CFGVERSION_BUILD], OS_NUMBER_SIZE},
-        {OS_CFGTAG_VERSION_DAY, m_szVersion.aszPart[OS_CFGVERSION_DAY], OS_NUMBER_SIZE},
-        {OS_CFGTAG_VERSION_MONTH, m_szVersion.aszPart[OS_CFGVERSION_MONTH], OS_NUMBER_SIZE},
-        {OS_CFGTAG_VERSION_YEAR, m_szVersion.aszPart[OS_CFGVERSION_YEAR], OS_NUMBER_SIZE},
-        {OS_CFGTAG_ZEDUVORIVVERSION, s_szZeduVorivVersion, sizeof(s_szZeduVorivVersion)},
-        {OS_CFGTAG_UITIMEOUT, m_szUiTimeout, sizeof(m_szUiTimeout)},
-        {OS_CFGTAG_FORCESOCKETMONITORTIMEOUT, m_szForceSocketMonitorTimeout,
-         sizeof(m_szForceSocketMonitorTimeout)},
-        {OS_CFGTAG_FORCEUNITSBEHAVIOR, m_szUnitsBehavior, sizeof(m_szUnitsBehavior)},
-        {OS_CFGTAG_FORCEUSBMONITORTIMEOUT, m_szForceUsbMonitorTimeout,
-         sizeof(m_szForceUsbMonitorTimeout)},
-        {OS_CFGTAG_APPLICATION, m_szApplication, sizeof(m_szApplication)},
-        {OS_CFGTAG_COMPANYNAME, m_szCompanyName, sizeof(m_szCompanyName)},
-        {OS_CFGTAG_COMPANYNAMESHORT, m_szCompanyNameShort, sizeof(m_szCompanyNameShort)},
-        {OS_CFGTAG_COPYRIGHT, m_szCopyright, sizeof(m_szCopyright)},
-        {OS_CFGTAG_PRODUCTFAMILY, m_szProductFamily, sizeof(m_szProductFamily)},
-        {OS_CFGTAG_PRODUCTNAME, m_szProductName, sizeof(m_szProductName)},
-        {OS_CFGTAG_URLCOMPANY, m_szUrlCompany, sizeof(m_szUrlCompany)},
-        {OS_CFGTAG_URLSUPPORT, m_szUrlSupport, sizeof(m_szUrlSupport)},
-        {OS_CFGTAG_MACMFGIDENTITY, m_szMacMfgIdentity, sizeof(m_szMacMfgIdentity)},
-    };
-    for (const OsCfgStorage& osstorage : aosstorage)
+    for (const OsCfgStorage& osstorage : OsCfgStorageTable(this))
     {
-        if (osstorage.lTag != a_lTag)
+        if (osstorage.lTag != a_lTag || (osstorage.u32Use & c_u32NoCopy) != 0)
         {
             continue;
         }
@@ -678,13 +722,20 @@ int32_t COsCfgImpl::ParseSection(char* a_szLine, bool* a_pbDynamic) const
 }
 
 // The first a_sizetBytes of m_szFileData are the profile. Every line end becomes a terminator,
-// so the stored values point into the buffer; a NUL inside a line ends that line's text.
+// so the stored values point into the buffer; a NUL inside a line ends that line's text. A UTF-8
+// byte-order mark at the very start is no part of the first line.
 void COsCfgImpl::ParseFileData(size_t a_sizetBytes)
 {
     m_szFileData[a_sizetBytes] = '\0';
     int32_t lSection = 0;
     bool bDynamic = false;
+    static const char c_szByteOrderMark[] = "\xEF\xBB\xBF";
+    const size_t sizeMark = sizeof(c_szByteOrderMark) - 1;
     size_t sizeStart = 0;
+    if (a_sizetBytes >= sizeMark && std::memcmp(m_szFileData, c_szByteOrderMark, sizeMark) == 0)
+    {
+        sizeStart = sizeMark;
+    }
     while (sizeStart < a_sizetBytes)
     {
         size_t sizeEnd = sizeStart;
@@ -744,16 +795,7 @@ void COsCfgImpl::SetStorageDefaults()
 
 void COsCfgImpl::StoreConstantDefaults()
 {
-    SetValue(c_lMain, OS_CFGTAG_DEBUG, m_szLogDebug);
-    SetValue(c_lMain, OS_CFGTAG_DEBUGFILTER, m_szLogFilter);
-    SetValue(c_lMain, OS_CFGTAG_DEBUGDISPLAYLENGTH, m_szDebugDisplayLength);
-    for (int32_t l = 0; l < OS_CFGVERSION_COUNT; ++l)
-    {
-        SetValue(c_lMain, OS_CFGTAG_VERSION_MAJORNUM + l, m_szVersion.aszPart[l]);
-    }
-    SetValue(c_lMain, OS_CFGTAG_UITIMEOUT, m_szUiTimeout);
-    SetValue(c_lMain, OS_CFGTAG_FORCESOCKETMONITORTIMEOUT, m_szForceSocketMonitorTimeout);
-    SetValue(c_lMain, OS_CFGTAG_FORCEUSBMONITORTIMEOUT, m_szForceUsbMonitorTimeout);
+    OsCfgPointStored(this, c_u32Storage);
     for (int32_t lTag = OS_CFGTAG_JPEGQUANTIZATION_Y_00;
          lTag <= OS_CFGTAG_JPEGQUANTIZATION_CBCR_100; ++lTag)
     {
@@ -768,39 +810,9 @@ void COsCfgImpl::StoreConstantDefaults()
 // The directory tags point at the members, whatever the profile said.
 void COsCfgImpl::PointDirectoryTags()
 {
-    const struct
-    {
-        int32_t lTag;
-        const char* szMember;
-    } c_atag[] = {
-        {OS_CFGTAG_HOMEDIRECTORY, m_szHomeDirectory},
-        {OS_CFGTAG_HOMENAME, m_szProgramFileName},
-        {OS_CFGTAG_ROOTCOMMONDIRECTORY, m_szRootCommonDirectory},
-        {OS_CFGTAG_ROOTCOMMONDIRECTORYSHARED, m_szSharedRootCommonDirectory},
-        {OS_CFGTAG_COMMONDIRECTORY, m_szCommonDirectory},
-        {OS_CFGTAG_DESKTOPDIRECTORY, m_szDesktopDirectory},
-        {OS_CFGTAG_SHAREDDESKTOPDIRECTORY, m_szSharedDesktopDirectory},
-        {OS_CFGTAG_USERDIRECTORY, m_szUserDirectory},
-        {OS_CFGTAG_DRIVERDIRECTORY, m_szDriverDirectory},
-        {OS_CFGTAG_ROOTPATH, m_szRootWriteableDirectory},
-        {OS_CFGTAG_ROOTPATHSHARED, m_szSharedRootWriteableDirectory},
-        {OS_CFGTAG_LOGDIRECTORY, m_szLogDirectory},
-        {OS_CFGTAG_USERROOTDIRECTORY, m_szUserRootDirectory},
-        {OS_CFGTAG_USERROOTDIRECTORYSHARED, m_szSharedUserRootDirectory},
-        {OS_CFGTAG_DEVICEDIRECTORYSHARED, m_szSharedDeviceDirectory},
-        {OS_CFGTAG_MODELDIRECTORY, m_szModelDirectory},
-        {OS_CFGTAG_MODELDIRECTORYREAL, m_szModelDirectoryReal},
-        {OS_CFGTAG_MULTIMEDIADIRECTORY, m_szMultimediaDirectory},
-        {OS_CFGTAG_LOCALLOWDIRECTORY, m_szLocalLowDirectory},
-        {OS_CFGTAG_DRIVERNAME, m_szLibraryName != nullptr ? m_szLibraryName : m_szLibraryPath},
-        {OS_CFGTAG_DRIVERPATH, m_szLibraryPath},
-        {OS_CFGTAG_SYSTEMDIRECTORY, m_szSystemDirectory},
-        {OS_CFGTAG_TMPDIRECTORY, m_szTmpDirectory},
-    };
-    for (const auto& tag : c_atag)
-    {
-        SetValue(c_lMain, tag.lTag, tag.szMember);
-    }
+    OsCfgPointStored(this, c_u32Directory);
+    SetValue(c_lMain, OS_CFGTAG_DRIVERNAME,
+             m_szLibraryName != nullptr ? m_szLibraryName : m_szLibraryPath);
 }
 
 // Re-targets the log to the configured file. While no log file is configured the log keeps the
@@ -821,28 +833,7 @@ void COsCfgImpl::ConfigureLog()
 
 void COsCfgImpl::PointBrandTags()
 {
-    const struct
-    {
-        int32_t lTag;
-        const char* szMember;
-    } c_atag[] = {
-        {OS_CFGTAG_COMPANYNAME, m_szCompanyName},
-        {OS_CFGTAG_MANUFACTURER, m_szCompanyName},
-        {OS_CFGTAG_COMPANYNAMESHORT, m_szCompanyNameShort},
-        {OS_CFGTAG_COPYRIGHT, m_szCopyright},
-        {OS_CFGTAG_PRODUCTFAMILY, m_szProductFamily},
-        {OS_CFGTAG_PRODUCTNAME, m_szProductName},
-        {OS_CFGTAG_URLCOMPANY, m_szUrlCompany},
-        {OS_CFGTAG_URLSUPPORT, m_szUrlSupport},
-        {OS_CFGTAG_MACMFGIDENTITY, m_szMacMfgIdentity},
-    };
-    for (const auto& tag : c_atag)
-    {
-        if (tag.szMember[0] != '\0')
-        {
-            SetValue(c_lMain, tag.lTag, tag.szMember);
-        }
-    }
+    OsCfgPointStored(this, c_u32Brand);
 }
 
 namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <string>
 
 #include "os_coscfg.h"
@@ -8,6 +10,7 @@
 #include "os_coslog.h"
 #include "os_cosmem.h"
 #include "os_cosstring.h"
+#include "os_posix.h"
 #include "os_testutil.h"
 
 extern char** environ;
@@ -48,6 +51,12 @@ std::string LogFileOfRun(const std::string& a_strLogfile)
     char szLogFile[OS_PATH_SIZE] = "unset";
     EXPECT_EQ(OS_STS_SUCCESS, s_poslog->GetLogFilename(szLogFile, sizeof(szLogFile)));
     return szLogFile;
+}
+
+void* CallocRefused(size_t, size_t)
+{
+    errno = ENOMEM;
+    return nullptr;
 }
 
 int ArgumentsVariables()
@@ -193,6 +202,18 @@ TEST(ServicesStop, RemovesEveryArgumentsVariable)
     EXPECT_STREQ("kept", std::getenv("TRQ_OSSERVICESARGUMENT"));
 }
 
+TEST(ServicesStop, KeepsTheArgumentsVariablesWhenTheEnvironmentCanNotBeCopied)
+{
+    OsTestEnv envLower("trq_osservicesarguments_1_2", "x");
+    {
+        OsTestSysGuard sysguard;
+        ServicesRun run(Identity("<entity>application</entity>"));
+        g_osposixsys.pfnCalloc = CallocRefused;
+    }
+    EXPECT_EQ(nullptr, s_poscfg);
+    EXPECT_STREQ("x", std::getenv("trq_osservicesarguments_1_2"));
+}
+
 TEST(ServicesStart, UtilityWithoutDirectoriesCreatesNoObject)
 {
     ServicesRun run(Identity("<entity>utility</entity>"));
@@ -202,24 +223,11 @@ TEST(ServicesStart, UtilityWithoutDirectoriesCreatesNoObject)
 
 TEST(CfgGetModule, ReplacesTheApplicationMarkerOnce)
 {
-    void* pvModule = OsCfgGetModule();
-    ASSERT_NE(nullptr, pvModule);
-    EXPECT_EQ(pvModule, OsCfgGetModule());
-}
-
-TEST(Cfg, ValueBounds)
-{
-    COsCfg* poscfgPrevious = s_poscfg;
-    {
-        COsCfg oscfg("bounds", OS_CFGENTITY_APPLICATION, nullptr, nullptr);
-        EXPECT_EQ(OS_STS_SUCCESS, oscfg.SetValue(5, 264, "last"));
-        EXPECT_STREQ("last", oscfg.GetValue(5, 264));
-        const int32_t c_aalBad[][2] = {{0, 1}, {6, 1}, {1, 0}, {1, 265}, {-1, -1}};
-        for (const auto& al : c_aalBad)
-        {
-            EXPECT_EQ(OS_STS_BADARG, oscfg.SetValue(al[0], al[1], "x"));
-            EXPECT_STREQ("", oscfg.GetValue(al[0], al[1]));
-        }
-    }
-    s_poscfg = poscfgPrevious;
+    // The marker gives way to the handle of the running program, the one the dynamic loader
+    // hands out for the program itself, and keeps it.
+    void* pvProgram = ::dlopen(nullptr, RTLD_LAZY);
+    ASSERT_NE(nullptr, pvProgram);
+    EXPECT_EQ(pvProgram, OsCfgGetModule());
+    EXPECT_EQ(pvProgram, OsCfgGetModule());
+    ::dlclose(pvProgram);
 }

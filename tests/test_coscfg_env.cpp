@@ -1,11 +1,54 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "os_coscfg.h"
+#include "os_plat.h"
+#include "os_posix.h"
 #include "os_testutil.h"
+
+namespace
+{
+
+// The heap requests of the code under test: their count and the last size, in bytes.
+size_t s_sizeCallocs = 0;
+size_t s_sizeCallocBytes = 0;
+
+void* CallocRecorded(size_t a_sizeCount, size_t a_sizeBytes)
+{
+    ++s_sizeCallocs;
+    s_sizeCallocBytes = a_sizeCount * a_sizeBytes;
+    return std::calloc(a_sizeCount, a_sizeBytes);
+}
+
+void* CallocRefused(size_t a_sizeCount, size_t a_sizeBytes)
+{
+    ++s_sizeCallocs;
+    s_sizeCallocBytes = a_sizeCount * a_sizeBytes;
+    errno = ENOMEM;
+    return nullptr;
+}
+
+// Replaces the heap of the system-call table until the end of the scope.
+class HeapRun
+{
+public:
+    explicit HeapRun(void* (*a_pfnCalloc)(size_t, size_t))
+    {
+        s_sizeCallocs = 0;
+        s_sizeCallocBytes = 0;
+        g_osposixsys.pfnCalloc = a_pfnCalloc;
+    }
+
+private:
+    OsTestSysGuard m_sysguard;
+};
+
+} // namespace
 
 TEST(GetEnv, Outcomes)
 {
@@ -63,6 +106,60 @@ TEST(GetEnv, Utf8ValuesThatFitAsUnitsButNotAsBytesAreRefused)
     OsTestEnv envBad("OSTEST_BAD", "a\xff");
     EXPECT_EQ(OS_STS_SUCCESS, GetEnv("OSTEST_BAD", nullptr, 10, szValue, true));
     EXPECT_STREQ("a\xef\xbf\xbd", szValue);
+}
+
+TEST(GetEnv, Utf8CapacityWhoseWideBufferCanNotExistIsRefused)
+{
+    OsTestEnv env("OSTEST_SHORT", "value");
+    // The wide buffer holds one unit more than the capacity: from SIZE_MAX / 2 on its size in
+    // bytes would wrap, so the heap is never asked.
+    for (const size_t sizeBytes : {SIZE_MAX, SIZE_MAX - 1, SIZE_MAX / 2 + 1, SIZE_MAX / 2})
+    {
+        OsTestLog log;
+        HeapRun heap(CallocRecorded);
+        char szValue[16] = "untouched";
+        OsPlatSetLastError(5);
+        EXPECT_EQ(OS_STS_NOMEMORY, GetEnv("OSTEST_SHORT", "dflt", sizeBytes, szValue, true))
+            << sizeBytes;
+        EXPECT_EQ(0u, s_sizeCallocs) << sizeBytes;
+        EXPECT_STREQ("untouched", szValue);
+        EXPECT_EQ(0, OsPlatGetLastError());
+        EXPECT_TRUE(log.Contains("calloc failed...<OSTEST_SHORT> ")) << sizeBytes;
+    }
+    // The largest capacity whose buffer has a size asks for exactly that size.
+    OsTestLog log;
+    HeapRun heap(CallocRefused);
+    char szValue[16] = "untouched";
+    EXPECT_EQ(OS_STS_NOMEMORY, GetEnv("OSTEST_SHORT", "dflt", SIZE_MAX / 2 - 1, szValue, true));
+    EXPECT_EQ(1u, s_sizeCallocs);
+    EXPECT_EQ(SIZE_MAX - 1, s_sizeCallocBytes);
+    EXPECT_STREQ("untouched", szValue);
+}
+
+TEST(EnvHeap, RefusedBlocksFailTheUtf8ReadAndWrite)
+{
+    OsTestEnv env("OSTEST_SHORT", "value");
+    OsTestEnv envSet("OSTEST_SET", nullptr);
+    OsTestLog log;
+    HeapRun heap(CallocRefused);
+    char szValue[16] = "untouched";
+    OsPlatSetLastError(5);
+    EXPECT_EQ(OS_STS_NOMEMORY, GetEnv("OSTEST_SHORT", "dflt", 8, szValue, true));
+    EXPECT_EQ(2u * (8 + 1), s_sizeCallocBytes);
+    EXPECT_STREQ("untouched", szValue);
+    EXPECT_EQ(0, OsPlatGetLastError());
+    EXPECT_TRUE(log.Contains("calloc failed...<OSTEST_SHORT> 8"));
+    // The narrow read needs no heap.
+    EXPECT_EQ(OS_STS_SUCCESS, GetEnv("OSTEST_SHORT", "dflt", 8, szValue, false));
+    EXPECT_STREQ("value", szValue);
+
+    EXPECT_EQ(OS_STS_NOMEMORY, SetEnvUtf8("OSTEST_SET", "gr\xc3\xbc\xc3\x9f"));
+    EXPECT_TRUE(log.Contains("calloc failed...<OSTEST_SET> <gr\xc3\xbc\xc3\x9f>"));
+    EXPECT_EQ(nullptr, std::getenv("OSTEST_SET"));
+    // Deleting needs no heap.
+    SetEnv("OSTEST_SET", "x");
+    EXPECT_EQ(OS_STS_SUCCESS, SetEnvUtf8("OSTEST_SET", nullptr));
+    EXPECT_EQ(nullptr, std::getenv("OSTEST_SET"));
 }
 
 TEST(GetEnv, BoolIntAndUnset)

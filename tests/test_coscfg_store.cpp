@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
 #include <future>
@@ -105,6 +106,22 @@ ssize_t ReadSevenAtATime(int a_fd, void* a_pv, size_t a_sizeBytes)
     return ::read(a_fd, a_pv, a_sizeBytes < 7 ? a_sizeBytes : 7);
 }
 
+// ---- heap faults ----
+
+int32_t s_lCallocs = 0;
+int32_t s_lCallocFailing = 0;
+
+// Refuses the s_lCallocFailing-th request, counting from 1.
+void* CallocFailingOnce(size_t a_sizeCount, size_t a_sizeBytes)
+{
+    if (++s_lCallocs == s_lCallocFailing)
+    {
+        errno = ENOMEM;
+        return nullptr;
+    }
+    return std::calloc(a_sizeCount, a_sizeBytes);
+}
+
 } // namespace
 
 TEST(CfgStore, ValueTableBounds)
@@ -115,6 +132,8 @@ TEST(CfgStore, ValueTableBounds)
     {
         EXPECT_STREQ("", run.Value(al[0], al[1])) << al[0] << " " << al[1];
         EXPECT_EQ(OS_STS_BADARG, run.Cfg().SetValue(al[0], al[1], "x")) << al[0] << " " << al[1];
+        // A refused store leaves nothing to read there.
+        EXPECT_STREQ("", run.Value(al[0], al[1])) << al[0] << " " << al[1];
     }
     EXPECT_EQ(OS_STS_BADARG, run.Cfg().SetValue(0, 35, "x"));
     EXPECT_EQ(OS_STS_SUCCESS, run.Cfg().SetValue(5, 264, "last"));
@@ -291,6 +310,37 @@ TEST(CfgStore, ProfileLineEnds)
     ASSERT_EQ(OS_STS_SUCCESS, run.Impl().LoadBuffer(strProfile.data(), strProfile.size()));
     EXPECT_STREQ("ab", run.Value(c_lMain, OS_CFGTAG_FORCEMODELNAME));
     EXPECT_STREQ("on", run.Value(c_lMain, OS_CFGTAG_FORCEPLAYSOUND));
+}
+
+TEST(CfgStore, ProfileByteOrderMark)
+{
+    CfgRun run;
+    ASSERT_EQ(OS_STS_SUCCESS, run.DefaultsWithProfile(Fixture("profile_bom.ini")));
+    EXPECT_STREQ("after the mark", run.Value(c_lMain, OS_CFGTAG_FORCEMODELNAME));
+
+    // Only a whole mark at the very start is skipped; elsewhere its bytes belong to the line.
+    const std::string strMark = "\xEF\xBB\xBF";
+    const struct
+    {
+        std::string strProfile;
+        const char* szExpected;
+    } c_acase[] = {
+        {strMark + "[dsIdentity]\nForceModelName=marked", "marked"},
+        {strMark + "ForceModelName=before any section\n[dsIdentity]", ""},
+        {strMark + strMark + "[dsIdentity]\nForceModelName=two marks", ""},
+        {"\xEF\xBB[dsIdentity]\nForceModelName=half a mark", ""},
+        {"[dsIdentity]\n" + strMark + "ForceModelName=mark inside", ""},
+        {strMark, ""},
+        {strMark.substr(0, 2), ""},
+    };
+    for (const auto& markcase : c_acase)
+    {
+        run.Cfg().SetValue(c_lMain, OS_CFGTAG_FORCEMODELNAME, "");
+        ASSERT_EQ(OS_STS_SUCCESS,
+                  run.Impl().LoadBuffer(markcase.strProfile.data(), markcase.strProfile.size()));
+        EXPECT_STREQ(markcase.szExpected, run.Value(c_lMain, OS_CFGTAG_FORCEMODELNAME))
+            << markcase.strProfile;
+    }
 }
 
 TEST(CfgStore, ProfileIsReadUpTo65535Bytes)
@@ -584,6 +634,49 @@ TEST(CfgStore, UnsupportedEntityHoldsNoValues)
     }
 }
 
+TEST(CfgStore, DefaultsPointTagsAtTheirMembers)
+{
+    CfgRun run;
+    COsCfgImpl& impl = run.Impl();
+    const struct
+    {
+        int32_t lTag;
+        const char* szMember;
+    } c_amember[] = {
+        {OS_CFGTAG_HOMEDIRECTORY, impl.m_szHomeDirectory},
+        {OS_CFGTAG_HOMENAME, impl.m_szProgramFileName},
+        {OS_CFGTAG_ROOTCOMMONDIRECTORYSHARED, impl.m_szSharedRootCommonDirectory},
+        {OS_CFGTAG_SHAREDDESKTOPDIRECTORY, impl.m_szSharedDesktopDirectory},
+        {OS_CFGTAG_ROOTPATH, impl.m_szRootWriteableDirectory},
+        {OS_CFGTAG_DEVICEDIRECTORYSHARED, impl.m_szSharedDeviceDirectory},
+        {OS_CFGTAG_DRIVERPATH, impl.m_szLibraryPath},
+        {OS_CFGTAG_TMPDIRECTORY, impl.m_szTmpDirectory},
+        {OS_CFGTAG_TRQ_LOG, impl.m_szLogFilename},
+        {OS_CFGTAG_CONST_INI_SHARED, impl.m_szSharedConfigFilename},
+        {OS_CFGTAG_DEBUGFILTER, impl.m_szLogFilter},
+        {OS_CFGTAG_VERSION_DAY, impl.m_szVersion.aszPart[OS_CFGVERSION_DAY]},
+        {OS_CFGTAG_UITIMEOUT, impl.m_szUiTimeout},
+        {OS_CFGTAG_FORCEUSBMONITORTIMEOUT, impl.m_szForceUsbMonitorTimeout},
+    };
+    for (const auto& member : c_amember)
+    {
+        EXPECT_EQ(member.szMember, run.Value(c_lMain, member.lTag)) << member.lTag;
+    }
+    // The driver's name is the file name part inside the library path.
+    EXPECT_EQ(impl.m_szLibraryName != nullptr ? impl.m_szLibraryName : impl.m_szLibraryPath,
+              run.Value(c_lMain, OS_CFGTAG_DRIVERNAME));
+
+    // Brand tags point at their members when these hold a text; the manufacturer is the company.
+    std::snprintf(impl.m_szCompanyName, OS_PATH_SIZE, "%s", "Maker");
+    std::snprintf(impl.m_szUrlSupport, OS_PATH_SIZE, "%s", "https://support.example");
+    ASSERT_EQ(OS_STS_SUCCESS, run.Cfg().SetDefaults());
+    EXPECT_EQ(impl.m_szCompanyName, run.Value(c_lMain, OS_CFGTAG_COMPANYNAME));
+    EXPECT_EQ(impl.m_szCompanyName, run.Value(c_lMain, OS_CFGTAG_MANUFACTURER));
+    EXPECT_EQ(impl.m_szUrlSupport, run.Value(c_lMain, OS_CFGTAG_URLSUPPORT));
+    EXPECT_STREQ("", run.Value(c_lMain, OS_CFGTAG_COPYRIGHT));
+    EXPECT_NE(impl.m_szCopyright, run.Value(c_lMain, OS_CFGTAG_COPYRIGHT));
+}
+
 TEST(CfgStore, SetValueCopyOwnsTheText)
 {
     CfgRun run;
@@ -610,6 +703,8 @@ TEST(CfgStore, SetValueCopyOwnsTheText)
         {c_lMain, OS_CFGTAG_LOGDIRECTORY, nullptr, OS_STS_BADARG},
         {c_lMain, OS_CFGTAG_DEBUGREQUEST, "1", OS_STS_BADARG},
         {c_lMain, OS_CFGTAG_DRIVERNAME, "x", OS_STS_BADARG},
+        {c_lMain, OS_CFGTAG_DRIVERPATH, "x", OS_STS_BADARG},
+        {c_lMain, OS_CFGTAG_MANUFACTURER, "x", OS_STS_BADARG},
         {OS_CFGSECTION_BRAND, OS_CFGTAG_LOGDIRECTORY, "x", OS_STS_BADARG},
         {c_lMain, 265, "x", OS_STS_BADARG},
     };
@@ -666,5 +761,30 @@ TEST(CfgStore, EnvironmentSnapshot)
             }
         }
         delete posmem;
+    }
+}
+
+TEST(CfgStore, EnvironmentSnapshotHeapFailures)
+{
+    // Without a memory manager the snapshot's two blocks come from the heap: the copy first,
+    // then the pairs.
+    for (int32_t lFailing : {1, 2})
+    {
+        OsTestLog log;
+        CfgRun run;
+        ASSERT_EQ(nullptr, s_posmem);
+        {
+            OsTestSysGuard sysguard;
+            s_lCallocs = 0;
+            s_lCallocFailing = lFailing;
+            g_osposixsys.pfnCalloc = CallocFailingOnce;
+            EXPECT_EQ(nullptr, run.Cfg().GetEnvironment()) << lFailing;
+            EXPECT_EQ(lFailing, s_lCallocs);
+        }
+        EXPECT_TRUE(log.Contains("OsMemAlloc failed...")) << lFailing;
+        // The next snapshot starts afresh.
+        const COsCfg::OsCfgEnvPair* ppair = run.Cfg().GetEnvironment();
+        ASSERT_NE(nullptr, ppair);
+        EXPECT_NE(nullptr, ppair->szName);
     }
 }
