@@ -160,33 +160,30 @@ TEST(ServicesStart, EntityWordsAreExact)
     }
 }
 
-TEST(ServicesStart, VersionBlockFromIdentity)
+TEST(ServicesStart, VersionBlock)
 {
-    ServicesRun run(Identity("<entity>application</entity><version><major>3</major>"
-                             "<minor></minor></version>"));
-    EXPECT_STREQ("03", s_poscfg->GetValue(1, 48));
-    for (int32_t lTag = 49; lTag <= 54; ++lTag)
+    // Tags 48 to 54: major, minor, patch, build, day, month, year. From the identity each part
+    // present and not empty is decimal, "%02d" (the year "%04d"); without version information
+    // the four numbers read "00" and the date "00", "00", "0000".
+    const struct
     {
-        EXPECT_STREQ("", s_poscfg->GetValue(1, lTag)) << lTag;
-    }
-}
-
-TEST(ServicesStart, VersionBlockWithoutVersionInformation)
-{
-    ServicesRun run(Identity("<entity>application</entity>"));
-    const char* c_aszExpected[] = {"00", "00", "00", "00", "00", "00", "0000"};
-    for (int32_t l = 0; l < 7; ++l)
+        const char* szVersion;
+        const char* aszExpected[7];
+    } c_acase[] = {
+        {"<version><major>3</major><minor></minor></version>", {"03", "", "", "", "", "", ""}},
+        {"<version><major>08</major><year>2026</year></version>",
+         {"08", "", "", "", "", "", "2026"}},
+        {"", {"00", "00", "00", "00", "00", "00", "0000"}}};
+    for (const auto& versioncase : c_acase)
     {
-        EXPECT_STREQ(c_aszExpected[l], s_poscfg->GetValue(1, 48 + l)) << l;
+        ServicesRun run(
+            Identity(std::string("<entity>application</entity>") + versioncase.szVersion));
+        for (int32_t l = 0; l < 7; ++l)
+        {
+            EXPECT_STREQ(versioncase.aszExpected[l], s_poscfg->GetValue(1, 48 + l))
+                << versioncase.szVersion << " tag " << 48 + l;
+        }
     }
-}
-
-TEST(ServicesStart, VersionPartsAreDecimal)
-{
-    ServicesRun run(Identity("<entity>application</entity><version><major>08</major>"
-                             "<year>2026</year></version>"));
-    EXPECT_STREQ("08", s_poscfg->GetValue(1, 48));
-    EXPECT_STREQ("2026", s_poscfg->GetValue(1, 54));
 }
 
 TEST(ServicesStop, RemovesEveryArgumentsVariable)
