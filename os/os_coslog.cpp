@@ -8,6 +8,7 @@
 #include <new>
 
 #include "os_coscfg.h"
+#include "os_coscfgtags.h"
 #include "os_cosfile.h"
 #include "os_cossync.h"
 #include "os_costhread.h"
@@ -21,11 +22,7 @@ namespace
 
 constexpr int32_t OS_LOG_SLOTS = 64;
 constexpr int32_t OS_LOG_FILTER_TOKENS = 31;
-constexpr int32_t OS_LOG_FILTER_SIZE = 128;
 constexpr size_t OS_LOG_BUFFER_SIZE = 1024 * 1024;
-constexpr int32_t OS_CFGTAG_DEBUGDISPLAYLENGTH = 38;
-constexpr int32_t OS_CFGTAG_VERSION_MAJORNUM = 48;
-const char c_szLayerVersion[] = "4.31.0.0";
 const char c_szNoneProvided[] = "(none provided)";
 const char c_szPrefixFormat[] = "%.5d %.2d%.2d%.2d%.3d %-32.32s %5d %5d T%04llu S%d V%c ";
 
@@ -192,6 +189,19 @@ bool OsLogFilterPasses(COsLogImpl* a_pimpl, const char* a_szModule)
     return (!bInclusion || bIncluded) && !bExcluded;
 }
 
+// Copies a text that the write lock guards; false (and nothing copied) when it does not fit.
+bool OsLogCopyLocked(const char* a_szSrc, char* a_szDst, uint32_t a_u32Size)
+{
+    OsSpinLock(&s_lWriteLock);
+    const bool bFits = std::strlen(a_szSrc) < a_u32Size;
+    if (bFits)
+    {
+        SStrCpy(a_szDst, a_u32Size, a_szSrc);
+    }
+    OsSpinUnlock(&s_lWriteLock);
+    return bFits;
+}
+
 // A variable that is set, not empty and fits.
 bool OsLogEnv(const char* a_szName, char* a_szDst, size_t a_sizeDst)
 {
@@ -295,12 +305,21 @@ void OsLogResolveInitial(const char* a_szLogFile, char* a_szPath)
     OsLogApplyLogDir(a_szPath);
 }
 
-// The log path of Configure: "@" form without further changes; TRQ_LOGDIR for every name.
-void OsLogResolveConfigured(const char* a_szLogFile, char* a_szPath)
+// The log path of Configure: "@" form without further changes; TRQ_LOGDIR for every name. The
+// path in force named again (as GetLogFilename hands it out) is taken as it is: it was resolved
+// already, and an "@" in it belongs to a directory's name.
+void OsLogResolveConfigured(const COsLogImpl* a_pimpl, const char* a_szLogFile, char* a_szPath)
 {
-    if (!OsLogExpandAt(a_szLogFile, a_szPath))
+    char szInForce[OS_PATH_SIZE];
+    OsLogCopyLocked(a_pimpl->m_szLogFile, a_szPath, OS_PATH_SIZE);
+    SStrCpy(szInForce, sizeof(szInForce), a_szPath);
+    OsFilePathNormalize(szInForce, OS_PATH_SEP);
+    if (a_szPath[0] == '\0' || std::strcmp(a_szLogFile, szInForce) != 0)
     {
-        SStrCpy(a_szPath, OS_PATH_SIZE, a_szLogFile);
+        if (!OsLogExpandAt(a_szLogFile, a_szPath))
+        {
+            SStrCpy(a_szPath, OS_PATH_SIZE, a_szLogFile);
+        }
     }
     OsLogApplyLogDir(a_szPath);
 }
@@ -491,8 +510,8 @@ void OsLogBuildText(char* a_szBuild, uint32_t a_u32Size)
     int32_t alVersion[4];
     for (int32_t l = 0; l < 4; ++l)
     {
-        alVersion[l] = static_cast<int32_t>(
-            std::strtol(s_poscfg->GetValue(1, OS_CFGTAG_VERSION_MAJORNUM + l), nullptr, 10));
+        alVersion[l] = static_cast<int32_t>(std::strtol(
+            s_poscfg->GetValue(OS_CFGSECTION_MAIN, OS_CFGTAG_VERSION_MAJORNUM + l), nullptr, 10));
     }
     SStrPrintf(a_szBuild, a_u32Size, "%02d%02d%02d%02d", alVersion[0], alVersion[1], alVersion[2],
                alVersion[3]);
@@ -564,7 +583,7 @@ void OsLogHeader(COsLogImpl* a_pimpl, const OsLogSlot* a_pslot, OSPLATFILE a_hFi
                         "Version=~%s\r\n",
                         t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond, t.wMilliseconds,
                         static_cast<int32_t>(a_pimpl->m_u32DebugGiven), a_pimpl->m_szDebugFilter,
-                        c_szLayerVersion);
+                        OS_LAYER_VERSION);
     }
     if (!a_pimpl->m_bSystemInfo)
     {
@@ -815,15 +834,17 @@ void OsLogConfigureFilter(COsLogImpl* a_pimpl, const char* a_szDebugFilter)
             *pszLastBlank = '\0';
         }
     }
-    OsSpinLock(&a_pimpl->m_lSlotLock);
+    OsSpinLock(&s_lWriteLock);
     SStrCpy(a_pimpl->m_szDebugFilter, sizeof(a_pimpl->m_szDebugFilter), szDebugFilter);
+    OsSpinUnlock(&s_lWriteLock);
     if (a_szDebugFilter != nullptr)
     {
+        OsSpinLock(&a_pimpl->m_lSlotLock);
         SStrCpy(a_pimpl->m_szFilter, sizeof(a_pimpl->m_szFilter), szDebugFilter);
         SStrLower(a_pimpl->m_szFilter);
         OsLogFilterTokens(a_pimpl);
+        OsSpinUnlock(&a_pimpl->m_lSlotLock);
     }
-    OsSpinUnlock(&a_pimpl->m_lSlotLock);
 }
 
 // Option bits of the mask: each sets its flag; those taken out do not stay in the mask.
@@ -915,7 +936,7 @@ EOSSTS COsLog::Configure(const char* a_szLogFile, uint32_t a_u32Debug, const cha
     char szPath[OS_PATH_SIZE] = "";
     if (a_szLogFile != nullptr)
     {
-        OsLogResolveConfigured(a_szLogFile, szPath);
+        OsLogResolveConfigured(pimpl, a_szLogFile, szPath);
     }
 
     OsSpinLock(&s_lWriteLock);
@@ -983,19 +1004,26 @@ EOSSTS COsLog::GetLogFilename(char* a_szDst, uint32_t a_u32Size) const
     {
         return OS_STS_BADARG;
     }
-    OsSpinLock(&s_lWriteLock);
-    const bool bFits = std::strlen(m_poslogimpl->m_szLogFile) < a_u32Size;
-    if (bFits)
-    {
-        SStrCpy(a_szDst, a_u32Size, m_poslogimpl->m_szLogFile);
-    }
-    OsSpinUnlock(&s_lWriteLock);
-    if (!bFits)
+    if (!OsLogCopyLocked(m_poslogimpl->m_szLogFile, a_szDst, a_u32Size))
     {
         return OS_STS_BADARG;
     }
     OsFilePathNormalize(a_szDst, OS_PATH_SEP);
     return OS_STS_SUCCESS;
+}
+
+EOSSTS COsLog::GetDebugFilter(char* a_szDst, uint32_t a_u32Size) const
+{
+    if (m_poslogimpl == nullptr)
+    {
+        return OS_STS_FAIL;
+    }
+    if (a_szDst == nullptr)
+    {
+        return OS_STS_BADARG;
+    }
+    return OsLogCopyLocked(m_poslogimpl->m_szDebugFilter, a_szDst, a_u32Size) ? OS_STS_SUCCESS
+                                                                              : OS_STS_BADARG;
 }
 
 int32_t COsLog::Suspend(int32_t a_bSuspend)
@@ -1052,8 +1080,8 @@ int32_t COsLog::GetDebugDisplayLength() const
     {
         return 0;
     }
-    return static_cast<int32_t>(
-        std::strtol(s_poscfg->GetValue(1, OS_CFGTAG_DEBUGDISPLAYLENGTH), nullptr, 0));
+    return static_cast<int32_t>(std::strtol(
+        s_poscfg->GetValue(OS_CFGSECTION_MAIN, OS_CFGTAG_DEBUGDISPLAYLENGTH), nullptr, 0));
 }
 
 int32_t COsLog::GetOption100() const

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -11,9 +15,11 @@
 #include <unistd.h>
 #include <vector>
 
+#include "os_coscfg.h"
 #include "os_coslog.h"
 #include "os_costhread.h"
 #include "os_plat.h"
+#include "os_posix.h"
 #include "os_testutil.h"
 
 namespace
@@ -99,7 +105,9 @@ TEST(Log, LineLayoutAndHeaderBlock)
     const std::string strText = log.Text();
     const std::regex c_regexExpected(
         "00000 \\d{9} os_cosmem {24}   42    17 T\\d{4,} S9 VE ### \\(\\d{4}/\\d\\d/\\d\\d "
-        "\\d\\d:\\d\\d:\\d\\d\\.\\d{3}\\) Debug=0 DebugFilter=<> Version=~4\\.31\\.0\\.0\r\n"
+        "\\d\\d:\\d\\d:\\d\\d\\.\\d{3}\\) Debug=0 DebugFilter=<> Version=~" +
+        std::regex_replace(OS_LAYER_VERSION, std::regex("\\."), "\\.") +
+        "\r\n"
         "00001 [^\r]* VE ### systemInfo <arch:\\d+ ps:\\d+ pmask:0x[0-9a-f]{8} ncpu:\\d+ [^\r]* "
         "integrity:(high|medium)>\r\n"
         "00002 [^\r]* VE ### osInfo <Os:linux Major:\\d+ Minor:\\d+ Build:\\d+/0x[0-9a-f]{8} "
@@ -568,6 +576,42 @@ TEST(Log, ALiveSixtyFifthThreadFindsNoSlot)
         }));
 }
 
+// Configure changes the filter text while another thread writes start lines that show it: each
+// start line shows one of the texts whole.
+TEST(Log, ConfigureWhileAnotherThreadWritesStartLines)
+{
+    OsTestDir dir;
+    LocalLog log(dir.Join("a.log"), 0);
+    std::atomic<bool> bStop{false};
+    std::thread writer(
+        [&]
+        {
+            while (!bStop)
+            {
+                log.Print("os_cosfile.cpp", OS_LOGFLAG_ERROR, "line");
+            }
+        });
+    for (int i = 0; i < 200; ++i)
+    {
+        // Each new file restarts: its next line writes the start line.
+        log.oslog.Configure(dir.Join(i % 2 == 0 ? "b.log" : "c.log").c_str(), 0,
+                            i % 2 == 0 ? "os_cosfile" : "WIRE os_cosfile", nullptr);
+    }
+    bStop = true;
+    writer.join();
+    const std::regex c_regexFilter("DebugFilter=<(os_cosfile|trqhal trqprot os_cosfile)>");
+    for (const char* szFile : {"b.log", "c.log"})
+    {
+        for (const std::string& strLine : Lines(OsTestReadFile(dir.Join(szFile))))
+        {
+            if (strLine.find(" ### (") != std::string::npos)
+            {
+                EXPECT_TRUE(std::regex_search(strLine, c_regexFilter)) << strLine;
+            }
+        }
+    }
+}
+
 // Run as a child process by the test below: appends lines to the file it is given.
 TEST(Log, ChildAppender)
 {
@@ -635,4 +679,43 @@ TEST(Log, StateByteOfTheCallerShowsInTheLines)
     EXPECT_EQ(4, log.oslog.GetStateValue());
     log.Print("os_cosfile.cpp", OS_LOGFLAG_ERROR, "state");
     EXPECT_NE(std::string::npos, OsTestReadFile(dir.Join("a.log")).find(" S4 VE state"));
+}
+
+// The configuration re-targets the log it finds at services start: without a file of its own it
+// keeps the identity's file, which still restarts with its start line, and the identity's
+// filter is expanded and lower-cased like any configured one.
+TEST(Log, ServicesStartRestartsTheIdentitysFileAndExpandsItsFilter)
+{
+    OsTestDir dir;
+    OsTestEnv envDebug("TRQ_DEBUG", nullptr);
+    OsTestEnv envLogDir("TRQ_LOGDIR", nullptr);
+    OsTestEnv envDebugDir("TRQ_DEBUGDIR", nullptr);
+    const std::string strFile = dir.Join("identity.log");
+    const std::string strIdentity = "<arguments><uniquename>logtest</uniquename>"
+                                    "<entity>application</entity><logfile>" +
+                                    strFile +
+                                    "</logfile><logfilter>OS_COSFILE</logfilter></arguments>";
+    const char* pszPrevious = g_pszOsServicesArguments;
+    g_pszOsServicesArguments = strIdentity.c_str();
+    for (int iRun = 1; iRun <= 2; ++iRun)
+    {
+        OsServicesStart(nullptr);
+        OsLogPrintf(s_poslog, "os_cosmem.cpp", 1, OS_LOGFLAG_ERROR, "run %d error", iRun);
+        OsLogPrintf(s_poslog, "os_cosfile.cpp", 1, OS_LOGFLAG_DEBUG, "run %d kept", iRun);
+        OsLogPrintf(s_poslog, "os_cosmem.cpp", 2, OS_LOGFLAG_DEBUG, "run %d filtered", iRun);
+        OsServicesStop();
+    }
+    g_pszOsServicesArguments = pszPrevious;
+    const std::string strText = OsTestReadFile(strFile);
+    int iStartLines = 0;
+    for (const std::string& strLine : Lines(strText))
+    {
+        iStartLines += strLine.find(" ### (") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(1, iStartLines) << strText;
+    EXPECT_EQ(std::string::npos, strText.find("run 1")) << strText;
+    EXPECT_NE(std::string::npos, strText.find("DebugFilter=<OS_COSFILE>")) << strText;
+    EXPECT_NE(std::string::npos, strText.find("run 2 error")) << strText;
+    EXPECT_NE(std::string::npos, strText.find("run 2 kept")) << strText;
+    EXPECT_EQ(std::string::npos, strText.find("filtered")) << strText;
 }
