@@ -52,6 +52,7 @@ struct OsLogSlot
     OsTimeRecord timerecord;
     char szModule[OS_PATH_SIZE];
     char szPath[OS_PATH_SIZE];      // the log path this line goes to
+    bool bPathOwn;                  // it is the last-resort file: opened only as the user's own
     char szDirectory[OS_PATH_SIZE]; // growing directory of the creation fallback
 };
 
@@ -67,8 +68,13 @@ public:
     const char* m_apszFilter[OS_LOG_FILTER_TOKENS + 1];
     std::atomic<int32_t> m_lFilterTokens;
     char m_szFilter[OS_LOG_FILTER_SIZE];
-    // The log path in force; read and changed under the write lock.
+    // The log path in force, and whether it is the last-resort file in the temporary directory
+    // (every open of it checks that the file is the user's own); read and changed under the
+    // write lock.
     char m_szLogFile[OS_PATH_SIZE];
+    bool m_bLogFileOwn;
+    // The mask and the filter text as given (presets expanded by Configure), shown in the start
+    // line; read and changed under the write lock, like the log path.
     uint32_t m_u32DebugGiven;
     char m_szDebugFilter[OS_LOG_FILTER_SIZE];
     int32_t m_bOption100;
@@ -370,6 +376,7 @@ void OsLogSlotClear(OsLogSlot* a_pslot)
     a_pslot->timerecord = OsTimeRecord{};
     a_pslot->szModule[0] = '\0';
     a_pslot->szPath[0] = '\0';
+    a_pslot->bPathOwn = false;
     a_pslot->szDirectory[0] = '\0';
 }
 
@@ -623,11 +630,19 @@ size_t OsLogMessage(COsLogImpl* a_pimpl, const OsLogSlot* a_pslot, const char* a
     return sizeLine;
 }
 
+// Opens a log path for appending; the last-resort file only when it is the user's own.
+OSPLATFILE OsLogOpenPath(const char* a_szPath, bool a_bOwn)
+{
+    return a_bOwn ? OsPlatFileOpenAppendOwn(a_szPath) : OsPlatFileOpenAppend(a_szPath);
+}
+
 // Opens the slot's log path, creating missing directories, then the last-resort file in the
-// temporary directory. Changes the path in force when it falls back.
+// temporary directory. That directory is open to every user, so the file there is taken only
+// as the user's own: never through a link, never one that someone else planted. Changes the
+// path in force when it falls back.
 OSPLATFILE OsLogOpen(COsLogImpl* a_pimpl, OsLogSlot* a_pslot)
 {
-    OSPLATFILE hFile = OsPlatFileOpenAppend(a_pslot->szPath);
+    OSPLATFILE hFile = OsLogOpenPath(a_pslot->szPath, a_pslot->bPathOwn);
     if (hFile != OS_PLATFILE_INVALID)
     {
         return hFile;
@@ -635,7 +650,7 @@ OSPLATFILE OsLogOpen(COsLogImpl* a_pimpl, OsLogSlot* a_pslot)
     a_pimpl->m_bProbing = 1;
     OsLogCreateDirectories(a_pslot->szPath, a_pslot->szDirectory, false);
     a_pimpl->m_bProbing = 0;
-    hFile = OsPlatFileOpenAppend(a_pslot->szPath);
+    hFile = OsLogOpenPath(a_pslot->szPath, a_pslot->bPathOwn);
     if (hFile != OS_PLATFILE_INVALID)
     {
         return hFile;
@@ -645,7 +660,7 @@ OSPLATFILE OsLogOpen(COsLogImpl* a_pimpl, OsLogSlot* a_pslot)
         SStrPrintf(a_pslot->szPath, OS_PATH_SIZE, "%s%c%s.log", szTemp, OS_PATH_SEP,
                    a_pimpl->m_szUniqueName) > 0)
     {
-        hFile = OsPlatFileOpenAppend(a_pslot->szPath);
+        hFile = OsPlatFileOpenAppendOwn(a_pslot->szPath);
     }
     OsSpinLock(&s_lWriteLock);
     if (hFile == OS_PLATFILE_INVALID)
@@ -655,6 +670,7 @@ OSPLATFILE OsLogOpen(COsLogImpl* a_pimpl, OsLogSlot* a_pslot)
     else
     {
         SStrCpy(a_pimpl->m_szLogFile, sizeof(a_pimpl->m_szLogFile), a_pslot->szPath);
+        a_pimpl->m_bLogFileOwn = true;
     }
     OsSpinUnlock(&s_lWriteLock);
     return hFile;
@@ -708,6 +724,7 @@ void OsLogDebugDirectory(COsLogImpl* a_pimpl, OsLogSlot* a_pslot)
     }
     OsSpinLock(&s_lWriteLock);
     SStrCpy(a_pimpl->m_szLogFile, sizeof(a_pimpl->m_szLogFile), a_pslot->szPath);
+    a_pimpl->m_bLogFileOwn = false;
     OsSpinUnlock(&s_lWriteLock);
 }
 
@@ -728,6 +745,7 @@ void OsLogWrite(COsLogImpl* a_pimpl, OsLogSlot* a_pslot, uint32_t a_eoslogflag,
 
     OsSpinLock(&s_lWriteLock);
     SStrCpy(a_pslot->szPath, sizeof(a_pslot->szPath), a_pimpl->m_szLogFile);
+    a_pslot->bPathOwn = a_pimpl->m_bLogFileOwn;
     OsSpinUnlock(&s_lWriteLock);
     if (a_pslot->szPath[0] == '\0' || a_pimpl->m_bSuspended != 0 ||
         !OsLogDirectoryReady(a_pimpl, a_pslot))
@@ -772,12 +790,13 @@ void OsLogFlushFile(COsLogImpl* a_pimpl)
     char szPath[OS_PATH_SIZE];
     OsSpinLock(&s_lWriteLock);
     SStrCpy(szPath, sizeof(szPath), a_pimpl->m_szLogFile);
+    const bool bOwn = a_pimpl->m_bLogFileOwn;
     OsSpinUnlock(&s_lWriteLock);
     if (szPath[0] == '\0')
     {
         return;
     }
-    const OSPLATFILE hFile = OsPlatFileOpenAppend(szPath);
+    const OSPLATFILE hFile = OsLogOpenPath(szPath, bOwn);
     if (hFile != OS_PLATFILE_INVALID)
     {
         OsPlatFileFlush(hFile);
@@ -954,9 +973,10 @@ EOSSTS COsLog::Configure(const char* a_szLogFile, uint32_t a_u32Debug, const cha
     {
         pimpl->m_bRestartPending = true;
     }
-    if (a_szLogFile != nullptr)
+    if (a_szLogFile != nullptr && std::strcmp(szPath, pimpl->m_szLogFile) != 0)
     {
         SStrCpy(pimpl->m_szLogFile, sizeof(pimpl->m_szLogFile), szPath);
+        pimpl->m_bLogFileOwn = false;
     }
     // A path that ends up empty leaves nothing to write to.
     pimpl->m_bSuspended = pimpl->m_szLogFile[0] == '\0';

@@ -61,6 +61,27 @@ bool Exists(const std::string& a_strPath)
     return ::stat(a_strPath.c_str(), &st) == 0;
 }
 
+// Runs a_fn in a forked child and answers whether the child ended by itself, in time and without
+// a failure: a regression that blocks fails the test instead of hanging the suite. Faults put
+// into the system-call table there stay in the child.
+bool EndsInChild(const std::function<void()>& a_fn)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0)
+    {
+        a_fn();
+        ::_exit(0);
+    }
+    int iStatus = 0;
+    const bool bEnded = WaitUntil([&] { return ::waitpid(pid, &iStatus, WNOHANG) == pid; });
+    if (!bEnded)
+    {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &iStatus, 0);
+    }
+    return bEnded && WIFEXITED(iStatus) && WEXITSTATUS(iStatus) == 0;
+}
+
 // A log object of the test's own, with s_poslog left alone.
 struct LocalLog
 {
@@ -200,6 +221,122 @@ TEST(Log, UnopenableFileFallsBackToTheTemporaryDirectory)
     ASSERT_EQ(OS_STS_SUCCESS, oslog.GetLogFilename(szLogFile, sizeof(szLogFile)));
     EXPECT_EQ(dir.Join("fallback.log"), szLogFile);
     EXPECT_NE(std::string::npos, OsTestReadFile(szLogFile).find("to the fallback"));
+}
+
+TEST(Log, ALinkUnderTheLogNameIsNotFollowed)
+{
+    const struct
+    {
+        const char* szCase;
+        bool bTargetExists;
+    } c_acase[] = {{"link to a file", true}, {"dangling link", false}};
+    for (const auto& linkcase : c_acase)
+    {
+        OsTestDir dir;
+        OsTestEnv env("TMPDIR", dir.Path().c_str());
+        const std::string strTarget = dir.Join("target");
+        if (linkcase.bTargetExists)
+        {
+            ASSERT_TRUE(OsPlatFileAppend(strTarget.c_str(), "keep\r\n", 6));
+        }
+        ASSERT_EQ(0, ::symlink(strTarget.c_str(), dir.Join("a.log").c_str()));
+        {
+            LocalLog log(dir.Join("a.log"), 0);
+            log.Print("os_cosfile.cpp", OS_LOGFLAG_ERROR, "elsewhere");
+        }
+        if (linkcase.bTargetExists)
+        {
+            EXPECT_EQ("keep\r\n", OsTestReadFile(strTarget)) << linkcase.szCase;
+        }
+        else
+        {
+            EXPECT_FALSE(Exists(strTarget)) << linkcase.szCase;
+        }
+        // The line went to the last-resort file instead.
+        EXPECT_NE(std::string::npos, OsTestReadFile(dir.Join("ostest.log")).find("elsewhere"))
+            << linkcase.szCase;
+    }
+}
+
+TEST(Log, AFifoUnderTheLogNameDoesNotBlockTheFirstLine)
+{
+    OsTestDir dir;
+    OsTestEnv env("TMPDIR", dir.Path().c_str());
+    ASSERT_EQ(0, ::mkfifo(dir.Join("a.log").c_str(), 0666));
+    // Nobody reads the FIFO: an open that waited for a reader would never return.
+    EXPECT_TRUE(EndsInChild(
+        [&]
+        {
+            LocalLog log(dir.Join("a.log"), 0);
+            log.Print("os_cosfile.cpp", OS_LOGFLAG_ERROR, "not into the fifo");
+        }));
+    EXPECT_NE(std::string::npos, OsTestReadFile(dir.Join("ostest.log")).find("not into the fifo"));
+}
+
+// The last-resort file lies in a directory that every user may write to: whatever someone
+// planted under its name is neither followed nor written, and the log falls silent instead.
+TEST(Log, TheLastResortFileIsTakenOnlyAsTheUsersOwn)
+{
+    const struct
+    {
+        const char* szCase;
+        bool (*pfnPlant)(const std::string& a_strName, const std::string& a_strVictim);
+        bool bTaken;
+    } c_acase[] = {
+        {"nothing planted", [](const std::string&, const std::string&) { return true; }, true},
+        {"symbolic link",
+         [](const std::string& a_strName, const std::string& a_strVictim)
+         { return ::symlink(a_strVictim.c_str(), a_strName.c_str()) == 0; },
+         false},
+        {"hard link",
+         [](const std::string& a_strName, const std::string& a_strVictim)
+         { return ::link(a_strVictim.c_str(), a_strName.c_str()) == 0; },
+         false},
+    };
+    for (const auto& plantcase : c_acase)
+    {
+        OsTestDir dir;
+        OsTestEnv env("TMPDIR", dir.Path().c_str());
+        const std::string strName = dir.Join("ostest.log");
+        const std::string strVictim = dir.Join("victim");
+        ASSERT_TRUE(OsPlatFileAppend(strVictim.c_str(), "mine\r\n", 6));
+        ASSERT_TRUE(plantcase.pfnPlant(strName, strVictim)) << plantcase.szCase;
+        // The log path names a directory: it can not be opened as a file.
+        LocalLog log(dir.Path(), 0);
+        log.Print("os_cosfile.cpp", OS_LOGFLAG_ERROR, "last resort");
+        log.Print("os_cosfile.cpp", OS_LOGFLAG_ERROR, "again");
+        EXPECT_EQ("mine\r\n", OsTestReadFile(strVictim)) << plantcase.szCase;
+        if (plantcase.bTaken)
+        {
+            // Nothing was there: a new file that only its owner may read and write.
+            struct stat st;
+            ASSERT_EQ(0, ::lstat(strName.c_str(), &st));
+            EXPECT_EQ(0600u, st.st_mode & 0777u);
+            EXPECT_EQ(2u, Messages(OsTestReadFile(strName)).size());
+            continue;
+        }
+        EXPECT_EQ(1, log.oslog.Suspend(0)) << plantcase.szCase;
+    }
+}
+
+TEST(Log, TheLastResortFileOfAnotherUserIsNotWritten)
+{
+    if (::geteuid() != 0)
+    {
+        GTEST_SKIP() << "planting a file of another user needs root";
+    }
+    OsTestDir dir;
+    OsTestEnv env("TMPDIR", dir.Path().c_str());
+    const std::string strName = dir.Join("ostest.log");
+    // Open to everyone, as a file planted in the temporary directory would be; root could write
+    // to it, so only the owner check keeps the log out.
+    ASSERT_TRUE(OsPlatFileAppend(strName.c_str(), "theirs\r\n", 8));
+    ASSERT_EQ(0, ::chown(strName.c_str(), 65534, 65534));
+    ASSERT_EQ(0, ::chmod(strName.c_str(), 0666));
+    LocalLog log(dir.Path(), 0);
+    log.Print("os_cosfile.cpp", OS_LOGFLAG_ERROR, "last resort");
+    EXPECT_EQ("theirs\r\n", OsTestReadFile(strName));
+    EXPECT_EQ(1, log.oslog.Suspend(0));
 }
 
 TEST(Log, SuspendIsTheCallersAndSurvivesTheDirectoryProbe)
