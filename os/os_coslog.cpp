@@ -608,8 +608,8 @@ void OsLogHeader(COsLogImpl* a_pimpl, const OsLogSlot* a_pslot, OSPLATFILE a_hFi
     }
 }
 
-// The message line: prefix, formatted text, CR LF; the prefix alone when the text can not be
-// formatted.
+// The message line: prefix, formatted text cut to the space left, CR LF; the prefix alone when
+// the text can not be formatted.
 size_t OsLogMessage(COsLogImpl* a_pimpl, const OsLogSlot* a_pslot, const char* a_szFormat,
                     va_list a_valist) OS_PRINTF_LIKE(3, 0);
 
@@ -621,9 +621,9 @@ size_t OsLogMessage(COsLogImpl* a_pimpl, const OsLogSlot* a_pslot, const char* a
     {
         return 0;
     }
-    const int iText = SStrVprintf(s_szLogBuffer + sizeLine,
-                                  static_cast<uint32_t>(sizeof(s_szLogBuffer) - sizeLine - 2),
-                                  a_szFormat, a_valist);
+    const int iText = SStrVprintfCut(s_szLogBuffer + sizeLine,
+                                     static_cast<uint32_t>(sizeof(s_szLogBuffer) - sizeLine - 2),
+                                     a_szFormat, a_valist);
     sizeLine = iText >= 0 ? sizeLine + static_cast<size_t>(iText) : sizeLine - 1;
     s_szLogBuffer[sizeLine++] = '\r';
     s_szLogBuffer[sizeLine++] = '\n';

@@ -856,3 +856,38 @@ TEST(Log, ServicesStartRestartsTheIdentitysFileAndExpandsItsFilter)
     EXPECT_NE(std::string::npos, strText.find("run 2 kept")) << strText;
     EXPECT_EQ(std::string::npos, strText.find("filtered")) << strText;
 }
+
+TEST(Log, AMessageLongerThanTheBufferIsCutToTheSpaceLeft)
+{
+    const std::string strLong(2 * 1024 * 1024, 'x');
+    const struct
+    {
+        std::string strFormat;
+        const char* szBefore; // the text up to the long part
+    } c_acase[] = {{"%s and %d more", ""}, {"start <%s>", "start <"}, {strLong, ""}};
+    for (const auto& cutcase : c_acase)
+    {
+        OsTestDir dir;
+        LocalLog log(dir.Join("a.log"), 0);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+        OsLogPrintf(&log.oslog, "os_cosfile.cpp", 1, OS_LOGFLAG_ERROR, cutcase.strFormat.c_str(),
+                    strLong.c_str(), 5);
+#pragma GCC diagnostic pop
+        log.Print("os_cosfile.cpp", OS_LOGFLAG_ERROR, "next");
+        const std::vector<std::string> vstrMessages = Messages(OsTestReadFile(dir.Join("a.log")));
+        ASSERT_EQ(2u, vstrMessages.size()) << cutcase.strFormat.substr(0, 16);
+        // The line fills the 1 MiB buffer but for its terminator: prefix, text, CR LF.
+        const std::string& strCut = vstrMessages[0];
+        EXPECT_EQ(1024u * 1024u - 2u, strCut.size()) << cutcase.strFormat.substr(0, 16);
+        const std::string strText = strCut.substr(strCut.find(" VE ") + 4);
+        const size_t sizeBefore = std::strlen(cutcase.szBefore);
+        EXPECT_EQ(cutcase.szBefore, strText.substr(0, sizeBefore))
+            << cutcase.strFormat.substr(0, 16);
+        // Only the long argument's first part follows, then the line's end.
+        EXPECT_EQ(strText.size() - 1, strText.find_first_not_of('x', sizeBefore))
+            << cutcase.strFormat.substr(0, 16);
+        EXPECT_EQ('\r', strText.back()) << cutcase.strFormat.substr(0, 16);
+        EXPECT_TRUE(std::regex_match(vstrMessages[1], c_regexLine)) << vstrMessages[1];
+    }
+}
