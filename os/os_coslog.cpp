@@ -84,6 +84,9 @@ public:
     bool m_bAppInfo;
     bool m_bDllInfo;
     bool m_bRestartPending;
+    // A write left part of a line in the file (a full disk): the next write ends that line
+    // first. Under the write lock.
+    bool m_bLineOpen;
     int32_t m_lSequence;
     std::atomic<int32_t> m_bFlushAlways;
     std::atomic<int32_t> m_bSuspended;
@@ -474,10 +477,23 @@ size_t OsLogPrefix(const COsLogImpl* a_pimpl, const OsLogSlot* a_pslot, int32_t 
     return iLength < 0 ? 0 : static_cast<size_t>(iLength);
 }
 
-bool OsLogWriteBuffer(const COsLogImpl* a_pimpl, OSPLATFILE a_hFile, size_t a_sizeLine,
+// Writes the line in the buffer with one write. A line that reached the file only in part (a
+// full disk) is ended before the next one, so that one starts on a line of its own; while that
+// end can not be written either, lines are dropped rather than glued to the broken one.
+bool OsLogWriteBuffer(COsLogImpl* a_pimpl, OSPLATFILE a_hFile, size_t a_sizeLine,
                       uint32_t a_eoslogflag)
 {
-    const bool bWritten = OsPlatFileWrite(a_hFile, s_szLogBuffer, a_sizeLine);
+    size_t sizeWritten = 0;
+    if (a_pimpl->m_bLineOpen)
+    {
+        if (!OsPlatFileWrite(a_hFile, "\r\n", 2, &sizeWritten))
+        {
+            return false;
+        }
+        a_pimpl->m_bLineOpen = false;
+    }
+    const bool bWritten = OsPlatFileWrite(a_hFile, s_szLogBuffer, a_sizeLine, &sizeWritten);
+    a_pimpl->m_bLineOpen = !bWritten && sizeWritten > 0;
     if (a_pimpl->m_bFlushAlways.load(std::memory_order_relaxed) != 0 || (a_eoslogflag & 0x10) != 0)
     {
         OsPlatFileFlush(a_hFile);
@@ -580,9 +596,11 @@ void OsLogHeader(COsLogImpl* a_pimpl, const OsLogSlot* a_pslot, OSPLATFILE a_hFi
     {
         a_pimpl->m_bRestartPending = false;
         a_pimpl->m_lSequence = 0;
-        if (!a_pimpl->m_bAppend)
+        // A truncation that fails (the file system refuses it) leaves the old lines in place:
+        // the start line follows them, and nothing of the new run is lost.
+        if (!a_pimpl->m_bAppend && OsPlatFileTruncate(a_hFile))
         {
-            OsPlatFileTruncate(a_hFile);
+            a_pimpl->m_bLineOpen = false;
         }
         const OsTimeRecord& t = a_pslot->timerecord;
         OsLogHeaderLine(a_pimpl, a_pslot, a_hFile,

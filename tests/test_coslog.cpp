@@ -82,6 +82,50 @@ bool EndsInChild(const std::function<void()>& a_fn)
     return bEnded && WIFEXITED(iStatus) && WEXITSTATUS(iStatus) == 0;
 }
 
+// Fakes for the system-call table.
+std::atomic<int> s_iWrites{0};
+
+// A disk that fills up in the middle of a line: half of the first write, then nothing.
+ssize_t WriteHalfThenFull(int a_fd, const void* a_pvBuffer, size_t a_sizeBytes)
+{
+    if (s_iWrites++ == 0)
+    {
+        return ::write(a_fd, a_pvBuffer, a_sizeBytes / 2);
+    }
+    errno = ENOSPC;
+    return -1;
+}
+
+ssize_t WriteFull(int, const void*, size_t)
+{
+    errno = ENOSPC;
+    return -1;
+}
+
+int FsyncFails(int)
+{
+    errno = EIO;
+    return -1;
+}
+
+int FsyncInterrupted(int)
+{
+    errno = EINTR;
+    return -1;
+}
+
+int FtruncateFails(int, off_t)
+{
+    errno = EIO;
+    return -1;
+}
+
+int MkdirRefused(const char*, mode_t)
+{
+    errno = EACCES;
+    return -1;
+}
+
 // A log object of the test's own, with s_poslog left alone.
 struct LocalLog
 {
@@ -889,5 +933,120 @@ TEST(Log, AMessageLongerThanTheBufferIsCutToTheSpaceLeft)
             << cutcase.strFormat.substr(0, 16);
         EXPECT_EQ('\r', strText.back()) << cutcase.strFormat.substr(0, 16);
         EXPECT_TRUE(std::regex_match(vstrMessages[1], c_regexLine)) << vstrMessages[1];
+    }
+}
+
+// A fault while one line is written: the line may be lost, but the lines around it are whole and
+// start on lines of their own, and nothing blocks. Each case runs in a child process, which keeps
+// the fault to itself and is stopped if it hangs.
+TEST(Log, WriteAndFlushFaultsKeepEveryOtherLineWhole)
+{
+    const struct
+    {
+        const char* szCase;
+        uint32_t u32Debug;
+        void (*pfnFault)();
+        bool bSecondWritten; // the line written under the fault reaches the file whole
+        bool bPartLeft;      // a part of it is left on a line of its own
+    } c_acase[] = {
+        {"short write, then a full disk", 0, [] { g_osposixsys.pfnWrite = WriteHalfThenFull; },
+         false, true},
+        {"full disk", 0, [] { g_osposixsys.pfnWrite = WriteFull; }, false, false},
+        {"fsync fails", OS_LOGDEBUG_FLUSH, [] { g_osposixsys.pfnFsync = FsyncFails; }, true, false},
+        {"fsync interrupted for ever", OS_LOGDEBUG_FLUSH,
+         [] { g_osposixsys.pfnFsync = FsyncInterrupted; }, true, false},
+    };
+    for (const auto& faultcase : c_acase)
+    {
+        OsTestDir dir;
+        const std::string strFile = dir.Join("a.log");
+        ASSERT_TRUE(EndsInChild(
+            [&]
+            {
+                LocalLog log(strFile, faultcase.u32Debug);
+                log.Print("os_cosfile.cpp", OS_LOGFLAG_ERROR, "first");
+                {
+                    OsTestSysGuard guard;
+                    faultcase.pfnFault();
+                    log.Print("os_cosfile.cpp", OS_LOGFLAG_ERROR, "second");
+                }
+                log.Print("os_cosfile.cpp", OS_LOGFLAG_ERROR, "third");
+            }))
+            << faultcase.szCase;
+        std::string strWhole;
+        int iParts = 0;
+        for (const std::string& strLine : Lines(OsTestReadFile(strFile)))
+        {
+            std::smatch match;
+            if (std::regex_match(strLine, match, c_regexLine))
+            {
+                strWhole += match[9].str() + ";";
+            }
+            else
+            {
+                ++iParts;
+            }
+        }
+        EXPECT_EQ(faultcase.bPartLeft ? 1 : 0, iParts) << faultcase.szCase;
+        const std::string strExpected =
+            faultcase.bSecondWritten ? "first;second;third;" : "first;third;";
+        EXPECT_EQ(strExpected, strWhole.substr(strWhole.find("first;"))) << faultcase.szCase;
+    }
+}
+
+// A restart whose truncation fails keeps the old lines: the start line and the new run's lines
+// follow them, none lost.
+TEST(Log, AFailingTruncateAtRestartKeepsTheOldLinesAndLosesNoNewOne)
+{
+    OsTestDir dir;
+    ASSERT_TRUE(OsPlatFileAppend(dir.Join("a.log").c_str(), "stale\r\n", 7));
+    OsTestSysGuard guard;
+    g_osposixsys.pfnFtruncate = FtruncateFails;
+    LocalLog log(dir.Join("a.log"), 0);
+    log.Print("os_cosfile.cpp", OS_LOGFLAG_ERROR, "first");
+    log.Print("os_cosfile.cpp", OS_LOGFLAG_ERROR, "second");
+    const std::vector<std::string> vstrLines = Lines(OsTestReadFile(dir.Join("a.log")));
+    ASSERT_EQ(8u, vstrLines.size());
+    EXPECT_EQ("stale\r", vstrLines[0]);
+    EXPECT_EQ(0u, vstrLines[1].find("00000 "));
+    EXPECT_NE(std::string::npos, vstrLines[1].find(" ### ("));
+    EXPECT_NE(std::string::npos, vstrLines[6].find(" VE first\r"));
+    EXPECT_NE(std::string::npos, vstrLines[7].find(" VE second\r"));
+}
+
+// The log's directory vanishes: the log creates it again, or, when that is refused, goes on in
+// the last-resort file.
+TEST(Log, AFailingMkdirEndsInTheLastResortFile)
+{
+    const struct
+    {
+        const char* szCase;
+        bool bMkdirRefused;
+    } c_acase[] = {{"mkdir works", false}, {"mkdir refused", true}};
+    for (const auto& mkdircase : c_acase)
+    {
+        OsTestDir dir;
+        OsTestEnv env("TMPDIR", dir.Path().c_str());
+        const std::string strDirectory = dir.Join("sub");
+        const std::string strFile = strDirectory + OS_PATH_SEP + "a.log";
+        ASSERT_EQ(0, ::mkdir(strDirectory.c_str(), 0777));
+        LocalLog log(strFile, 0);
+        log.Print("os_cosfile.cpp", OS_LOGFLAG_ERROR, "first");
+        ASSERT_EQ(0, ::unlink(strFile.c_str()));
+        ASSERT_EQ(0, ::rmdir(strDirectory.c_str()));
+        {
+            OsTestSysGuard guard;
+            if (mkdircase.bMkdirRefused)
+            {
+                g_osposixsys.pfnMkdir = MkdirRefused;
+            }
+            log.Print("os_cosfile.cpp", OS_LOGFLAG_ERROR, "second");
+        }
+        const std::string strWritten = mkdircase.bMkdirRefused ? dir.Join("ostest.log") : strFile;
+        EXPECT_NE(std::string::npos, OsTestReadFile(strWritten).find("second")) << mkdircase.szCase;
+        EXPECT_EQ(!mkdircase.bMkdirRefused, Exists(strDirectory)) << mkdircase.szCase;
+        char szLogFile[OS_PATH_SIZE];
+        log.oslog.GetLogFilename(szLogFile);
+        EXPECT_EQ(strWritten, szLogFile) << mkdircase.szCase;
     }
 }

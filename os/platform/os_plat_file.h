@@ -19,8 +19,10 @@ OSPLATFILE OsPlatFileOpenAppend(const char* a_szPath);
 // the effective user owns and that has no other name. A symbolic link, a hard link, or a file
 // that someone else planted under the name is refused and left untouched.
 OSPLATFILE OsPlatFileOpenAppendOwn(const char* a_szPath);
-// Writes the whole buffer with one write; a short write is a failure (a full disk).
-bool OsPlatFileWrite(OSPLATFILE a_hFile, const void* a_pvData, size_t a_sizeBytes);
+// Writes the whole buffer with one write; a short write is a failure (a full disk). When
+// a_psizeWritten is given it receives the bytes that did reach the file, also on a failure.
+bool OsPlatFileWrite(OSPLATFILE a_hFile, const void* a_pvData, size_t a_sizeBytes,
+                     size_t* a_psizeWritten = nullptr);
 bool OsPlatFileTruncate(OSPLATFILE a_hFile);
 bool OsPlatFileFlush(OSPLATFILE a_hFile);
 bool OsPlatFileClose(OSPLATFILE a_hFile);

@@ -101,10 +101,15 @@ OSPLATFILE OsPlatFileCreateNew(const char* a_szPath)
     return OsPosixResult(fd >= 0) ? static_cast<OSPLATFILE>(fd) : OS_PLATFILE_INVALID;
 }
 
-bool OsPlatFileWrite(OSPLATFILE a_hFile, const void* a_pvData, size_t a_sizeBytes)
+bool OsPlatFileWrite(OSPLATFILE a_hFile, const void* a_pvData, size_t a_sizeBytes,
+                     size_t* a_psizeWritten)
 {
     const ssize_t sWritten = OsPosixRetry(
         [&] { return g_osposixsys.pfnWrite(static_cast<int>(a_hFile), a_pvData, a_sizeBytes); });
+    if (a_psizeWritten != nullptr)
+    {
+        *a_psizeWritten = sWritten > 0 ? static_cast<size_t>(sWritten) : 0;
+    }
     if (sWritten >= 0 && static_cast<size_t>(sWritten) != a_sizeBytes)
     {
         errno = ENOSPC;
