@@ -815,8 +815,11 @@ void COsCfgImpl::PointDirectoryTags()
              m_szLibraryName != nullptr ? m_szLibraryName : m_szLibraryPath);
 }
 
-// Re-targets the log to the configured file. While no log file is configured the log keeps the
-// file it has (the identity's, or none), and an empty filter keeps the filter in force.
+// Re-targets the log to the configured file, mask and filter, as any configuration does: a new
+// file restarts, the filter's presets are expanded and its tokens lower-cased. While no log file
+// is configured the file in force (the identity's) is named again, so a restart still pending
+// from the log's creation stays pending; an empty filter names the filter in force again. Only a
+// log without any file is left as it is.
 void COsCfgImpl::ConfigureLog()
 {
     if (s_poslog == nullptr)
@@ -826,9 +829,23 @@ void COsCfgImpl::ConfigureLog()
     const uint32_t u32Debug =
         s_poslog->GetDebug() |
         static_cast<uint32_t>(OsCfgNumber(GetValue(c_lMain, OS_CFGTAG_DEBUG)));
+    char szLogFile[OS_PATH_SIZE] = "";
+    if (m_szLogFilename[0] != '\0')
+    {
+        SStrCpy(szLogFile, sizeof(szLogFile), m_szLogFilename);
+    }
+    else
+    {
+        s_poslog->GetLogFilename(szLogFile, sizeof(szLogFile));
+    }
     const char* szFilter = GetValue(c_lMain, OS_CFGTAG_DEBUGFILTER);
-    s_poslog->Configure(m_szLogFilename[0] != '\0' ? m_szLogFilename : nullptr, u32Debug,
-                        szFilter[0] != '\0' ? szFilter : nullptr, nullptr);
+    char szFilterInForce[OS_LOG_FILTER_SIZE] = "";
+    if (szFilter[0] == '\0')
+    {
+        s_poslog->GetDebugFilter(szFilterInForce, sizeof(szFilterInForce));
+        szFilter = szFilterInForce;
+    }
+    s_poslog->Configure(szLogFile[0] != '\0' ? szLogFile : nullptr, u32Debug, szFilter, nullptr);
 }
 
 void COsCfgImpl::PointBrandTags()

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "os_coscfg.h"
+#include "os_coscfgtags.h"
 #include "os_cosfile.h"
 #include "os_cossync.h"
 #include "os_costhread.h"
@@ -21,11 +22,7 @@ namespace
 
 constexpr int32_t OS_LOG_SLOTS = 64;
 constexpr int32_t OS_LOG_FILTER_TOKENS = 31;
-constexpr int32_t OS_LOG_FILTER_SIZE = 128;
 constexpr size_t OS_LOG_BUFFER_SIZE = 1024 * 1024;
-constexpr int32_t OS_CFGTAG_DEBUGDISPLAYLENGTH = 38;
-constexpr int32_t OS_CFGTAG_VERSION_MAJORNUM = 48;
-const char c_szLayerVersion[] = "4.31.0.0";
 const char c_szNoneProvided[] = "(none provided)";
 const char c_szPrefixFormat[] = "%.5d %.2d%.2d%.2d%.3d %-32.32s %5d %5d T%04llu S%d V%c ";
 
@@ -55,6 +52,7 @@ struct OsLogSlot
     OsTimeRecord timerecord;
     char szModule[OS_PATH_SIZE];
     char szPath[OS_PATH_SIZE];      // the log path this line goes to
+    bool bPathOwn;                  // it is the last-resort file: opened only as the user's own
     char szDirectory[OS_PATH_SIZE]; // growing directory of the creation fallback
 };
 
@@ -70,8 +68,13 @@ public:
     const char* m_apszFilter[OS_LOG_FILTER_TOKENS + 1];
     std::atomic<int32_t> m_lFilterTokens;
     char m_szFilter[OS_LOG_FILTER_SIZE];
-    // The log path in force; read and changed under the write lock.
+    // The log path in force, and whether it is the last-resort file in the temporary directory
+    // (every open of it checks that the file is the user's own); read and changed under the
+    // write lock.
     char m_szLogFile[OS_PATH_SIZE];
+    bool m_bLogFileOwn;
+    // The mask and the filter text as given (presets expanded by Configure), shown in the start
+    // line; read and changed under the write lock, like the log path.
     uint32_t m_u32DebugGiven;
     char m_szDebugFilter[OS_LOG_FILTER_SIZE];
     int32_t m_bOption100;
@@ -81,6 +84,9 @@ public:
     bool m_bAppInfo;
     bool m_bDllInfo;
     bool m_bRestartPending;
+    // A write left part of a line in the file (a full disk): the next write ends that line
+    // first. Under the write lock.
+    bool m_bLineOpen;
     int32_t m_lSequence;
     std::atomic<int32_t> m_bFlushAlways;
     std::atomic<int32_t> m_bSuspended;
@@ -192,6 +198,19 @@ bool OsLogFilterPasses(COsLogImpl* a_pimpl, const char* a_szModule)
     return (!bInclusion || bIncluded) && !bExcluded;
 }
 
+// Copies a text that the write lock guards; false (and nothing copied) when it does not fit.
+bool OsLogCopyLocked(const char* a_szSrc, char* a_szDst, uint32_t a_u32Size)
+{
+    OsSpinLock(&s_lWriteLock);
+    const bool bFits = std::strlen(a_szSrc) < a_u32Size;
+    if (bFits)
+    {
+        SStrCpy(a_szDst, a_u32Size, a_szSrc);
+    }
+    OsSpinUnlock(&s_lWriteLock);
+    return bFits;
+}
+
 // A variable that is set, not empty and fits.
 bool OsLogEnv(const char* a_szName, char* a_szDst, size_t a_sizeDst)
 {
@@ -295,12 +314,21 @@ void OsLogResolveInitial(const char* a_szLogFile, char* a_szPath)
     OsLogApplyLogDir(a_szPath);
 }
 
-// The log path of Configure: "@" form without further changes; TRQ_LOGDIR for every name.
-void OsLogResolveConfigured(const char* a_szLogFile, char* a_szPath)
+// The log path of Configure: "@" form without further changes; TRQ_LOGDIR for every name. The
+// path in force named again (as GetLogFilename hands it out) is taken as it is: it was resolved
+// already, and an "@" in it belongs to a directory's name.
+void OsLogResolveConfigured(const COsLogImpl* a_pimpl, const char* a_szLogFile, char* a_szPath)
 {
-    if (!OsLogExpandAt(a_szLogFile, a_szPath))
+    char szInForce[OS_PATH_SIZE];
+    OsLogCopyLocked(a_pimpl->m_szLogFile, a_szPath, OS_PATH_SIZE);
+    SStrCpy(szInForce, sizeof(szInForce), a_szPath);
+    OsFilePathNormalize(szInForce, OS_PATH_SEP);
+    if (a_szPath[0] == '\0' || std::strcmp(a_szLogFile, szInForce) != 0)
     {
-        SStrCpy(a_szPath, OS_PATH_SIZE, a_szLogFile);
+        if (!OsLogExpandAt(a_szLogFile, a_szPath))
+        {
+            SStrCpy(a_szPath, OS_PATH_SIZE, a_szLogFile);
+        }
     }
     OsLogApplyLogDir(a_szPath);
 }
@@ -351,6 +379,7 @@ void OsLogSlotClear(OsLogSlot* a_pslot)
     a_pslot->timerecord = OsTimeRecord{};
     a_pslot->szModule[0] = '\0';
     a_pslot->szPath[0] = '\0';
+    a_pslot->bPathOwn = false;
     a_pslot->szDirectory[0] = '\0';
 }
 
@@ -448,10 +477,23 @@ size_t OsLogPrefix(const COsLogImpl* a_pimpl, const OsLogSlot* a_pslot, int32_t 
     return iLength < 0 ? 0 : static_cast<size_t>(iLength);
 }
 
-bool OsLogWriteBuffer(const COsLogImpl* a_pimpl, OSPLATFILE a_hFile, size_t a_sizeLine,
+// Writes the line in the buffer with one write. A line that reached the file only in part (a
+// full disk) is ended before the next one, so that one starts on a line of its own; while that
+// end can not be written either, lines are dropped rather than glued to the broken one.
+bool OsLogWriteBuffer(COsLogImpl* a_pimpl, OSPLATFILE a_hFile, size_t a_sizeLine,
                       uint32_t a_eoslogflag)
 {
-    const bool bWritten = OsPlatFileWrite(a_hFile, s_szLogBuffer, a_sizeLine);
+    size_t sizeWritten = 0;
+    if (a_pimpl->m_bLineOpen)
+    {
+        if (!OsPlatFileWrite(a_hFile, "\r\n", 2, &sizeWritten))
+        {
+            return false;
+        }
+        a_pimpl->m_bLineOpen = false;
+    }
+    const bool bWritten = OsPlatFileWrite(a_hFile, s_szLogBuffer, a_sizeLine, &sizeWritten);
+    a_pimpl->m_bLineOpen = !bWritten && sizeWritten > 0;
     if (a_pimpl->m_bFlushAlways.load(std::memory_order_relaxed) != 0 || (a_eoslogflag & 0x10) != 0)
     {
         OsPlatFileFlush(a_hFile);
@@ -491,8 +533,8 @@ void OsLogBuildText(char* a_szBuild, uint32_t a_u32Size)
     int32_t alVersion[4];
     for (int32_t l = 0; l < 4; ++l)
     {
-        alVersion[l] = static_cast<int32_t>(
-            std::strtol(s_poscfg->GetValue(1, OS_CFGTAG_VERSION_MAJORNUM + l), nullptr, 10));
+        alVersion[l] = static_cast<int32_t>(std::strtol(
+            s_poscfg->GetValue(OS_CFGSECTION_MAIN, OS_CFGTAG_VERSION_MAJORNUM + l), nullptr, 10));
     }
     SStrPrintf(a_szBuild, a_u32Size, "%02d%02d%02d%02d", alVersion[0], alVersion[1], alVersion[2],
                alVersion[3]);
@@ -554,9 +596,11 @@ void OsLogHeader(COsLogImpl* a_pimpl, const OsLogSlot* a_pslot, OSPLATFILE a_hFi
     {
         a_pimpl->m_bRestartPending = false;
         a_pimpl->m_lSequence = 0;
-        if (!a_pimpl->m_bAppend)
+        // A truncation that fails (the file system refuses it) leaves the old lines in place:
+        // the start line follows them, and nothing of the new run is lost.
+        if (!a_pimpl->m_bAppend && OsPlatFileTruncate(a_hFile))
         {
-            OsPlatFileTruncate(a_hFile);
+            a_pimpl->m_bLineOpen = false;
         }
         const OsTimeRecord& t = a_pslot->timerecord;
         OsLogHeaderLine(a_pimpl, a_pslot, a_hFile,
@@ -564,7 +608,7 @@ void OsLogHeader(COsLogImpl* a_pimpl, const OsLogSlot* a_pslot, OSPLATFILE a_hFi
                         "Version=~%s\r\n",
                         t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond, t.wMilliseconds,
                         static_cast<int32_t>(a_pimpl->m_u32DebugGiven), a_pimpl->m_szDebugFilter,
-                        c_szLayerVersion);
+                        OS_LAYER_VERSION);
     }
     if (!a_pimpl->m_bSystemInfo)
     {
@@ -582,8 +626,8 @@ void OsLogHeader(COsLogImpl* a_pimpl, const OsLogSlot* a_pslot, OSPLATFILE a_hFi
     }
 }
 
-// The message line: prefix, formatted text, CR LF; the prefix alone when the text can not be
-// formatted.
+// The message line: prefix, formatted text cut to the space left, CR LF; the prefix alone when
+// the text can not be formatted.
 size_t OsLogMessage(COsLogImpl* a_pimpl, const OsLogSlot* a_pslot, const char* a_szFormat,
                     va_list a_valist) OS_PRINTF_LIKE(3, 0);
 
@@ -595,20 +639,28 @@ size_t OsLogMessage(COsLogImpl* a_pimpl, const OsLogSlot* a_pslot, const char* a
     {
         return 0;
     }
-    const int iText = SStrVprintf(s_szLogBuffer + sizeLine,
-                                  static_cast<uint32_t>(sizeof(s_szLogBuffer) - sizeLine - 2),
-                                  a_szFormat, a_valist);
+    const int iText = SStrVprintfCut(s_szLogBuffer + sizeLine,
+                                     static_cast<uint32_t>(sizeof(s_szLogBuffer) - sizeLine - 2),
+                                     a_szFormat, a_valist);
     sizeLine = iText >= 0 ? sizeLine + static_cast<size_t>(iText) : sizeLine - 1;
     s_szLogBuffer[sizeLine++] = '\r';
     s_szLogBuffer[sizeLine++] = '\n';
     return sizeLine;
 }
 
+// Opens a log path for appending; the last-resort file only when it is the user's own.
+OSPLATFILE OsLogOpenPath(const char* a_szPath, bool a_bOwn)
+{
+    return a_bOwn ? OsPlatFileOpenAppendOwn(a_szPath) : OsPlatFileOpenAppend(a_szPath);
+}
+
 // Opens the slot's log path, creating missing directories, then the last-resort file in the
-// temporary directory. Changes the path in force when it falls back.
+// temporary directory. That directory is open to every user, so the file there is taken only
+// as the user's own: never through a link, never one that someone else planted. Changes the
+// path in force when it falls back.
 OSPLATFILE OsLogOpen(COsLogImpl* a_pimpl, OsLogSlot* a_pslot)
 {
-    OSPLATFILE hFile = OsPlatFileOpenAppend(a_pslot->szPath);
+    OSPLATFILE hFile = OsLogOpenPath(a_pslot->szPath, a_pslot->bPathOwn);
     if (hFile != OS_PLATFILE_INVALID)
     {
         return hFile;
@@ -616,7 +668,7 @@ OSPLATFILE OsLogOpen(COsLogImpl* a_pimpl, OsLogSlot* a_pslot)
     a_pimpl->m_bProbing = 1;
     OsLogCreateDirectories(a_pslot->szPath, a_pslot->szDirectory, false);
     a_pimpl->m_bProbing = 0;
-    hFile = OsPlatFileOpenAppend(a_pslot->szPath);
+    hFile = OsLogOpenPath(a_pslot->szPath, a_pslot->bPathOwn);
     if (hFile != OS_PLATFILE_INVALID)
     {
         return hFile;
@@ -626,7 +678,7 @@ OSPLATFILE OsLogOpen(COsLogImpl* a_pimpl, OsLogSlot* a_pslot)
         SStrPrintf(a_pslot->szPath, OS_PATH_SIZE, "%s%c%s.log", szTemp, OS_PATH_SEP,
                    a_pimpl->m_szUniqueName) > 0)
     {
-        hFile = OsPlatFileOpenAppend(a_pslot->szPath);
+        hFile = OsPlatFileOpenAppendOwn(a_pslot->szPath);
     }
     OsSpinLock(&s_lWriteLock);
     if (hFile == OS_PLATFILE_INVALID)
@@ -636,6 +688,7 @@ OSPLATFILE OsLogOpen(COsLogImpl* a_pimpl, OsLogSlot* a_pslot)
     else
     {
         SStrCpy(a_pimpl->m_szLogFile, sizeof(a_pimpl->m_szLogFile), a_pslot->szPath);
+        a_pimpl->m_bLogFileOwn = true;
     }
     OsSpinUnlock(&s_lWriteLock);
     return hFile;
@@ -689,6 +742,7 @@ void OsLogDebugDirectory(COsLogImpl* a_pimpl, OsLogSlot* a_pslot)
     }
     OsSpinLock(&s_lWriteLock);
     SStrCpy(a_pimpl->m_szLogFile, sizeof(a_pimpl->m_szLogFile), a_pslot->szPath);
+    a_pimpl->m_bLogFileOwn = false;
     OsSpinUnlock(&s_lWriteLock);
 }
 
@@ -709,6 +763,7 @@ void OsLogWrite(COsLogImpl* a_pimpl, OsLogSlot* a_pslot, uint32_t a_eoslogflag,
 
     OsSpinLock(&s_lWriteLock);
     SStrCpy(a_pslot->szPath, sizeof(a_pslot->szPath), a_pimpl->m_szLogFile);
+    a_pslot->bPathOwn = a_pimpl->m_bLogFileOwn;
     OsSpinUnlock(&s_lWriteLock);
     if (a_pslot->szPath[0] == '\0' || a_pimpl->m_bSuspended != 0 ||
         !OsLogDirectoryReady(a_pimpl, a_pslot))
@@ -753,12 +808,13 @@ void OsLogFlushFile(COsLogImpl* a_pimpl)
     char szPath[OS_PATH_SIZE];
     OsSpinLock(&s_lWriteLock);
     SStrCpy(szPath, sizeof(szPath), a_pimpl->m_szLogFile);
+    const bool bOwn = a_pimpl->m_bLogFileOwn;
     OsSpinUnlock(&s_lWriteLock);
     if (szPath[0] == '\0')
     {
         return;
     }
-    const OSPLATFILE hFile = OsPlatFileOpenAppend(szPath);
+    const OSPLATFILE hFile = OsLogOpenPath(szPath, bOwn);
     if (hFile != OS_PLATFILE_INVALID)
     {
         OsPlatFileFlush(hFile);
@@ -815,15 +871,17 @@ void OsLogConfigureFilter(COsLogImpl* a_pimpl, const char* a_szDebugFilter)
             *pszLastBlank = '\0';
         }
     }
-    OsSpinLock(&a_pimpl->m_lSlotLock);
+    OsSpinLock(&s_lWriteLock);
     SStrCpy(a_pimpl->m_szDebugFilter, sizeof(a_pimpl->m_szDebugFilter), szDebugFilter);
+    OsSpinUnlock(&s_lWriteLock);
     if (a_szDebugFilter != nullptr)
     {
+        OsSpinLock(&a_pimpl->m_lSlotLock);
         SStrCpy(a_pimpl->m_szFilter, sizeof(a_pimpl->m_szFilter), szDebugFilter);
         SStrLower(a_pimpl->m_szFilter);
         OsLogFilterTokens(a_pimpl);
+        OsSpinUnlock(&a_pimpl->m_lSlotLock);
     }
-    OsSpinUnlock(&a_pimpl->m_lSlotLock);
 }
 
 // Option bits of the mask: each sets its flag; those taken out do not stay in the mask.
@@ -915,7 +973,7 @@ EOSSTS COsLog::Configure(const char* a_szLogFile, uint32_t a_u32Debug, const cha
     char szPath[OS_PATH_SIZE] = "";
     if (a_szLogFile != nullptr)
     {
-        OsLogResolveConfigured(a_szLogFile, szPath);
+        OsLogResolveConfigured(pimpl, a_szLogFile, szPath);
     }
 
     OsSpinLock(&s_lWriteLock);
@@ -933,9 +991,10 @@ EOSSTS COsLog::Configure(const char* a_szLogFile, uint32_t a_u32Debug, const cha
     {
         pimpl->m_bRestartPending = true;
     }
-    if (a_szLogFile != nullptr)
+    if (a_szLogFile != nullptr && std::strcmp(szPath, pimpl->m_szLogFile) != 0)
     {
         SStrCpy(pimpl->m_szLogFile, sizeof(pimpl->m_szLogFile), szPath);
+        pimpl->m_bLogFileOwn = false;
     }
     // A path that ends up empty leaves nothing to write to.
     pimpl->m_bSuspended = pimpl->m_szLogFile[0] == '\0';
@@ -983,19 +1042,26 @@ EOSSTS COsLog::GetLogFilename(char* a_szDst, uint32_t a_u32Size) const
     {
         return OS_STS_BADARG;
     }
-    OsSpinLock(&s_lWriteLock);
-    const bool bFits = std::strlen(m_poslogimpl->m_szLogFile) < a_u32Size;
-    if (bFits)
-    {
-        SStrCpy(a_szDst, a_u32Size, m_poslogimpl->m_szLogFile);
-    }
-    OsSpinUnlock(&s_lWriteLock);
-    if (!bFits)
+    if (!OsLogCopyLocked(m_poslogimpl->m_szLogFile, a_szDst, a_u32Size))
     {
         return OS_STS_BADARG;
     }
     OsFilePathNormalize(a_szDst, OS_PATH_SEP);
     return OS_STS_SUCCESS;
+}
+
+EOSSTS COsLog::GetDebugFilter(char* a_szDst, uint32_t a_u32Size) const
+{
+    if (m_poslogimpl == nullptr)
+    {
+        return OS_STS_FAIL;
+    }
+    if (a_szDst == nullptr)
+    {
+        return OS_STS_BADARG;
+    }
+    return OsLogCopyLocked(m_poslogimpl->m_szDebugFilter, a_szDst, a_u32Size) ? OS_STS_SUCCESS
+                                                                              : OS_STS_BADARG;
 }
 
 int32_t COsLog::Suspend(int32_t a_bSuspend)
@@ -1052,8 +1118,8 @@ int32_t COsLog::GetDebugDisplayLength() const
     {
         return 0;
     }
-    return static_cast<int32_t>(
-        std::strtol(s_poscfg->GetValue(1, OS_CFGTAG_DEBUGDISPLAYLENGTH), nullptr, 0));
+    return static_cast<int32_t>(std::strtol(
+        s_poscfg->GetValue(OS_CFGSECTION_MAIN, OS_CFGTAG_DEBUGDISPLAYLENGTH), nullptr, 0));
 }
 
 int32_t COsLog::GetOption100() const

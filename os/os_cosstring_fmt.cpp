@@ -102,18 +102,23 @@ struct OsFmtConversion
     char chConversion;
 };
 
-// The output: a_u32Size - 1 elements of room, the last one kept for the terminator.
+// The output: a_u32Size - 1 elements of room, the last one kept for the terminator. In cut
+// mode a text or padding that does not fit is cut to the room left, any other piece that does
+// not fit is left out, and the output ends there (bFull).
 template <typename CharT> struct OsFmtOut
 {
     CharT* pDst;
     uint32_t u32Limit;
     uint32_t u32Pos;
+    bool bCut;
+    bool bFull;
 
     // Room for a_sizeCount more elements, or null when they do not fit.
     CharT* Claim(size_t a_sizeCount)
     {
         if (a_sizeCount > u32Limit - u32Pos)
         {
+            bFull = true;
             return nullptr;
         }
         CharT* p = pDst + u32Pos;
@@ -121,14 +126,27 @@ template <typename CharT> struct OsFmtOut
         return p;
     }
 
+    // How many of a_sizeCount elements of a text to write: all, or in cut mode what fits.
+    size_t Fit(size_t a_sizeCount)
+    {
+        const size_t sizeRoom = u32Limit - u32Pos;
+        if (!bCut || a_sizeCount <= sizeRoom)
+        {
+            return a_sizeCount;
+        }
+        bFull = true;
+        return sizeRoom;
+    }
+
     bool Fill(CharT a_ch, size_t a_sizeCount)
     {
-        CharT* p = Claim(a_sizeCount);
+        const size_t sizeCount = Fit(a_sizeCount);
+        CharT* p = Claim(sizeCount);
         if (p == nullptr)
         {
             return false;
         }
-        for (size_t s = 0; s < a_sizeCount; ++s)
+        for (size_t s = 0; s < sizeCount; ++s)
         {
             p[s] = a_ch;
         }
@@ -377,6 +395,10 @@ bool OsFmtText(OsFmtOut<CharT>& a_out, const OsFmtConversion& a_conversion, cons
     if (!bLeft && !a_out.Fill(' ', sizePad))
     {
         return false;
+    }
+    if constexpr (sizeof(CharT) == sizeof(SrcT))
+    {
+        sizeOut = a_out.Fit(sizeOut);
     }
     CharT* p = a_out.Claim(sizeOut);
     if (p == nullptr)
@@ -731,11 +753,13 @@ bool OsFmtConvert(OsFmtOut<CharT>& a_out, const OsFmtConversion& a_conversion, v
 }
 
 // Formats into a_pDst (capacity a_u32Size > 0). Returns the elements written without the
-// terminator, or -1 with a_pDst emptied when the format is malformed or the text does not fit.
+// terminator, or -1 with a_pDst emptied when the format is malformed or the text does not fit
+// (with a_bCut, a text that does not fit is cut instead).
 template <typename CharT>
-int OsFmtFormat(CharT* a_pDst, uint32_t a_u32Size, const CharT* a_pFormat, va_list* a_pva)
+int OsFmtFormat(CharT* a_pDst, uint32_t a_u32Size, const CharT* a_pFormat, va_list* a_pva,
+                bool a_bCut = false)
 {
-    OsFmtOut<CharT> out = {a_pDst, a_u32Size - 1, 0};
+    OsFmtOut<CharT> out = {a_pDst, a_u32Size - 1, 0, a_bCut, false};
     const CharT* p = a_pFormat;
     for (;;)
     {
@@ -746,15 +770,20 @@ int OsFmtFormat(CharT* a_pDst, uint32_t a_u32Size, const CharT* a_pFormat, va_li
         }
         if (p != pRun)
         {
-            CharT* pOut = out.Claim(static_cast<size_t>(p - pRun));
+            const CharT* pRunEnd = pRun + out.Fit(static_cast<size_t>(p - pRun));
+            CharT* pOut = out.Claim(static_cast<size_t>(pRunEnd - pRun));
             if (pOut == nullptr)
             {
                 break;
             }
             // The runs between conversions are mostly a few characters: no library call.
-            while (pRun != p)
+            while (pRun != pRunEnd)
             {
                 *pOut++ = *pRun++;
+            }
+            if (out.bFull)
+            {
+                break;
             }
         }
         if (*p == 0)
@@ -768,20 +797,27 @@ int OsFmtFormat(CharT* a_pDst, uint32_t a_u32Size, const CharT* a_pFormat, va_li
         }
         ++p;
         OsFmtConversion fmtconversion;
-        if (!OsFmtParse(&p, &fmtconversion, a_pva) || !OsFmtConvert(out, fmtconversion, a_pva))
+        if (!OsFmtParse(&p, &fmtconversion, a_pva) || !OsFmtConvert(out, fmtconversion, a_pva) ||
+            out.bFull)
         {
             break;
         }
+    }
+    if (out.bCut && out.bFull && out.u32Pos <= static_cast<uint32_t>(INT32_MAX))
+    {
+        a_pDst[out.u32Pos] = 0;
+        return static_cast<int>(out.u32Pos);
     }
     a_pDst[0] = 0;
     return -1;
 }
 
-int OsFmtFormatList(char* a_szDst, uint32_t a_u32Size, const char* a_szFormat, va_list a_valist)
+int OsFmtFormatList(char* a_szDst, uint32_t a_u32Size, const char* a_szFormat, va_list a_valist,
+                    bool a_bCut = false)
 {
     va_list valist;
     va_copy(valist, a_valist);
-    const int i = OsFmtFormat(a_szDst, a_u32Size, a_szFormat, &valist);
+    const int i = OsFmtFormat(a_szDst, a_u32Size, a_szFormat, &valist, a_bCut);
     va_end(valist);
     return i;
 }
@@ -789,13 +825,13 @@ int OsFmtFormatList(char* a_szDst, uint32_t a_u32Size, const char* a_szFormat, v
 // What SStrVprintf, SStrPrintf and SMbsPrintf share: the argument checks, the formatting and
 // the message on failure, which names a_szFunction.
 int OsFmtPrintList(const char* a_szFunction, char* a_szDst, uint32_t a_u32Size,
-                   const char* a_szFormat, va_list a_valist)
+                   const char* a_szFormat, va_list a_valist, bool a_bCut = false)
 {
     if (!OsStrArgumentsValid(a_szFunction, a_szDst, a_u32Size, a_szFormat))
     {
         return -1;
     }
-    const int i = OsFmtFormatList(a_szDst, a_u32Size, a_szFormat, a_valist);
+    const int i = OsFmtFormatList(a_szDst, a_u32Size, a_szFormat, a_valist, a_bCut);
     if (i < 0)
     {
         OSLOG(OS_LOGFLAG_ASSERT, "%s failed...<%s>", a_szFunction, a_szFormat);
@@ -810,6 +846,11 @@ int OsFmtPrintList(const char* a_szFunction, char* a_szDst, uint32_t a_u32Size,
 int SStrVprintf(char* a_szDst, uint32_t a_u32Size, const char* a_szFormat, va_list a_valist)
 {
     return OsFmtPrintList("SStrVprintf", a_szDst, a_u32Size, a_szFormat, a_valist);
+}
+
+int SStrVprintfCut(char* a_szDst, uint32_t a_u32Size, const char* a_szFormat, va_list a_valist)
+{
+    return OsFmtPrintList("SStrVprintfCut", a_szDst, a_u32Size, a_szFormat, a_valist, true);
 }
 
 int SStrPrintf(char* a_szDst, uint32_t a_u32Size, const char* a_szFormat, ...)

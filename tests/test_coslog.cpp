@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -11,9 +15,11 @@
 #include <unistd.h>
 #include <vector>
 
+#include "os_coscfg.h"
 #include "os_coslog.h"
 #include "os_costhread.h"
 #include "os_plat.h"
+#include "os_posix.h"
 #include "os_testutil.h"
 
 namespace
@@ -53,6 +59,71 @@ bool Exists(const std::string& a_strPath)
 {
     struct stat st;
     return ::stat(a_strPath.c_str(), &st) == 0;
+}
+
+// Runs a_fn in a forked child and answers whether the child ended by itself, in time and without
+// a failure: a regression that blocks fails the test instead of hanging the suite. Faults put
+// into the system-call table there stay in the child.
+bool EndsInChild(const std::function<void()>& a_fn)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0)
+    {
+        a_fn();
+        ::_exit(0);
+    }
+    int iStatus = 0;
+    const bool bEnded = WaitUntil([&] { return ::waitpid(pid, &iStatus, WNOHANG) == pid; });
+    if (!bEnded)
+    {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &iStatus, 0);
+    }
+    return bEnded && WIFEXITED(iStatus) && WEXITSTATUS(iStatus) == 0;
+}
+
+// Fakes for the system-call table.
+std::atomic<int> s_iWrites{0};
+
+// A disk that fills up in the middle of a line: half of the first write, then nothing.
+ssize_t WriteHalfThenFull(int a_fd, const void* a_pvBuffer, size_t a_sizeBytes)
+{
+    if (s_iWrites++ == 0)
+    {
+        return ::write(a_fd, a_pvBuffer, a_sizeBytes / 2);
+    }
+    errno = ENOSPC;
+    return -1;
+}
+
+ssize_t WriteFull(int, const void*, size_t)
+{
+    errno = ENOSPC;
+    return -1;
+}
+
+int FsyncFails(int)
+{
+    errno = EIO;
+    return -1;
+}
+
+int FsyncInterrupted(int)
+{
+    errno = EINTR;
+    return -1;
+}
+
+int FtruncateFails(int, off_t)
+{
+    errno = EIO;
+    return -1;
+}
+
+int MkdirRefused(const char*, mode_t)
+{
+    errno = EACCES;
+    return -1;
 }
 
 // A log object of the test's own, with s_poslog left alone.
@@ -99,7 +170,9 @@ TEST(Log, LineLayoutAndHeaderBlock)
     const std::string strText = log.Text();
     const std::regex c_regexExpected(
         "00000 \\d{9} os_cosmem {24}   42    17 T\\d{4,} S9 VE ### \\(\\d{4}/\\d\\d/\\d\\d "
-        "\\d\\d:\\d\\d:\\d\\d\\.\\d{3}\\) Debug=0 DebugFilter=<> Version=~4\\.31\\.0\\.0\r\n"
+        "\\d\\d:\\d\\d:\\d\\d\\.\\d{3}\\) Debug=0 DebugFilter=<> Version=~" +
+        std::regex_replace(OS_LAYER_VERSION, std::regex("\\."), "\\.") +
+        "\r\n"
         "00001 [^\r]* VE ### systemInfo <arch:\\d+ ps:\\d+ pmask:0x[0-9a-f]{8} ncpu:\\d+ [^\r]* "
         "integrity:(high|medium)>\r\n"
         "00002 [^\r]* VE ### osInfo <Os:linux Major:\\d+ Minor:\\d+ Build:\\d+/0x[0-9a-f]{8} "
@@ -192,6 +265,122 @@ TEST(Log, UnopenableFileFallsBackToTheTemporaryDirectory)
     ASSERT_EQ(OS_STS_SUCCESS, oslog.GetLogFilename(szLogFile, sizeof(szLogFile)));
     EXPECT_EQ(dir.Join("fallback.log"), szLogFile);
     EXPECT_NE(std::string::npos, OsTestReadFile(szLogFile).find("to the fallback"));
+}
+
+TEST(Log, ALinkUnderTheLogNameIsNotFollowed)
+{
+    const struct
+    {
+        const char* szCase;
+        bool bTargetExists;
+    } c_acase[] = {{"link to a file", true}, {"dangling link", false}};
+    for (const auto& linkcase : c_acase)
+    {
+        OsTestDir dir;
+        OsTestEnv env("TMPDIR", dir.Path().c_str());
+        const std::string strTarget = dir.Join("target");
+        if (linkcase.bTargetExists)
+        {
+            ASSERT_TRUE(OsPlatFileAppend(strTarget.c_str(), "keep\r\n", 6));
+        }
+        ASSERT_EQ(0, ::symlink(strTarget.c_str(), dir.Join("a.log").c_str()));
+        {
+            LocalLog log(dir.Join("a.log"), 0);
+            log.Print("os_cosfile.cpp", OS_LOGFLAG_ERROR, "elsewhere");
+        }
+        if (linkcase.bTargetExists)
+        {
+            EXPECT_EQ("keep\r\n", OsTestReadFile(strTarget)) << linkcase.szCase;
+        }
+        else
+        {
+            EXPECT_FALSE(Exists(strTarget)) << linkcase.szCase;
+        }
+        // The line went to the last-resort file instead.
+        EXPECT_NE(std::string::npos, OsTestReadFile(dir.Join("ostest.log")).find("elsewhere"))
+            << linkcase.szCase;
+    }
+}
+
+TEST(Log, AFifoUnderTheLogNameDoesNotBlockTheFirstLine)
+{
+    OsTestDir dir;
+    OsTestEnv env("TMPDIR", dir.Path().c_str());
+    ASSERT_EQ(0, ::mkfifo(dir.Join("a.log").c_str(), 0666));
+    // Nobody reads the FIFO: an open that waited for a reader would never return.
+    EXPECT_TRUE(EndsInChild(
+        [&]
+        {
+            LocalLog log(dir.Join("a.log"), 0);
+            log.Print("os_cosfile.cpp", OS_LOGFLAG_ERROR, "not into the fifo");
+        }));
+    EXPECT_NE(std::string::npos, OsTestReadFile(dir.Join("ostest.log")).find("not into the fifo"));
+}
+
+// The last-resort file lies in a directory that every user may write to: whatever someone
+// planted under its name is neither followed nor written, and the log falls silent instead.
+TEST(Log, TheLastResortFileIsTakenOnlyAsTheUsersOwn)
+{
+    const struct
+    {
+        const char* szCase;
+        bool (*pfnPlant)(const std::string& a_strName, const std::string& a_strVictim);
+        bool bTaken;
+    } c_acase[] = {
+        {"nothing planted", [](const std::string&, const std::string&) { return true; }, true},
+        {"symbolic link",
+         [](const std::string& a_strName, const std::string& a_strVictim)
+         { return ::symlink(a_strVictim.c_str(), a_strName.c_str()) == 0; },
+         false},
+        {"hard link",
+         [](const std::string& a_strName, const std::string& a_strVictim)
+         { return ::link(a_strVictim.c_str(), a_strName.c_str()) == 0; },
+         false},
+    };
+    for (const auto& plantcase : c_acase)
+    {
+        OsTestDir dir;
+        OsTestEnv env("TMPDIR", dir.Path().c_str());
+        const std::string strName = dir.Join("ostest.log");
+        const std::string strVictim = dir.Join("victim");
+        ASSERT_TRUE(OsPlatFileAppend(strVictim.c_str(), "mine\r\n", 6));
+        ASSERT_TRUE(plantcase.pfnPlant(strName, strVictim)) << plantcase.szCase;
+        // The log path names a directory: it can not be opened as a file.
+        LocalLog log(dir.Path(), 0);
+        log.Print("os_cosfile.cpp", OS_LOGFLAG_ERROR, "last resort");
+        log.Print("os_cosfile.cpp", OS_LOGFLAG_ERROR, "again");
+        EXPECT_EQ("mine\r\n", OsTestReadFile(strVictim)) << plantcase.szCase;
+        if (plantcase.bTaken)
+        {
+            // Nothing was there: a new file that only its owner may read and write.
+            struct stat st;
+            ASSERT_EQ(0, ::lstat(strName.c_str(), &st));
+            EXPECT_EQ(0600u, st.st_mode & 0777u);
+            EXPECT_EQ(2u, Messages(OsTestReadFile(strName)).size());
+            continue;
+        }
+        EXPECT_EQ(1, log.oslog.Suspend(0)) << plantcase.szCase;
+    }
+}
+
+TEST(Log, TheLastResortFileOfAnotherUserIsNotWritten)
+{
+    if (::geteuid() != 0)
+    {
+        GTEST_SKIP() << "planting a file of another user needs root";
+    }
+    OsTestDir dir;
+    OsTestEnv env("TMPDIR", dir.Path().c_str());
+    const std::string strName = dir.Join("ostest.log");
+    // Open to everyone, as a file planted in the temporary directory would be; root could write
+    // to it, so only the owner check keeps the log out.
+    ASSERT_TRUE(OsPlatFileAppend(strName.c_str(), "theirs\r\n", 8));
+    ASSERT_EQ(0, ::chown(strName.c_str(), 65534, 65534));
+    ASSERT_EQ(0, ::chmod(strName.c_str(), 0666));
+    LocalLog log(dir.Path(), 0);
+    log.Print("os_cosfile.cpp", OS_LOGFLAG_ERROR, "last resort");
+    EXPECT_EQ("theirs\r\n", OsTestReadFile(strName));
+    EXPECT_EQ(1, log.oslog.Suspend(0));
 }
 
 TEST(Log, SuspendIsTheCallersAndSurvivesTheDirectoryProbe)
@@ -568,6 +757,42 @@ TEST(Log, ALiveSixtyFifthThreadFindsNoSlot)
         }));
 }
 
+// Configure changes the filter text while another thread writes start lines that show it: each
+// start line shows one of the texts whole.
+TEST(Log, ConfigureWhileAnotherThreadWritesStartLines)
+{
+    OsTestDir dir;
+    LocalLog log(dir.Join("a.log"), 0);
+    std::atomic<bool> bStop{false};
+    std::thread writer(
+        [&]
+        {
+            while (!bStop)
+            {
+                log.Print("os_cosfile.cpp", OS_LOGFLAG_ERROR, "line");
+            }
+        });
+    for (int i = 0; i < 200; ++i)
+    {
+        // Each new file restarts: its next line writes the start line.
+        log.oslog.Configure(dir.Join(i % 2 == 0 ? "b.log" : "c.log").c_str(), 0,
+                            i % 2 == 0 ? "os_cosfile" : "WIRE os_cosfile", nullptr);
+    }
+    bStop = true;
+    writer.join();
+    const std::regex c_regexFilter("DebugFilter=<(os_cosfile|trqhal trqprot os_cosfile)>");
+    for (const char* szFile : {"b.log", "c.log"})
+    {
+        for (const std::string& strLine : Lines(OsTestReadFile(dir.Join(szFile))))
+        {
+            if (strLine.find(" ### (") != std::string::npos)
+            {
+                EXPECT_TRUE(std::regex_search(strLine, c_regexFilter)) << strLine;
+            }
+        }
+    }
+}
+
 // Run as a child process by the test below: appends lines to the file it is given.
 TEST(Log, ChildAppender)
 {
@@ -635,4 +860,193 @@ TEST(Log, StateByteOfTheCallerShowsInTheLines)
     EXPECT_EQ(4, log.oslog.GetStateValue());
     log.Print("os_cosfile.cpp", OS_LOGFLAG_ERROR, "state");
     EXPECT_NE(std::string::npos, OsTestReadFile(dir.Join("a.log")).find(" S4 VE state"));
+}
+
+// The configuration re-targets the log it finds at services start: without a file of its own it
+// keeps the identity's file, which still restarts with its start line, and the identity's
+// filter is expanded and lower-cased like any configured one.
+TEST(Log, ServicesStartRestartsTheIdentitysFileAndExpandsItsFilter)
+{
+    OsTestDir dir;
+    OsTestEnv envDebug("TRQ_DEBUG", nullptr);
+    OsTestEnv envLogDir("TRQ_LOGDIR", nullptr);
+    OsTestEnv envDebugDir("TRQ_DEBUGDIR", nullptr);
+    const std::string strFile = dir.Join("identity.log");
+    const std::string strIdentity = "<arguments><uniquename>logtest</uniquename>"
+                                    "<entity>application</entity><logfile>" +
+                                    strFile +
+                                    "</logfile><logfilter>OS_COSFILE</logfilter></arguments>";
+    const char* pszPrevious = g_pszOsServicesArguments;
+    g_pszOsServicesArguments = strIdentity.c_str();
+    for (int iRun = 1; iRun <= 2; ++iRun)
+    {
+        OsServicesStart(nullptr);
+        OsLogPrintf(s_poslog, "os_cosmem.cpp", 1, OS_LOGFLAG_ERROR, "run %d error", iRun);
+        OsLogPrintf(s_poslog, "os_cosfile.cpp", 1, OS_LOGFLAG_DEBUG, "run %d kept", iRun);
+        OsLogPrintf(s_poslog, "os_cosmem.cpp", 2, OS_LOGFLAG_DEBUG, "run %d filtered", iRun);
+        OsServicesStop();
+    }
+    g_pszOsServicesArguments = pszPrevious;
+    const std::string strText = OsTestReadFile(strFile);
+    int iStartLines = 0;
+    for (const std::string& strLine : Lines(strText))
+    {
+        iStartLines += strLine.find(" ### (") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(1, iStartLines) << strText;
+    EXPECT_EQ(std::string::npos, strText.find("run 1")) << strText;
+    EXPECT_NE(std::string::npos, strText.find("DebugFilter=<OS_COSFILE>")) << strText;
+    EXPECT_NE(std::string::npos, strText.find("run 2 error")) << strText;
+    EXPECT_NE(std::string::npos, strText.find("run 2 kept")) << strText;
+    EXPECT_EQ(std::string::npos, strText.find("filtered")) << strText;
+}
+
+TEST(Log, AMessageLongerThanTheBufferIsCutToTheSpaceLeft)
+{
+    const std::string strLong(2 * 1024 * 1024, 'x');
+    const struct
+    {
+        std::string strFormat;
+        const char* szBefore; // the text up to the long part
+    } c_acase[] = {{"%s and %d more", ""}, {"start <%s>", "start <"}, {strLong, ""}};
+    for (const auto& cutcase : c_acase)
+    {
+        OsTestDir dir;
+        LocalLog log(dir.Join("a.log"), 0);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+        OsLogPrintf(&log.oslog, "os_cosfile.cpp", 1, OS_LOGFLAG_ERROR, cutcase.strFormat.c_str(),
+                    strLong.c_str(), 5);
+#pragma GCC diagnostic pop
+        log.Print("os_cosfile.cpp", OS_LOGFLAG_ERROR, "next");
+        const std::vector<std::string> vstrMessages = Messages(OsTestReadFile(dir.Join("a.log")));
+        ASSERT_EQ(2u, vstrMessages.size()) << cutcase.strFormat.substr(0, 16);
+        // The line fills the 1 MiB buffer but for its terminator: prefix, text, CR LF.
+        const std::string& strCut = vstrMessages[0];
+        EXPECT_EQ(1024u * 1024u - 2u, strCut.size()) << cutcase.strFormat.substr(0, 16);
+        const std::string strText = strCut.substr(strCut.find(" VE ") + 4);
+        const size_t sizeBefore = std::strlen(cutcase.szBefore);
+        EXPECT_EQ(cutcase.szBefore, strText.substr(0, sizeBefore))
+            << cutcase.strFormat.substr(0, 16);
+        // Only the long argument's first part follows, then the line's end.
+        EXPECT_EQ(strText.size() - 1, strText.find_first_not_of('x', sizeBefore))
+            << cutcase.strFormat.substr(0, 16);
+        EXPECT_EQ('\r', strText.back()) << cutcase.strFormat.substr(0, 16);
+        EXPECT_TRUE(std::regex_match(vstrMessages[1], c_regexLine)) << vstrMessages[1];
+    }
+}
+
+// A fault while one line is written: the line may be lost, but the lines around it are whole and
+// start on lines of their own, and nothing blocks. Each case runs in a child process, which keeps
+// the fault to itself and is stopped if it hangs.
+TEST(Log, WriteAndFlushFaultsKeepEveryOtherLineWhole)
+{
+    const struct
+    {
+        const char* szCase;
+        uint32_t u32Debug;
+        void (*pfnFault)();
+        bool bSecondWritten; // the line written under the fault reaches the file whole
+        bool bPartLeft;      // a part of it is left on a line of its own
+    } c_acase[] = {
+        {"short write, then a full disk", 0, [] { g_osposixsys.pfnWrite = WriteHalfThenFull; },
+         false, true},
+        {"full disk", 0, [] { g_osposixsys.pfnWrite = WriteFull; }, false, false},
+        {"fsync fails", OS_LOGDEBUG_FLUSH, [] { g_osposixsys.pfnFsync = FsyncFails; }, true, false},
+        {"fsync interrupted for ever", OS_LOGDEBUG_FLUSH,
+         [] { g_osposixsys.pfnFsync = FsyncInterrupted; }, true, false},
+    };
+    for (const auto& faultcase : c_acase)
+    {
+        OsTestDir dir;
+        const std::string strFile = dir.Join("a.log");
+        ASSERT_TRUE(EndsInChild(
+            [&]
+            {
+                LocalLog log(strFile, faultcase.u32Debug);
+                log.Print("os_cosfile.cpp", OS_LOGFLAG_ERROR, "first");
+                {
+                    OsTestSysGuard guard;
+                    faultcase.pfnFault();
+                    log.Print("os_cosfile.cpp", OS_LOGFLAG_ERROR, "second");
+                }
+                log.Print("os_cosfile.cpp", OS_LOGFLAG_ERROR, "third");
+            }))
+            << faultcase.szCase;
+        std::string strWhole;
+        int iParts = 0;
+        for (const std::string& strLine : Lines(OsTestReadFile(strFile)))
+        {
+            std::smatch match;
+            if (std::regex_match(strLine, match, c_regexLine))
+            {
+                strWhole += match[9].str() + ";";
+            }
+            else
+            {
+                ++iParts;
+            }
+        }
+        EXPECT_EQ(faultcase.bPartLeft ? 1 : 0, iParts) << faultcase.szCase;
+        const std::string strExpected =
+            faultcase.bSecondWritten ? "first;second;third;" : "first;third;";
+        EXPECT_EQ(strExpected, strWhole.substr(strWhole.find("first;"))) << faultcase.szCase;
+    }
+}
+
+// A restart whose truncation fails keeps the old lines: the start line and the new run's lines
+// follow them, none lost.
+TEST(Log, AFailingTruncateAtRestartKeepsTheOldLinesAndLosesNoNewOne)
+{
+    OsTestDir dir;
+    ASSERT_TRUE(OsPlatFileAppend(dir.Join("a.log").c_str(), "stale\r\n", 7));
+    OsTestSysGuard guard;
+    g_osposixsys.pfnFtruncate = FtruncateFails;
+    LocalLog log(dir.Join("a.log"), 0);
+    log.Print("os_cosfile.cpp", OS_LOGFLAG_ERROR, "first");
+    log.Print("os_cosfile.cpp", OS_LOGFLAG_ERROR, "second");
+    const std::vector<std::string> vstrLines = Lines(OsTestReadFile(dir.Join("a.log")));
+    ASSERT_EQ(8u, vstrLines.size());
+    EXPECT_EQ("stale\r", vstrLines[0]);
+    EXPECT_EQ(0u, vstrLines[1].find("00000 "));
+    EXPECT_NE(std::string::npos, vstrLines[1].find(" ### ("));
+    EXPECT_NE(std::string::npos, vstrLines[6].find(" VE first\r"));
+    EXPECT_NE(std::string::npos, vstrLines[7].find(" VE second\r"));
+}
+
+// The log's directory vanishes: the log creates it again, or, when that is refused, goes on in
+// the last-resort file.
+TEST(Log, AFailingMkdirEndsInTheLastResortFile)
+{
+    const struct
+    {
+        const char* szCase;
+        bool bMkdirRefused;
+    } c_acase[] = {{"mkdir works", false}, {"mkdir refused", true}};
+    for (const auto& mkdircase : c_acase)
+    {
+        OsTestDir dir;
+        OsTestEnv env("TMPDIR", dir.Path().c_str());
+        const std::string strDirectory = dir.Join("sub");
+        const std::string strFile = strDirectory + OS_PATH_SEP + "a.log";
+        ASSERT_EQ(0, ::mkdir(strDirectory.c_str(), 0777));
+        LocalLog log(strFile, 0);
+        log.Print("os_cosfile.cpp", OS_LOGFLAG_ERROR, "first");
+        ASSERT_EQ(0, ::unlink(strFile.c_str()));
+        ASSERT_EQ(0, ::rmdir(strDirectory.c_str()));
+        {
+            OsTestSysGuard guard;
+            if (mkdircase.bMkdirRefused)
+            {
+                g_osposixsys.pfnMkdir = MkdirRefused;
+            }
+            log.Print("os_cosfile.cpp", OS_LOGFLAG_ERROR, "second");
+        }
+        const std::string strWritten = mkdircase.bMkdirRefused ? dir.Join("ostest.log") : strFile;
+        EXPECT_NE(std::string::npos, OsTestReadFile(strWritten).find("second")) << mkdircase.szCase;
+        EXPECT_EQ(!mkdircase.bMkdirRefused, Exists(strDirectory)) << mkdircase.szCase;
+        char szLogFile[OS_PATH_SIZE];
+        log.oslog.GetLogFilename(szLogFile);
+        EXPECT_EQ(strWritten, szLogFile) << mkdircase.szCase;
+    }
 }

@@ -23,6 +23,9 @@ enum EOSLOGDEBUG : uint32_t
     OS_LOGDEBUG_ERRORSONLY = 0x800 // only error, assert and print messages
 };
 
+// Capacity of the filter text, terminator included.
+constexpr uint32_t OS_LOG_FILTER_SIZE = 128;
+
 class COsLogImpl;
 
 class COsLog
@@ -45,6 +48,10 @@ public:
     void GetLogFilename(char* a_szDst) const;
     // The same with a capacity: OS_STS_BADARG when the buffer is null or too small.
     EOSSTS GetLogFilename(char* a_szDst, uint32_t a_u32Size) const;
+    // Copies the filter text shown in the start line: as given to the constructor, or as the
+    // last Configure left it (presets expanded). OS_STS_BADARG when the buffer is null or too
+    // small.
+    EOSSTS GetDebugFilter(char* a_szDst, uint32_t a_u32Size) const;
     // Sets the suspended state and returns the previous one.
     int32_t Suspend(int32_t a_bSuspend);
     void Flush();

@@ -33,6 +33,11 @@ int SStrPrintf(char* a_szDst, uint32_t a_u32Size, const char* a_szFormat, ...) O
 int SMbsPrintf(char* a_szDst, uint32_t a_u32Size, const char* a_szFormat, ...) OS_PRINTF_LIKE(3, 4);
 int SStrVprintf(char* a_szDst, uint32_t a_u32Size, const char* a_szFormat, va_list a_valist)
     OS_PRINTF_LIKE(3, 0);
+// As SStrVprintf, but a text that does not fit is cut to the capacity instead of refused (a
+// number or other piece that does not fit whole is left out, and the text ends before it);
+// -1 only for a format that is refused.
+int SStrVprintfCut(char* a_szDst, uint32_t a_u32Size, const char* a_szFormat, va_list a_valist)
+    OS_PRINTF_LIKE(3, 0);
 // Appends the formatted text and returns the new total length; on failure only the appended
 // part is lost.
 int SStrCatf(char* a_szDst, uint32_t a_u32Size, const char* a_szFormat, ...) OS_PRINTF_LIKE(3, 4);

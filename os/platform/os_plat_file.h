@@ -13,8 +13,16 @@ constexpr OSPLATFILE OS_PLATFILE_INVALID = -1;
 // under the name is never followed, and anything but a regular file (a FIFO, a device, a
 // directory) is refused without waiting.
 OSPLATFILE OsPlatFileOpenAppend(const char* a_szPath);
-// Writes the whole buffer with one write; a short write is a failure (a full disk).
-bool OsPlatFileWrite(OSPLATFILE a_hFile, const void* a_pvData, size_t a_sizeBytes);
+// The same for a file of the effective user alone, in a directory that every user may write to
+// (the log's last-resort file in the temporary directory): a missing file is created readable
+// and writable by that user only, an existing one is taken only when it is a regular file that
+// the effective user owns and that has no other name. A symbolic link, a hard link, or a file
+// that someone else planted under the name is refused and left untouched.
+OSPLATFILE OsPlatFileOpenAppendOwn(const char* a_szPath);
+// Writes the whole buffer with one write; a short write is a failure (a full disk). When
+// a_psizeWritten is given it receives the bytes that did reach the file, also on a failure.
+bool OsPlatFileWrite(OSPLATFILE a_hFile, const void* a_pvData, size_t a_sizeBytes,
+                     size_t* a_psizeWritten = nullptr);
 bool OsPlatFileTruncate(OSPLATFILE a_hFile);
 bool OsPlatFileFlush(OSPLATFILE a_hFile);
 bool OsPlatFileClose(OSPLATFILE a_hFile);

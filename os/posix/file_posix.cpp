@@ -12,8 +12,9 @@ namespace
 {
 
 // Opens with the flags given, never waiting on a FIFO or a device, and refuses anything but a
-// regular file (checked on the descriptor itself, so nothing can be swapped in between).
-int OsPosixOpenRegular(const char* a_szPath, int a_iFlags, mode_t a_mode)
+// regular file (checked on the descriptor itself, so nothing can be swapped in between). With
+// a_bOwn, the file must also belong to the effective user and have no other name.
+int OsPosixOpenRegular(const char* a_szPath, int a_iFlags, mode_t a_mode, bool a_bOwn = false)
 {
     const int fd =
         OsPosixRetry([&] { return g_osposixsys.pfnOpen(a_szPath, a_iFlags | O_NONBLOCK, a_mode); });
@@ -30,6 +31,12 @@ int OsPosixOpenRegular(const char* a_szPath, int a_iFlags, mode_t a_mode)
     if (!S_ISREG(st.st_mode))
     {
         errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        OsPosixCloseKeepError(fd);
+        return -1;
+    }
+    if (a_bOwn && (st.st_uid != ::geteuid() || st.st_nlink != 1))
+    {
+        errno = EACCES;
         OsPosixCloseKeepError(fd);
         return -1;
     }
@@ -73,6 +80,18 @@ OSPLATFILE OsPlatFileOpenAppend(const char* a_szPath)
     return OsPosixResult(fd >= 0) ? static_cast<OSPLATFILE>(fd) : OS_PLATFILE_INVALID;
 }
 
+OSPLATFILE OsPlatFileOpenAppendOwn(const char* a_szPath)
+{
+    int fd = OsPosixOpenRegular(a_szPath, O_WRONLY | O_APPEND | O_NOFOLLOW, 0, true);
+    if (fd < 0 && errno == ENOENT)
+    {
+        // O_EXCL: a name planted between the two opens is refused, not taken.
+        fd = OsPosixOpenRegular(a_szPath, O_WRONLY | O_APPEND | O_NOFOLLOW | O_CREAT | O_EXCL, 0600,
+                                true);
+    }
+    return OsPosixResult(fd >= 0) ? static_cast<OSPLATFILE>(fd) : OS_PLATFILE_INVALID;
+}
+
 OSPLATFILE OsPlatFileCreateNew(const char* a_szPath)
 {
     // O_EXCL refuses any name planted in advance, a symbolic link included.
@@ -82,10 +101,15 @@ OSPLATFILE OsPlatFileCreateNew(const char* a_szPath)
     return OsPosixResult(fd >= 0) ? static_cast<OSPLATFILE>(fd) : OS_PLATFILE_INVALID;
 }
 
-bool OsPlatFileWrite(OSPLATFILE a_hFile, const void* a_pvData, size_t a_sizeBytes)
+bool OsPlatFileWrite(OSPLATFILE a_hFile, const void* a_pvData, size_t a_sizeBytes,
+                     size_t* a_psizeWritten)
 {
     const ssize_t sWritten = OsPosixRetry(
         [&] { return g_osposixsys.pfnWrite(static_cast<int>(a_hFile), a_pvData, a_sizeBytes); });
+    if (a_psizeWritten != nullptr)
+    {
+        *a_psizeWritten = sWritten > 0 ? static_cast<size_t>(sWritten) : 0;
+    }
     if (sWritten >= 0 && static_cast<size_t>(sWritten) != a_sizeBytes)
     {
         errno = ENOSPC;
