@@ -4,8 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "os_plat_sync.h"
-
 uint64_t OsPlatThreadId();
 // True when a thread with this id exists in this process.
 bool OsPlatThreadIdExists(uint64_t a_u64ThreadId);

@@ -200,3 +200,15 @@ bool OsPlatStderrWrite(const char* a_szText, size_t a_sizeBytes)
     }
     return OsPosixResult(true);
 }
+
+bool OsPosixProcRead(const char* a_szFile, char* a_szDst, size_t a_sizeDst)
+{
+    size_t sizeRead = 0;
+    a_szDst[0] = '\0';
+    if (OsPlatFileReadRegular(a_szFile, a_szDst, a_sizeDst - 1, &sizeRead) != OS_PLATREAD_DONE)
+    {
+        return false;
+    }
+    a_szDst[sizeRead] = '\0';
+    return true;
+}

@@ -5,7 +5,6 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include "os_plat.h"
 #include "os_posix.h"
 
 namespace
@@ -35,18 +34,6 @@ void OsPosixCloseKeepError(int a_fd)
     const int iError = errno;
     g_osposixsys.pfnClose(a_fd);
     errno = iError;
-}
-
-bool OsPosixProcRead(const char* a_szFile, char* a_szDst, size_t a_sizeDst)
-{
-    size_t sizeRead = 0;
-    a_szDst[0] = '\0';
-    if (OsPlatFileReadRegular(a_szFile, a_szDst, a_sizeDst - 1, &sizeRead) != OS_PLATREAD_DONE)
-    {
-        return false;
-    }
-    a_szDst[sizeRead] = '\0';
-    return true;
 }
 
 const char* OsPosixProcField(const char* a_szText, const char* a_szKey)
