@@ -5,6 +5,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <fstream>
 #include <future>
@@ -606,6 +607,42 @@ TEST(CfgStore, TimeoutsUnderATracer)
         GTEST_SKIP() << "tracing is not permitted here";
     }
     EXPECT_EQ(0, WEXITSTATUS(iStatus));
+}
+
+TEST(CfgStore, LibraryProbeReadsTheLoadedObjects)
+{
+    // The C library is loaded in every program; its path as the loader found it.
+    Dl_info dlinfo = {};
+    ASSERT_NE(0, ::dladdr(reinterpret_cast<void*>(&::printf), &dlinfo));
+    ASSERT_NE(nullptr, dlinfo.dli_fname);
+    const std::string strLibc = dlinfo.dli_fname;
+    const std::string strLibcName = strLibc.substr(strLibc.rfind('/') + 1);
+    const std::string strLibcDir = strLibc.substr(0, strLibc.rfind('/') + 1);
+    const struct
+    {
+        std::string strName;
+        bool bLoaded;
+        int32_t lError;
+    } c_acase[] = {
+        {strLibcName, true, 0},
+        {strLibc, true, 0},
+        {"libc.so", false, ENOENT},
+        {strLibcName.substr(1), false, ENOENT},
+        {strLibcName + "x", false, ENOENT},
+        {"LIBC.SO.6", false, ENOENT},
+        {"/nonexistent/" + strLibcName, false, ENOENT},
+        {strLibcDir + "quillwia.dll", false, ENOENT},
+        {"quillwia.dll", false, ENOENT},
+        {"", false, EINVAL},
+    };
+    for (const auto& library : c_acase)
+    {
+        OsPlatSetLastError(1234);
+        EXPECT_EQ(library.bLoaded, OsPlatLibraryLoaded(library.strName.c_str())) << library.strName;
+        EXPECT_EQ(library.lError, OsPlatGetLastError()) << library.strName;
+    }
+    EXPECT_FALSE(OsPlatLibraryLoaded(nullptr));
+    EXPECT_EQ(EINVAL, OsPlatGetLastError());
 }
 
 TEST(CfgStore, LogKeepsItsFileWhileNoneIsConfigured)

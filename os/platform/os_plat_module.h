@@ -9,5 +9,8 @@
 bool OsPlatModulePath(char* a_szDst, size_t a_sizeDst);
 // Handle of the running program (usable with the library functions of later modules).
 void* OsPlatModuleMain();
-// True when a shared library of this name is loaded in the process.
+// True when a shared library of this name is loaded in the process: a plain file name matches
+// the file name of a loaded object (as the loader found it, case-sensitive), a name with a
+// directory the whole path it was loaded from. Only the process's list of loaded objects is
+// read, no file is opened. False (EINVAL) for a null or empty name.
 bool OsPlatLibraryLoaded(const char* a_szName);

@@ -1,6 +1,8 @@
 // The running program file and the libraries loaded in the process.
 #include <cerrno>
+#include <cstring>
 #include <dlfcn.h>
+#include <link.h>
 #include <unistd.h>
 
 #include "os_plat.h"
@@ -40,15 +42,51 @@ void* OsPlatModuleMain()
     return pvModule;
 }
 
+namespace
+{
+
+struct OsPosixLibraryQuery
+{
+    const char* szName;
+    bool bPath; // the name has a directory: compare whole paths
+    bool bFound;
+};
+
+int OsPosixLibraryMatch(struct dl_phdr_info* a_pinfo, size_t a_sizeInfo, void* a_pvQuery)
+{
+    (void)a_sizeInfo;
+    OsPosixLibraryQuery* pquery = static_cast<OsPosixLibraryQuery*>(a_pvQuery);
+    const char* szLoaded = a_pinfo->dlpi_name;
+    if (szLoaded == nullptr || szLoaded[0] == '\0')
+    {
+        // The program itself has no name in the list.
+        return 0;
+    }
+    if (!pquery->bPath)
+    {
+        const char* szSlash = std::strrchr(szLoaded, '/');
+        szLoaded = szSlash == nullptr ? szLoaded : szSlash + 1;
+    }
+    pquery->bFound = std::strcmp(szLoaded, pquery->szName) == 0;
+    return pquery->bFound ? 1 : 0;
+}
+
+} // namespace
+
 bool OsPlatLibraryLoaded(const char* a_szName)
 {
-    void* pvLibrary = ::dlopen(a_szName, RTLD_LAZY | RTLD_NOLOAD);
-    if (pvLibrary == nullptr)
+    if (a_szName == nullptr || a_szName[0] == '\0')
     {
-        // dlopen reports through dlerror, not errno.
-        errno = ENOENT;
+        errno = EINVAL;
         return OsPosixResult(false);
     }
-    ::dlclose(pvLibrary);
-    return OsPosixResult(true);
+    // The loader's own list of loaded objects: asking the loader by name would search the whole
+    // library path for a library that is not loaded.
+    OsPosixLibraryQuery query = {a_szName, std::strchr(a_szName, '/') != nullptr, false};
+    ::dl_iterate_phdr(OsPosixLibraryMatch, &query);
+    if (!query.bFound)
+    {
+        errno = ENOENT;
+    }
+    return OsPosixResult(query.bFound);
 }
