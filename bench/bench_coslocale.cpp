@@ -2,7 +2,8 @@
 // 260-byte ASCII path, a path with one two-byte character in five and 64 KiB of CJK text, against
 // ICU's conversions with substitution (where ICU is installed) and glibc's iconv with a handle
 // opened once; code page 1252 both ways against iconv. Every conversion reads a terminated
-// source, so the peers measure its length as well.
+// source, so the peers measure its length as well. No case starts a thread: all measure a process
+// with one thread.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "os_bench.h"
 #include "os_coslocale.h"
 
 #if defined(OS_BENCH_ICU)
@@ -337,9 +339,9 @@ void BM_Utf16ToCp1252_iconv(benchmark::State& a_state)
 
 // Each UTF case on the three texts, named after the text so that peers pair up.
 #define OS_BENCH_TEXTS(a_fn)                                                                       \
-    BENCHMARK_CAPTURE(a_fn, ascii_path, OS_BENCHTEXT_ASCII);                                       \
-    BENCHMARK_CAPTURE(a_fn, path_20pct_two_byte, OS_BENCHTEXT_PATH);                               \
-    BENCHMARK_CAPTURE(a_fn, cjk_64k, OS_BENCHTEXT_CJK)
+    OS_BENCH_CAPTURE(a_fn, ascii_path, OS_BENCHPROCESS_ONE_THREAD, OS_BENCHTEXT_ASCII);            \
+    OS_BENCH_CAPTURE(a_fn, path_20pct_two_byte, OS_BENCHPROCESS_ONE_THREAD, OS_BENCHTEXT_PATH);    \
+    OS_BENCH_CAPTURE(a_fn, cjk_64k, OS_BENCHPROCESS_ONE_THREAD, OS_BENCHTEXT_CJK)
 
 OS_BENCH_TEXTS(BM_Utf8ToUtf16_ours);
 #if defined(OS_BENCH_ICU)
@@ -351,7 +353,7 @@ OS_BENCH_TEXTS(BM_Utf16ToUtf8_ours);
 OS_BENCH_TEXTS(BM_Utf16ToUtf8_icu);
 #endif
 OS_BENCH_TEXTS(BM_Utf16ToUtf8_iconv);
-BENCHMARK(BM_Cp1252ToUtf16_ours);
-BENCHMARK(BM_Cp1252ToUtf16_iconv);
-BENCHMARK(BM_Utf16ToCp1252_ours);
-BENCHMARK(BM_Utf16ToCp1252_iconv);
+OS_BENCH(BM_Cp1252ToUtf16_ours, OS_BENCHPROCESS_ONE_THREAD);
+OS_BENCH(BM_Cp1252ToUtf16_iconv, OS_BENCHPROCESS_ONE_THREAD);
+OS_BENCH(BM_Utf16ToCp1252_ours, OS_BENCHPROCESS_ONE_THREAD);
+OS_BENCH(BM_Utf16ToCp1252_iconv, OS_BENCHPROCESS_ONE_THREAD);

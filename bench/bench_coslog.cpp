@@ -1,13 +1,17 @@
-// The log against the floor of its own work (open for appending, one write, close), against a
-// file logger that flushes every line, the aggregate throughput of several threads, and the cost
-// of a message that is filtered out.
+// The log against the floor of its own work (open for appending, one write, close) and against a
+// file logger that flushes every line, each in both process states; the aggregate throughput of
+// several threads; the cost of a message that is filtered out. Every case of the log writes a
+// file of its own, counts afterwards that each of its lines arrived (a case that lost lines
+// fails) and removes the file.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <fcntl.h>
+#include <fstream>
+#include <memory>
 #include <string>
 #include <unistd.h>
 
+#include "os_bench.h"
 #include "os_coslog.h"
 
 #if defined(OS_BENCH_SPDLOG)
@@ -20,32 +24,57 @@ namespace
 
 const std::string c_strText(60, 'm');
 
-// A directory of its own below the temporary directory, for the files of one benchmark.
-std::string BenchDirectory()
+// A log object of one case, writing a file of its own that is removed with it. Its first line
+// is written before the case: that line writes the header and looks for the directory, while
+// which the lines of other threads are dropped.
+class BenchLog
 {
-    static std::string s_strDirectory = [] {
-        char szTemplate[] = "/tmp/osbench.XXXXXX";
-        const char* szDirectory = ::mkdtemp(szTemplate);
-        return std::string(szDirectory == nullptr ? "/tmp" : szDirectory);
-    }();
-    return s_strDirectory;
-}
+public:
+    BenchLog()
+        : m_strFile(OsBenchDirectory() + "/ours.log"),
+          m_oslog("osbench", m_strFile.c_str(), 0, "~filtered")
+    {
+        OsLogPrintf(&m_oslog, "os_bench.cpp", 42, OS_LOGFLAG_ERROR, "%s", c_strText.c_str());
+    }
+    ~BenchLog() { OsBenchRemove(m_strFile); }
+    BenchLog(const BenchLog&) = delete;
+    BenchLog& operator=(const BenchLog&) = delete;
 
-// One log object for the whole run, so every thread of a multi-threaded run shares it.
-COsLog& BenchLog()
-{
-    static COsLog s_oslog("osbench", (BenchDirectory() + "/ours.log").c_str(), 0, "~filtered");
-    return s_oslog;
-}
+    COsLog& Log() { return m_oslog; }
+
+    // Fails the case unless the file holds exactly a_i64Lines lines with the benchmark's text
+    // besides the first line (the header lines do not hold it).
+    void Check(benchmark::State& a_state, int64_t a_i64Lines) const
+    {
+        std::ifstream stream(m_strFile, std::ios::binary);
+        int64_t i64Found = 0;
+        std::string strLine;
+        while (std::getline(stream, strLine))
+        {
+            i64Found += strLine.find(c_strText) != std::string::npos ? 1 : 0;
+        }
+        const int64_t i64Missing = a_i64Lines + 1 - i64Found;
+        if (i64Missing != 0)
+        {
+            const std::string strError =
+                std::to_string(i64Missing) + " of " + std::to_string(a_i64Lines) + " lines missing";
+            a_state.SkipWithError(strError.c_str());
+        }
+    }
+
+private:
+    std::string m_strFile;
+    COsLog m_oslog;
+};
 
 void BM_LogLine_ours(benchmark::State& a_state)
 {
-    COsLog& oslog = BenchLog();
+    BenchLog benchlog;
     for (auto _ : a_state)
     {
-        OsLogPrintf(&oslog, "os_bench.cpp", 42, OS_LOGFLAG_ERROR, "%s", c_strText.c_str());
+        OsLogPrintf(&benchlog.Log(), "os_bench.cpp", 42, OS_LOGFLAG_ERROR, "%s", c_strText.c_str());
     }
-    a_state.SetItemsProcessed(a_state.iterations());
+    benchlog.Check(a_state, static_cast<int64_t>(a_state.iterations()));
 }
 
 // The same bytes as a line of the log (prefix and text), appended the cheapest safe way.
@@ -53,65 +82,98 @@ void BM_LogLine_floor(benchmark::State& a_state)
 {
     const std::string strLine = "00005 123456789 " + std::string(32, 'o') +
                                 "    42     0 T1234 S9 VE " + c_strText + "\r\n";
-    const std::string strFile = BenchDirectory() + "/floor.log";
+    const std::string strFile = OsBenchDirectory() + "/floor.log";
     for (auto _ : a_state)
     {
         const int fd = ::open(strFile.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
         benchmark::DoNotOptimize(::write(fd, strLine.data(), strLine.size()));
         ::close(fd);
     }
+    OsBenchRemove(strFile);
 }
 
 #if defined(OS_BENCH_SPDLOG)
 void BM_LogLine_spdlog(benchmark::State& a_state)
 {
-    static auto s_plogger = spdlog::basic_logger_mt("bench", BenchDirectory() + "/spdlog.log");
-    s_plogger->flush_on(spdlog::level::trace);
+    const std::string strFile = OsBenchDirectory() + "/spdlog.log";
+    auto plogger = spdlog::basic_logger_mt("bench", strFile, true);
+    plogger->flush_on(spdlog::level::trace);
     for (auto _ : a_state)
     {
-        s_plogger->error("{}", c_strText);
+        plogger->error("{}", c_strText);
     }
+    spdlog::drop("bench");
+    plogger.reset();
+    OsBenchRemove(strFile);
 }
-BENCHMARK(BM_LogLine_spdlog);
 #endif
 
-// Aggregate lines per second of several threads logging into one file.
+// Aggregate lines per second of several threads logging into one file. The first thread makes
+// the log before the threads start together and checks the file after they all stopped; each
+// thread runs the same number of iterations.
+std::unique_ptr<BenchLog> s_pbenchlogShared;
+
 void BM_LogThroughput(benchmark::State& a_state)
 {
-    COsLog& oslog = BenchLog();
+    if (a_state.thread_index() == 0)
+    {
+        s_pbenchlogShared.reset(new BenchLog());
+    }
     for (auto _ : a_state)
     {
-        OsLogPrintf(&oslog, "os_bench.cpp", 42, OS_LOGFLAG_PRINT, "%s", c_strText.c_str());
+        OsLogPrintf(&s_pbenchlogShared->Log(), "os_bench.cpp", 42, OS_LOGFLAG_PRINT, "%s",
+                    c_strText.c_str());
     }
     a_state.SetItemsProcessed(a_state.iterations());
+    if (a_state.thread_index() == 0)
+    {
+        s_pbenchlogShared->Check(a_state,
+                                 static_cast<int64_t>(a_state.iterations()) * a_state.threads());
+        s_pbenchlogShared.reset();
+    }
 }
 
 // A debug message of a module the filter leaves out: no line, no system call.
 void BM_LogFilteredOut(benchmark::State& a_state)
 {
-    COsLog& oslog = BenchLog();
+    BenchLog benchlog;
     for (auto _ : a_state)
     {
-        OsLogPrintf(&oslog, "os_filtered.cpp", 42, OS_LOGFLAG_DEBUG, "%s", c_strText.c_str());
+        OsLogPrintf(&benchlog.Log(), "os_filtered.cpp", 42, OS_LOGFLAG_DEBUG, "%s",
+                    c_strText.c_str());
     }
+    benchlog.Check(a_state, 0);
 }
 
 // A debug message while debug logging is off: the caller's one test.
 void BM_LogDebugOff(benchmark::State& a_state)
 {
+    BenchLog benchlog;
     COsLog* poslogPrevious = s_poslog;
-    s_poslog = &BenchLog();
+    s_poslog = &benchlog.Log();
     for (auto _ : a_state)
     {
         OSLOGDEBUG(OS_LOGFLAG_DEBUG, "%s", c_strText.c_str());
     }
     s_poslog = poslogPrevious;
+    benchlog.Check(a_state, 0);
 }
 
 } // namespace
 
-BENCHMARK(BM_LogLine_ours);
-BENCHMARK(BM_LogLine_floor);
-BENCHMARK(BM_LogThroughput)->Threads(1)->Threads(2)->Threads(8)->Threads(64)->UseRealTime();
-BENCHMARK(BM_LogFilteredOut);
-BENCHMARK(BM_LogDebugOff);
+OS_BENCH(BM_LogLine_ours, OS_BENCHPROCESS_ONE_THREAD);
+OS_BENCH(BM_LogLine_floor, OS_BENCHPROCESS_ONE_THREAD);
+OS_BENCH(BM_LogLine_ours, OS_BENCHPROCESS_AFTER_THREAD);
+OS_BENCH(BM_LogLine_floor, OS_BENCHPROCESS_AFTER_THREAD);
+#if defined(OS_BENCH_SPDLOG)
+OS_BENCH(BM_LogLine_spdlog, OS_BENCHPROCESS_ONE_THREAD);
+OS_BENCH(BM_LogLine_spdlog, OS_BENCHPROCESS_AFTER_THREAD);
+#endif
+OS_BENCH(BM_LogThroughput, OS_BENCHPROCESS_AFTER_THREAD)
+    ->Threads(1)
+    ->Threads(2)
+    ->Threads(8)
+    ->Threads(64)
+    ->UseRealTime();
+OS_BENCH(BM_LogFilteredOut, OS_BENCHPROCESS_ONE_THREAD);
+OS_BENCH(BM_LogDebugOff, OS_BENCHPROCESS_ONE_THREAD);

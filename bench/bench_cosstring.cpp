@@ -1,11 +1,13 @@
 // Bounded copy, append and format against the C library doing the same work: strnlen and
 // memcpy for copies of 16 and 260 bytes (terminator included), snprintf for the log-line prefix.
+// No case starts a thread: all measure a process with one thread.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "os_bench.h"
 #include "os_cosstring.h"
 
 namespace
@@ -152,9 +154,9 @@ void BM_StrPrintfLogPrefix_peer(benchmark::State& a_state)
 
 } // namespace
 
-BENCHMARK(BM_StrCpy_ours)->Arg(16)->Arg(260);
-BENCHMARK(BM_StrCpy_peer)->Arg(16)->Arg(260);
-BENCHMARK(BM_StrCat_ours)->Arg(16)->Arg(260);
-BENCHMARK(BM_StrCat_peer)->Arg(16)->Arg(260);
-BENCHMARK(BM_StrPrintfLogPrefix_ours);
-BENCHMARK(BM_StrPrintfLogPrefix_peer);
+OS_BENCH(BM_StrCpy_ours, OS_BENCHPROCESS_ONE_THREAD)->Arg(16)->Arg(260);
+OS_BENCH(BM_StrCpy_peer, OS_BENCHPROCESS_ONE_THREAD)->Arg(16)->Arg(260);
+OS_BENCH(BM_StrCat_ours, OS_BENCHPROCESS_ONE_THREAD)->Arg(16)->Arg(260);
+OS_BENCH(BM_StrCat_peer, OS_BENCHPROCESS_ONE_THREAD)->Arg(16)->Arg(260);
+OS_BENCH(BM_StrPrintfLogPrefix_ours, OS_BENCHPROCESS_ONE_THREAD);
+OS_BENCH(BM_StrPrintfLogPrefix_peer, OS_BENCHPROCESS_ONE_THREAD);
