@@ -23,8 +23,14 @@ namespace
 constexpr int32_t OS_LOG_SLOTS = 64;
 constexpr int32_t OS_LOG_FILTER_TOKENS = 31;
 constexpr size_t OS_LOG_BUFFER_SIZE = 1024 * 1024;
+constexpr size_t OS_LOG_LINE_SIZE = 4096;
+// Room in front of a slot's line for its sequence number: "%.5d " of any 32-bit value.
+constexpr size_t OS_LOG_SEQUENCE_ROOM = 12;
 const char c_szNoneProvided[] = "(none provided)";
-const char c_szPrefixFormat[] = "%.5d %.2d%.2d%.2d%.3d %-32.32s %5d %5d T%04llu S%d V%c ";
+// The line prefix: the sequence number, then the stamp (time, module, line, last error, thread,
+// state, level).
+const char c_szSequenceFormat[] = "%.5d ";
+const char c_szStampFormat[] = "%.2d%.2d%.2d%.3d %-32.32s %5d %5d T%04llu S%d V%c ";
 
 // The layer-wide message buffer. It is shared by every log object, so the lock that guards it
 // and each file write is layer-wide too.
@@ -53,7 +59,11 @@ struct OsLogSlot
     char szModule[OS_PATH_SIZE];
     char szPath[OS_PATH_SIZE];      // the log path this line goes to
     bool bPathOwn;                  // it is the last-resort file: opened only as the user's own
+    uint64_t u64PathGeneration;     // the path generation szPath was copied at; 0 = none
     char szDirectory[OS_PATH_SIZE]; // growing directory of the creation fallback
+    // The message line, formatted outside the write lock behind the room for its sequence
+    // number.
+    char szLine[OS_LOG_LINE_SIZE];
 };
 
 class COsLogImpl
@@ -70,9 +80,11 @@ public:
     char m_szFilter[OS_LOG_FILTER_SIZE];
     // The log path in force, and whether it is the last-resort file in the temporary directory
     // (every open of it checks that the file is the user's own); read and changed under the
-    // write lock.
+    // write lock. The generation counts the changes, so a slot copies the path only when it
+    // changed.
     char m_szLogFile[OS_PATH_SIZE];
     bool m_bLogFileOwn;
+    std::atomic<uint64_t> m_u64PathGeneration;
     // The mask and the filter text as given (presets expanded by Configure), shown in the start
     // line; read and changed under the write lock, like the log path.
     uint32_t m_u32DebugGiven;
@@ -209,6 +221,14 @@ bool OsLogCopyLocked(const char* a_szSrc, char* a_szDst, uint32_t a_u32Size)
     }
     OsSpinUnlock(&s_lWriteLock);
     return bFits;
+}
+
+// Sets the log path in force, under the write lock; each slot copies it with its next line.
+void OsLogSetLogFile(COsLogImpl* a_pimpl, const char* a_szPath, bool a_bOwn)
+{
+    SStrCpy(a_pimpl->m_szLogFile, sizeof(a_pimpl->m_szLogFile), a_szPath);
+    a_pimpl->m_bLogFileOwn = a_bOwn;
+    a_pimpl->m_u64PathGeneration.fetch_add(1, std::memory_order_release);
 }
 
 // A variable that is set, not empty and fits.
@@ -380,7 +400,22 @@ void OsLogSlotClear(OsLogSlot* a_pslot)
     a_pslot->szModule[0] = '\0';
     a_pslot->szPath[0] = '\0';
     a_pslot->bPathOwn = false;
+    a_pslot->u64PathGeneration = 0;
     a_pslot->szDirectory[0] = '\0';
+}
+
+// Copies the log path in force into the slot when it changed since the slot's last copy.
+void OsLogSlotPath(COsLogImpl* a_pimpl, OsLogSlot* a_pslot)
+{
+    if (a_pslot->u64PathGeneration == a_pimpl->m_u64PathGeneration.load(std::memory_order_acquire))
+    {
+        return;
+    }
+    OsSpinLock(&s_lWriteLock);
+    SStrCpy(a_pslot->szPath, sizeof(a_pslot->szPath), a_pimpl->m_szLogFile);
+    a_pslot->bPathOwn = a_pimpl->m_bLogFileOwn;
+    a_pslot->u64PathGeneration = a_pimpl->m_u64PathGeneration.load(std::memory_order_relaxed);
+    OsSpinUnlock(&s_lWriteLock);
 }
 
 // The calling thread's slot: the one it used last, the one it owns, or the first that is free
@@ -462,26 +497,43 @@ bool OsLogAdmits(const COsLogImpl* a_pimpl, uint32_t a_eoslogflag)
     return true;
 }
 
-// ---- writing, all under the write lock ----
+// ---- writing ----
 
-// Formats the prefix with the slot's fields and the given sequence number into the buffer.
-size_t OsLogPrefix(const COsLogImpl* a_pimpl, const OsLogSlot* a_pslot, int32_t a_lSequence)
+// Formats the stamp, the prefix after the sequence number, with the slot's fields; a stamp-free
+// line shows zeros for the time and the last error.
+size_t OsLogStamp(const COsLogImpl* a_pimpl, const OsLogSlot* a_pslot, bool a_bStampFree,
+                  char* a_szDst, size_t a_sizeDst)
 {
+    const OsTimeRecord timerecord = a_bStampFree ? OsTimeRecord{} : a_pslot->timerecord;
     const uint8_t* pbState = a_pimpl->m_pbState;
-    const int iLength = SMbsPrintf(
-        s_szLogBuffer, sizeof(s_szLogBuffer), c_szPrefixFormat, a_lSequence,
-        a_pslot->timerecord.wHour, a_pslot->timerecord.wMinute, a_pslot->timerecord.wSecond,
-        a_pslot->timerecord.wMilliseconds, a_pslot->szModule, a_pslot->lLine, a_pslot->lLastError,
-        static_cast<unsigned long long>(OsThreadGetCurrentThreadId()),
-        pbState == nullptr ? 0 : *pbState, a_pslot->chLevel);
+    const int iLength =
+        SMbsPrintf(a_szDst, static_cast<uint32_t>(a_sizeDst), c_szStampFormat, timerecord.wHour,
+                   timerecord.wMinute, timerecord.wSecond, timerecord.wMilliseconds,
+                   a_pslot->szModule, a_pslot->lLine, a_bStampFree ? 0 : a_pslot->lLastError,
+                   static_cast<unsigned long long>(OsThreadGetCurrentThreadId()),
+                   pbState == nullptr ? 0 : *pbState, a_pslot->chLevel);
     return iLength < 0 ? 0 : static_cast<size_t>(iLength);
 }
 
-// Writes the line in the buffer with one write. A line that reached the file only in part (a
-// full disk) is ended before the next one, so that one starts on a line of its own; while that
-// end can not be written either, lines are dropped rather than glued to the broken one.
-bool OsLogWriteBuffer(COsLogImpl* a_pimpl, OSPLATFILE a_hFile, size_t a_sizeLine,
-                      uint32_t a_eoslogflag)
+// Formats the prefix of a header line with the given sequence number into the shared buffer.
+size_t OsLogPrefix(const COsLogImpl* a_pimpl, const OsLogSlot* a_pslot, int32_t a_lSequence)
+{
+    const int iSequence =
+        SMbsPrintf(s_szLogBuffer, sizeof(s_szLogBuffer), c_szSequenceFormat, a_lSequence);
+    if (iSequence < 0)
+    {
+        return 0;
+    }
+    const size_t sizeStamp = OsLogStamp(a_pimpl, a_pslot, false, s_szLogBuffer + iSequence,
+                                        sizeof(s_szLogBuffer) - static_cast<size_t>(iSequence));
+    return sizeStamp == 0 ? 0 : static_cast<size_t>(iSequence) + sizeStamp;
+}
+
+// Writes a line with one write. A line that reached the file only in part (a full disk) is ended
+// before the next one, so that one starts on a line of its own; while that end can not be
+// written either, lines are dropped rather than glued to the broken one.
+bool OsLogWriteBuffer(COsLogImpl* a_pimpl, OSPLATFILE a_hFile, const char* a_pchLine,
+                      size_t a_sizeLine, uint32_t a_eoslogflag)
 {
     size_t sizeWritten = 0;
     if (a_pimpl->m_bLineOpen)
@@ -492,7 +544,7 @@ bool OsLogWriteBuffer(COsLogImpl* a_pimpl, OSPLATFILE a_hFile, size_t a_sizeLine
         }
         a_pimpl->m_bLineOpen = false;
     }
-    const bool bWritten = OsPlatFileWrite(a_hFile, s_szLogBuffer, a_sizeLine, &sizeWritten);
+    const bool bWritten = OsPlatFileWrite(a_hFile, a_pchLine, a_sizeLine, &sizeWritten);
     a_pimpl->m_bLineOpen = !bWritten && sizeWritten > 0;
     if (a_pimpl->m_bFlushAlways.load(std::memory_order_relaxed) != 0 || (a_eoslogflag & 0x10) != 0)
     {
@@ -518,7 +570,7 @@ void OsLogHeaderLine(COsLogImpl* a_pimpl, const OsLogSlot* a_pslot, OSPLATFILE a
     if (iText > 0)
     {
         sizeLine += static_cast<size_t>(iText);
-        OsLogWriteBuffer(a_pimpl, a_hFile, sizeLine, 0);
+        OsLogWriteBuffer(a_pimpl, a_hFile, s_szLogBuffer, sizeLine, 0);
     }
 }
 
@@ -626,19 +678,72 @@ void OsLogHeader(COsLogImpl* a_pimpl, const OsLogSlot* a_pslot, OSPLATFILE a_hFi
     }
 }
 
-// The message line: prefix, formatted text cut to the space left, CR LF; the prefix alone when
-// the text can not be formatted.
-size_t OsLogMessage(COsLogImpl* a_pimpl, const OsLogSlot* a_pslot, const char* a_szFormat,
-                    va_list a_valist) OS_PRINTF_LIKE(3, 0);
+// The message line in the slot's buffer, formatted outside the write lock behind the room for
+// its sequence number: stamp, text and CR LF. 0 when the text does not fit there (or can not be
+// formatted): the line is then made in the shared buffer under the lock.
+size_t OsLogSlotLine(const COsLogImpl* a_pimpl, OsLogSlot* a_pslot, bool a_bStampFree,
+                     size_t* a_psizeStamp, const char* a_szFormat, va_list a_valist)
+    OS_PRINTF_LIKE(5, 0);
 
-size_t OsLogMessage(COsLogImpl* a_pimpl, const OsLogSlot* a_pslot, const char* a_szFormat,
-                    va_list a_valist)
+size_t OsLogSlotLine(const COsLogImpl* a_pimpl, OsLogSlot* a_pslot, bool a_bStampFree,
+                     size_t* a_psizeStamp, const char* a_szFormat, va_list a_valist)
 {
-    size_t sizeLine = OsLogPrefix(a_pimpl, a_pslot, a_pimpl->m_lSequence);
-    if (sizeLine == 0)
+    char* pszLine = a_pslot->szLine + OS_LOG_SEQUENCE_ROOM;
+    const size_t sizeRoom = sizeof(a_pslot->szLine) - OS_LOG_SEQUENCE_ROOM;
+    const size_t sizeStamp = OsLogStamp(a_pimpl, a_pslot, a_bStampFree, pszLine, sizeRoom);
+    *a_psizeStamp = sizeStamp;
+    if (sizeStamp == 0)
     {
         return 0;
     }
+    const int iText = SStrVprintf(
+        pszLine + sizeStamp, static_cast<uint32_t>(sizeRoom - sizeStamp - 2), a_szFormat, a_valist);
+    if (iText < 0)
+    {
+        return 0;
+    }
+    size_t sizeLine = sizeStamp + static_cast<size_t>(iText);
+    pszLine[sizeLine++] = '\r';
+    pszLine[sizeLine++] = '\n';
+    return sizeLine;
+}
+
+// Under the write lock: puts the sequence number in front of the slot's line and answers where
+// the line starts.
+const char* OsLogSlotLineNumbered(OsLogSlot* a_pslot, int32_t a_lSequence, size_t* a_psizeLine)
+{
+    char szSequence[OS_LOG_SEQUENCE_ROOM + 1];
+    const int iSequence =
+        SMbsPrintf(szSequence, sizeof(szSequence), c_szSequenceFormat, a_lSequence);
+    if (iSequence < 0)
+    {
+        *a_psizeLine = 0;
+        return nullptr;
+    }
+    char* pszLine = a_pslot->szLine + OS_LOG_SEQUENCE_ROOM - iSequence;
+    std::memcpy(pszLine, szSequence, static_cast<size_t>(iSequence));
+    *a_psizeLine += static_cast<size_t>(iSequence);
+    return pszLine;
+}
+
+// Under the write lock: the line of a text that does not fit the slot, in the shared buffer: the
+// prefix, the text cut to the space left, CR LF; the prefix alone when the text can not be
+// formatted.
+size_t OsLogSharedLine(const OsLogSlot* a_pslot, int32_t a_lSequence, size_t a_sizeStamp,
+                       const char* a_szFormat, va_list a_valist) OS_PRINTF_LIKE(4, 0);
+
+size_t OsLogSharedLine(const OsLogSlot* a_pslot, int32_t a_lSequence, size_t a_sizeStamp,
+                       const char* a_szFormat, va_list a_valist)
+{
+    const int iSequence =
+        SMbsPrintf(s_szLogBuffer, sizeof(s_szLogBuffer), c_szSequenceFormat, a_lSequence);
+    if (iSequence < 0)
+    {
+        return 0;
+    }
+    size_t sizeLine = static_cast<size_t>(iSequence);
+    std::memcpy(s_szLogBuffer + sizeLine, a_pslot->szLine + OS_LOG_SEQUENCE_ROOM, a_sizeStamp);
+    sizeLine += a_sizeStamp;
     const int iText = SStrVprintfCut(s_szLogBuffer + sizeLine,
                                      static_cast<uint32_t>(sizeof(s_szLogBuffer) - sizeLine - 2),
                                      a_szFormat, a_valist);
@@ -673,6 +778,8 @@ OSPLATFILE OsLogOpen(COsLogImpl* a_pimpl, OsLogSlot* a_pslot)
     {
         return hFile;
     }
+    // The slot's path is its own from here on; the next line copies the one in force again.
+    a_pslot->u64PathGeneration = 0;
     char szTemp[OS_PATH_SIZE];
     if (OsPlatTempDirectory(szTemp, sizeof(szTemp)) &&
         SStrPrintf(a_pslot->szPath, OS_PATH_SIZE, "%s%c%s.log", szTemp, OS_PATH_SEP,
@@ -687,8 +794,7 @@ OSPLATFILE OsLogOpen(COsLogImpl* a_pimpl, OsLogSlot* a_pslot)
     }
     else
     {
-        SStrCpy(a_pimpl->m_szLogFile, sizeof(a_pimpl->m_szLogFile), a_pslot->szPath);
-        a_pimpl->m_bLogFileOwn = true;
+        OsLogSetLogFile(a_pimpl, a_pslot->szPath, true);
     }
     OsSpinUnlock(&s_lWriteLock);
     return hFile;
@@ -735,14 +841,51 @@ void OsLogDebugDirectory(COsLogImpl* a_pimpl, OsLogSlot* a_pslot)
     }
     char szTime[OS_TIME_TEXT_SIZE] = "";
     OsTimeToString(&a_pslot->timerecord, szTime, sizeof(szTime));
+    a_pslot->u64PathGeneration = 0;
     if (SStrPrintf(a_pslot->szPath, OS_PATH_SIZE, "%s%c%s.log", szDirectory, OS_PATH_SEP, szTime) <
         0)
     {
         return;
     }
     OsSpinLock(&s_lWriteLock);
-    SStrCpy(a_pimpl->m_szLogFile, sizeof(a_pimpl->m_szLogFile), a_pslot->szPath);
-    a_pimpl->m_bLogFileOwn = false;
+    OsLogSetLogFile(a_pimpl, a_pslot->szPath, false);
+    OsSpinUnlock(&s_lWriteLock);
+}
+
+// Writes the message line into the open file. Stamp and text are formatted in the slot before
+// the write lock is taken; under it the header block, the sequence number and the write, so the
+// lines are in the file in the order of their numbers.
+void OsLogWriteLine(COsLogImpl* a_pimpl, OsLogSlot* a_pslot, OSPLATFILE a_hFile,
+                    uint32_t a_eoslogflag, const char* a_szFormat, va_list a_valist)
+    OS_PRINTF_LIKE(5, 0);
+
+void OsLogWriteLine(COsLogImpl* a_pimpl, OsLogSlot* a_pslot, OSPLATFILE a_hFile,
+                    uint32_t a_eoslogflag, const char* a_szFormat, va_list a_valist)
+{
+    const bool bStampFree =
+        (a_pimpl->m_u32Debug.load(std::memory_order_relaxed) & OS_LOGDEBUG_STAMPFREE) != 0;
+    size_t sizeStamp = 0;
+    va_list valist;
+    va_copy(valist, a_valist);
+    size_t sizeLine = OsLogSlotLine(a_pimpl, a_pslot, bStampFree, &sizeStamp, a_szFormat, valist);
+    va_end(valist);
+
+    OsSpinLock(&s_lWriteLock);
+    OsLogHeader(a_pimpl, a_pslot, a_hFile);
+    a_pimpl->m_lSequence = bStampFree ? 0 : a_pimpl->m_lSequence + 1;
+    const char* pchLine = s_szLogBuffer;
+    if (sizeLine > 0)
+    {
+        pchLine = OsLogSlotLineNumbered(a_pslot, a_pimpl->m_lSequence, &sizeLine);
+    }
+    else if (sizeStamp > 0)
+    {
+        sizeLine = OsLogSharedLine(a_pslot, a_pimpl->m_lSequence, sizeStamp, a_szFormat, a_valist);
+    }
+    if (sizeLine > 0)
+    {
+        OsLogWriteBuffer(a_pimpl, a_hFile, pchLine, sizeLine, a_eoslogflag);
+    }
     OsSpinUnlock(&s_lWriteLock);
 }
 
@@ -753,7 +896,7 @@ void OsLogWrite(COsLogImpl* a_pimpl, OsLogSlot* a_pslot, uint32_t a_eoslogflag,
 void OsLogWrite(COsLogImpl* a_pimpl, OsLogSlot* a_pslot, uint32_t a_eoslogflag,
                 const char* a_szFormat, va_list a_valist)
 {
-    uint32_t u32Debug = a_pimpl->m_u32Debug.load(std::memory_order_relaxed);
+    const uint32_t u32Debug = a_pimpl->m_u32Debug.load(std::memory_order_relaxed);
     if ((u32Debug & OS_LOGDEBUG_FLUSH) != 0)
     {
         a_pimpl->m_bFlushAlways = 1;
@@ -761,10 +904,7 @@ void OsLogWrite(COsLogImpl* a_pimpl, OsLogSlot* a_pslot, uint32_t a_eoslogflag,
     }
     OsTimeGetLocal(&a_pslot->timerecord, 0);
 
-    OsSpinLock(&s_lWriteLock);
-    SStrCpy(a_pslot->szPath, sizeof(a_pslot->szPath), a_pimpl->m_szLogFile);
-    a_pslot->bPathOwn = a_pimpl->m_bLogFileOwn;
-    OsSpinUnlock(&s_lWriteLock);
+    OsLogSlotPath(a_pimpl, a_pslot);
     if (a_pslot->szPath[0] == '\0' || a_pimpl->m_bSuspended != 0 ||
         !OsLogDirectoryReady(a_pimpl, a_pslot))
     {
@@ -779,26 +919,7 @@ void OsLogWrite(COsLogImpl* a_pimpl, OsLogSlot* a_pslot, uint32_t a_eoslogflag,
     {
         return;
     }
-
-    OsSpinLock(&s_lWriteLock);
-    OsLogHeader(a_pimpl, a_pslot, hFile);
-    ++a_pimpl->m_lSequence;
-    u32Debug = a_pimpl->m_u32Debug.load(std::memory_order_relaxed);
-    if ((u32Debug & OS_LOGDEBUG_STAMPFREE) != 0)
-    {
-        a_pimpl->m_lSequence = 0;
-        a_pslot->timerecord.wHour = 0;
-        a_pslot->timerecord.wMinute = 0;
-        a_pslot->timerecord.wSecond = 0;
-        a_pslot->timerecord.wMilliseconds = 0;
-        a_pslot->lLastError = 0;
-    }
-    const size_t sizeLine = OsLogMessage(a_pimpl, a_pslot, a_szFormat, a_valist);
-    if (sizeLine > 0)
-    {
-        OsLogWriteBuffer(a_pimpl, hFile, sizeLine, a_eoslogflag);
-    }
-    OsSpinUnlock(&s_lWriteLock);
+    OsLogWriteLine(a_pimpl, a_pslot, hFile, a_eoslogflag, a_szFormat, a_valist);
     OsPlatFileClose(hFile);
 }
 
@@ -933,6 +1054,7 @@ COsLog::COsLog(const char* a_szUniqueName, const char* a_szLogFile, uint32_t a_u
 
     pimpl->m_u32DebugGiven = a_u32Debug;
     OsLogResolveInitial(a_szLogFile, pimpl->m_szLogFile);
+    pimpl->m_u64PathGeneration = 1;
 
     if (a_szDebugFilter != nullptr)
     {
@@ -993,8 +1115,7 @@ EOSSTS COsLog::Configure(const char* a_szLogFile, uint32_t a_u32Debug, const cha
     }
     if (a_szLogFile != nullptr && std::strcmp(szPath, pimpl->m_szLogFile) != 0)
     {
-        SStrCpy(pimpl->m_szLogFile, sizeof(pimpl->m_szLogFile), szPath);
-        pimpl->m_bLogFileOwn = false;
+        OsLogSetLogFile(pimpl, szPath, false);
     }
     // A path that ends up empty leaves nothing to write to.
     pimpl->m_bSuspended = pimpl->m_szLogFile[0] == '\0';

@@ -719,6 +719,79 @@ TEST(Log, ManyThreadsLoseDoubleAndTearNoLine)
     EXPECT_EQ(5 + iThreads * iLines, *setSequence.rbegin());
 }
 
+// Threads log texts of lengths around the size of a thread's own line buffer, one far beyond
+// it and one beyond the shared 1 MiB buffer: every line is whole, its text as given (the last one
+// cut to the buffer), and the sequence numbers follow one another in the file's order.
+TEST(Log, LinesOfSeveralThreadsOfEveryLengthStayWholeAndInTheirNumbersOrder)
+{
+    OsTestDir dir;
+    LocalLog log(dir.Join("a.log"), 0);
+    Prime(log);
+    std::vector<size_t> vsizeText = {12, 100000, 2 * 1024 * 1024};
+    for (size_t s = 3990; s <= 4030; ++s)
+    {
+        vsizeText.push_back(s);
+    }
+    // The text of thread t's line i: its name, then a filler up to the line's length.
+    auto fnText = [&vsizeText](int a_t, size_t a_i)
+    {
+        char szName[32];
+        std::snprintf(szName, sizeof(szName), "t%02d i%02d ", a_t, static_cast<int>(a_i));
+        return szName + std::string(vsizeText[a_i] - std::strlen(szName), 'a' + a_t);
+    };
+    const int iThreads = 6;
+    std::vector<std::thread> vthread;
+    for (int t = 0; t < iThreads; ++t)
+    {
+        vthread.emplace_back(
+            [&, t]
+            {
+                for (size_t i = 0; i < vsizeText.size(); ++i)
+                {
+                    OsLogPrintf(&log.oslog, "os_costhread.cpp", t, OS_LOGFLAG_PRINT, "%s",
+                                fnText(t, i).c_str());
+                }
+            });
+    }
+    for (auto& thread : vthread)
+    {
+        thread.join();
+    }
+    std::set<std::string> setSeen;
+    int iSequenceExpected = 6;
+    for (const std::string& strLine : Messages(OsTestReadFile(dir.Join("a.log"))))
+    {
+        // The prefix alone goes through the pattern: it is slow on a line of 1 MiB.
+        const size_t sizePrefix = strLine.find(" VP ") + 4;
+        if (strLine.find(" VE primed\r") != std::string::npos)
+        {
+            continue;
+        }
+        std::smatch match;
+        const std::string strPrefix = strLine.substr(0, sizePrefix) + "\r";
+        ASSERT_TRUE(std::regex_match(strPrefix, match, c_regexLine)) << strLine.substr(0, 120);
+        EXPECT_EQ(iSequenceExpected++, std::stoi(match[1])) << strLine.substr(0, 120);
+        ASSERT_EQ('\r', strLine.back()) << strLine.substr(0, 120);
+        const std::string strText = strLine.substr(sizePrefix, strLine.size() - sizePrefix - 1);
+        const int t = std::stoi(match[4]);
+        const size_t i = std::stoul(strText.substr(5, 2));
+        ASSERT_LT(i, vsizeText.size()) << strLine.substr(0, 120);
+        const std::string strExpected = fnText(t, i);
+        if (strExpected.size() < 1024 * 1024)
+        {
+            EXPECT_EQ(strExpected, strText) << strLine.substr(0, 120);
+        }
+        else
+        {
+            // Cut: the line fills the shared buffer but for its terminator.
+            EXPECT_EQ(1024u * 1024u - 2u, strLine.size());
+            EXPECT_EQ(0, strExpected.compare(0, strText.size(), strText));
+        }
+        setSeen.insert(strText.substr(0, 8));
+    }
+    EXPECT_EQ(iThreads * vsizeText.size(), setSeen.size());
+}
+
 TEST(Log, ALiveSixtyFifthThreadFindsNoSlot)
 {
     OsTestDir dir;
