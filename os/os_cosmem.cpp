@@ -735,8 +735,7 @@ COsMem::~COsMem()
     // Items still held are not released: their owners may outlive the manager.
     if (m_posmemimpl != nullptr && m_posmemimpl->m_bOwned)
     {
-        OsMemReportDelete(__FILE__, __LINE__, m_posmemimpl);
-        delete m_posmemimpl;
+        OsMemDeleteObject(__FILE__, __LINE__, m_posmemimpl);
     }
     m_posmemimpl = nullptr;
     if (s_posmem == this)
