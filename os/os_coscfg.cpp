@@ -341,7 +341,7 @@ void OsServicesStop()
         OSLOGDEBUG(OS_LOGFLAG_PRINT, "### OsServicesStop...");
         COsLog* poslog = s_poslog;
         s_poslog = nullptr;
-        delete poslog;
+        OSMEMDELETE(poslog);
     }
 
     if (szLogDirectory[0] != '\0' && s_bOsServicesArgumentsOwner)

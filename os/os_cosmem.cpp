@@ -4,6 +4,7 @@
 #include "os_cosmem.h"
 
 #include <cstring>
+#include <type_traits>
 
 #include "os_coscfg.h"
 #include "os_coslog.h"
@@ -18,9 +19,9 @@ namespace
 {
 
 constexpr int32_t OS_MEM_WORDS = OS_MEM_ITEMS / 64;
-// The address hash has four slots per entry, so probe runs stay short; 2^12 slots.
-constexpr int32_t OS_MEM_HASH_BITS = 12;
-constexpr uint32_t OS_MEM_HASH_MASK = (1u << OS_MEM_HASH_BITS) - 1;
+// The address hash chains entries through their hot records; two buckets per entry keep the
+// chains short.
+constexpr int32_t OS_MEM_HASH_BITS = 11;
 // Low bits of the allocation flag: the virtual-memory level, the allocation and free trace levels.
 constexpr uint32_t OS_MEM_LEVEL_MASK = 0x7FFF;
 constexpr uint32_t OS_MEM_ALLOCTRACE_MASK = 0xFFFF;
@@ -29,17 +30,40 @@ constexpr int32_t OS_MEM_CFGSECTION_MAIN = 1;
 constexpr int32_t OS_MEM_CFGTAG_LOGDIRECTORY = 12;
 constexpr const char* OS_MEM_CRASHREPORT = "TrqMemCrash.txt";
 
-struct OsMemItem
+// An item record is split in two. The hot part is what allocation, free and lookup use: 16
+// bytes, so the records of a full table stay in the cache. The cold part is used only by mapped
+// and named items; without it the record's address is the table entry, its offset 0 and its view
+// its size.
+struct OsMemHot
 {
-    EOSMEMMETHOD eosmemtype; // 0: free entry
+    void* pvEntry;    // the managed address (the table entry); null: free entry
+    uint32_t u32Size; // bytes held
+    uint16_t u16Next; // the next entry of the same hash bucket plus 1; 0 ends the chain
+    uint8_t u8Type;   // EOSMEMMETHOD; 0: free entry
+    uint8_t bCold;    // the cold part is in use; it is cleared with the entry
+};
+static_assert(sizeof(OsMemHot) == 16, "four records to a cache line");
+
+struct OsMemCold
+{
     void* pvAddress;
-    uint32_t u32Size;
     uint32_t u32Offset; // inside a mapped view
-    uint32_t u32View;   // size of the mapped view; the size otherwise
+    uint32_t u32View;   // size of the mapped view
     char szName[OS_PATH_SIZE];
     uint32_t u32SharedFlags;
     void* hFile;
     void* hMapping;
+};
+
+// The whole record of an entry, as the dump, the release and the trace read it.
+struct OsMemItem
+{
+    EOSMEMMETHOD eosmemtype;
+    void* pvAddress;
+    uint32_t u32Size;
+    uint32_t u32Offset;
+    uint32_t u32View;
+    const OsMemCold* pcold; // null when the cold part is not in use
 };
 
 // A block as the allocation step obtained it.
@@ -52,18 +76,16 @@ struct OsMemBlock
 
 } // namespace
 
+// Created zero-filled by the system (OSMEMNEW): the fields are ordered by use, so a process that
+// holds few items touches only the first pages of the object.
 class COsMemImpl
 {
 public:
     EOSMEMMETHOD m_eosmemmethod;
-    uint32_t m_u32AllocCount;   // AC, cumulative modulo 2^32
-    int32_t m_lCurrentCount;    // CC
-    uint32_t m_u32CurrentBytes; // CB as shown: m_u64CurrentBytes saturated
-    uint32_t m_u32PeakBytes;    // PB as shown: m_u64PeakBytes saturated
-    uint32_t m_u32FreeCount;    // FC, cumulative modulo 2^32
+    uint32_t m_u32AllocCount; // AC, cumulative modulo 2^32
+    int32_t m_lCurrentCount;  // CC
+    uint32_t m_u32FreeCount;  // FC, cumulative modulo 2^32
     int32_t m_bOwned;
-    void* m_apvItem[OS_MEM_ITEMS]; // 0: free entry
-    OsMemItem m_aitem[OS_MEM_ITEMS];
     uint32_t m_u32Granularity;
     volatile int32_t m_lLock;
     int32_t m_eossharedmode;
@@ -71,16 +93,20 @@ public:
     OSMEMFREEPROC m_pfnfree;
     OSMEMLOCKPROC m_pfnlock;
     OSMEMUNLOCKPROC m_pfnunlock;
-    // The exact byte sums: a 32-bit sum of up to 1024 sizes of up to 4 GiB would wrap.
+    // CB and PB held exactly (a 32-bit sum of up to 1024 sizes of up to 4 GiB would wrap); the
+    // trace and the counters show them saturated at 2^32 - 1.
     uint64_t m_u64CurrentBytes;
     uint64_t m_u64PeakBytes;
+    uint32_t m_u32FullWords; // bit w: every entry of m_au64Used[w] is in use
     // One bit per entry in use: the first free entry is the lowest clear bit.
     uint64_t m_au64Used[OS_MEM_WORDS];
-    uint32_t m_u32FullWords; // bit w: every entry of m_au64Used[w] is in use
-    // Address to entry, open addressing with linear probing: each slot holds the entry's index
-    // plus 1, 0 is an empty slot.
-    uint16_t m_au16Hash[1u << OS_MEM_HASH_BITS];
+    // The first entry of each bucket's chain plus 1; 0 is an empty bucket.
+    uint16_t m_au16Bucket[1u << OS_MEM_HASH_BITS];
+    OsMemHot m_ahot[OS_MEM_ITEMS];
+    OsMemCold m_acold[OS_MEM_ITEMS];
 };
+static_assert(std::is_trivially_default_constructible_v<COsMemImpl>,
+              "the zero pages OSMEMNEW hands out are the whole initial state");
 
 namespace
 {
@@ -119,24 +145,29 @@ uint32_t OsMemHashHome(const void* a_pv)
     return static_cast<uint32_t>((u64Address * 0x9E3779B97F4A7C15ull) >> (64 - OS_MEM_HASH_BITS));
 }
 
-// The entry holding the address, the lowest one when it is held twice; -1 when none.
-int32_t OsMemFind(const COsMemImpl* a_pimpl, const void* a_pv)
+// The link (bucket or hot record field) that leads to the entry holding the address, the lowest
+// entry when it is held twice; null when none holds it. Only live entries are on the chains, so
+// a foreign or stale address is never mistaken for an item.
+uint16_t* OsMemFindLink(COsMemImpl* a_pimpl, const void* a_pv)
 {
-    int32_t lFound = -1;
-    if (a_pv == nullptr)
+    uint16_t* pu16Found = nullptr;
+    for (uint16_t* pu16 = &a_pimpl->m_au16Bucket[OsMemHashHome(a_pv)]; *pu16 != 0;
+         pu16 = &a_pimpl->m_ahot[*pu16 - 1].u16Next)
     {
-        return lFound;
-    }
-    for (uint32_t u = OsMemHashHome(a_pv); a_pimpl->m_au16Hash[u] != 0;
-         u = (u + 1) & OS_MEM_HASH_MASK)
-    {
-        const int32_t lIndex = a_pimpl->m_au16Hash[u] - 1;
-        if (a_pimpl->m_apvItem[lIndex] == a_pv && (lFound < 0 || lIndex < lFound))
+        if (a_pimpl->m_ahot[*pu16 - 1].pvEntry == a_pv &&
+            (pu16Found == nullptr || *pu16 < *pu16Found))
         {
-            lFound = lIndex;
+            pu16Found = pu16;
         }
     }
-    return lFound;
+    return pu16Found;
+}
+
+// The entry holding the address, the lowest one when it is held twice; -1 when none.
+int32_t OsMemFind(COsMemImpl* a_pimpl, const void* a_pv)
+{
+    const uint16_t* pu16Link = OsMemFindLink(a_pimpl, a_pv);
+    return pu16Link == nullptr ? -1 : *pu16Link - 1;
 }
 
 int32_t OsMemFirstFree(const COsMemImpl* a_pimpl)
@@ -150,81 +181,48 @@ int32_t OsMemFirstFree(const COsMemImpl* a_pimpl)
     return lWord * 64 + __builtin_ctzll(~a_pimpl->m_au64Used[lWord]);
 }
 
-void OsMemEnter(COsMemImpl* a_pimpl, int32_t a_lIndex, const OsMemBlock& a_block)
+void OsMemEnter(COsMemImpl* a_pimpl, uint32_t a_u32Index, const OsMemBlock& a_block)
 {
-    a_pimpl->m_apvItem[a_lIndex] = a_block.pv;
-    OsMemItem& item = a_pimpl->m_aitem[a_lIndex];
-    item.eosmemtype = a_block.eosmemtype;
-    item.pvAddress = a_block.pv;
-    item.u32Size = a_block.u32Size;
-    item.u32Offset = 0;
-    item.u32View = a_block.u32Size;
-    a_pimpl->m_au64Used[a_lIndex / 64] |= uint64_t{1} << (a_lIndex % 64);
-    if (a_pimpl->m_au64Used[a_lIndex / 64] == ~uint64_t{0})
+    uint16_t& u16Bucket = a_pimpl->m_au16Bucket[OsMemHashHome(a_block.pv)];
+    a_pimpl->m_ahot[a_u32Index] = {a_block.pv, a_block.u32Size, u16Bucket,
+                                   static_cast<uint8_t>(a_block.eosmemtype), 0};
+    u16Bucket = static_cast<uint16_t>(a_u32Index + 1);
+    uint64_t& u64Used = a_pimpl->m_au64Used[a_u32Index / 64];
+    u64Used |= uint64_t{1} << (a_u32Index % 64);
+    if (u64Used == ~uint64_t{0})
     {
-        a_pimpl->m_u32FullWords |= 1u << (a_lIndex / 64);
+        a_pimpl->m_u32FullWords |= 1u << (a_u32Index / 64);
     }
-    uint32_t u = OsMemHashHome(a_block.pv);
-    while (a_pimpl->m_au16Hash[u] != 0)
-    {
-        u = (u + 1) & OS_MEM_HASH_MASK;
-    }
-    a_pimpl->m_au16Hash[u] = static_cast<uint16_t>(a_lIndex + 1);
 }
 
-void OsMemHashRemove(COsMemImpl* a_pimpl, int32_t a_lIndex)
+// Takes the entry that a_pu16Link leads to off its chain and clears it: a free entry is all zero.
+void OsMemRemove(COsMemImpl* a_pimpl, uint16_t* a_pu16Link)
 {
-    const uint16_t u16Slot = static_cast<uint16_t>(a_lIndex + 1);
-    uint32_t uHole = OsMemHashHome(a_pimpl->m_apvItem[a_lIndex]);
-    while (a_pimpl->m_au16Hash[uHole] != u16Slot)
+    const uint32_t u32Index = *a_pu16Link - 1u;
+    OsMemHot& hot = a_pimpl->m_ahot[u32Index];
+    *a_pu16Link = hot.u16Next;
+    if (hot.bCold != 0)
     {
-        uHole = (uHole + 1) & OS_MEM_HASH_MASK;
+        std::memset(&a_pimpl->m_acold[u32Index], 0, sizeof(OsMemCold));
     }
-    // Backward shift: a later slot of the run moves into the hole when its home lies at or
-    // before the hole, so every probe run stays unbroken without tombstones.
-    for (uint32_t u = (uHole + 1) & OS_MEM_HASH_MASK; a_pimpl->m_au16Hash[u] != 0;
-         u = (u + 1) & OS_MEM_HASH_MASK)
-    {
-        const uint32_t uHome = OsMemHashHome(a_pimpl->m_apvItem[a_pimpl->m_au16Hash[u] - 1]);
-        if (((u - uHome) & OS_MEM_HASH_MASK) >= ((u - uHole) & OS_MEM_HASH_MASK))
-        {
-            a_pimpl->m_au16Hash[uHole] = a_pimpl->m_au16Hash[u];
-            uHole = u;
-        }
-    }
-    a_pimpl->m_au16Hash[uHole] = 0;
+    hot = {};
+    a_pimpl->m_au64Used[u32Index / 64] &= ~(uint64_t{1} << (u32Index % 64));
+    a_pimpl->m_u32FullWords &= ~(1u << (u32Index / 64));
 }
 
-// Clears the entry and its record: a free entry is all zero.
-void OsMemRemove(COsMemImpl* a_pimpl, int32_t a_lIndex)
+OsMemItem OsMemItemAt(const COsMemImpl* a_pimpl, int32_t a_lIndex)
 {
-    OsMemHashRemove(a_pimpl, a_lIndex);
-    a_pimpl->m_apvItem[a_lIndex] = nullptr;
-    a_pimpl->m_au64Used[a_lIndex / 64] &= ~(uint64_t{1} << (a_lIndex % 64));
-    a_pimpl->m_u32FullWords &= ~(1u << (a_lIndex / 64));
-    OsMemItem& item = a_pimpl->m_aitem[a_lIndex];
-    if (item.szName[0] != '\0')
+    const OsMemHot& hot = a_pimpl->m_ahot[a_lIndex];
+    const EOSMEMMETHOD eosmemtype = static_cast<EOSMEMMETHOD>(hot.u8Type);
+    if (hot.bCold == 0)
     {
-        std::memset(&item, 0, sizeof(item));
-        return;
+        return {eosmemtype, hot.pvEntry, hot.u32Size, 0, hot.u32Size, nullptr};
     }
-    item.eosmemtype = OS_MEM_METHOD_UNDEFINED;
-    item.pvAddress = nullptr;
-    item.u32Size = 0;
-    item.u32Offset = 0;
-    item.u32View = 0;
-    item.u32SharedFlags = 0;
-    item.hFile = nullptr;
-    item.hMapping = nullptr;
+    const OsMemCold& cold = a_pimpl->m_acold[a_lIndex];
+    return {eosmemtype, cold.pvAddress, hot.u32Size, cold.u32Offset, cold.u32View, &cold};
 }
 
 // ---- counters ----
-
-void OsMemShowBytes(COsMemImpl* a_pimpl)
-{
-    a_pimpl->m_u32CurrentBytes = OsMemSaturate(a_pimpl->m_u64CurrentBytes);
-    a_pimpl->m_u32PeakBytes = OsMemSaturate(a_pimpl->m_u64PeakBytes);
-}
 
 void OsMemCountAlloc(COsMemImpl* a_pimpl, uint32_t a_u32Size)
 {
@@ -235,7 +233,6 @@ void OsMemCountAlloc(COsMemImpl* a_pimpl, uint32_t a_u32Size)
     {
         a_pimpl->m_u64PeakBytes = a_pimpl->m_u64CurrentBytes;
     }
-    OsMemShowBytes(a_pimpl);
 }
 
 void OsMemCountFree(COsMemImpl* a_pimpl, uint32_t a_u32Size)
@@ -243,7 +240,6 @@ void OsMemCountFree(COsMemImpl* a_pimpl, uint32_t a_u32Size)
     ++a_pimpl->m_u32FreeCount;
     --a_pimpl->m_lCurrentCount;
     a_pimpl->m_u64CurrentBytes -= a_u32Size;
-    OsMemShowBytes(a_pimpl);
 }
 
 // The trace line of an allocation (mark "+  "), of a hand-off right after it ("-* "), and of a
@@ -255,8 +251,9 @@ void OsMemTrace(const COsMemImpl* a_pimpl, const char* a_szFile, int32_t a_lLine
     OsLogPrintf(s_poslog, a_szFile, a_lLine, a_u32Level,
                 "mem>>> %c%s AD:%p   SZ:%-9u  AC:%-6u  FC:%-6u  CC:%-6d  CB:%-9u  PB:%-9u  FN:%s",
                 a_chType, a_szMark, a_pv, a_u32Size, a_pimpl->m_u32AllocCount,
-                a_pimpl->m_u32FreeCount, a_pimpl->m_lCurrentCount, a_pimpl->m_u32CurrentBytes,
-                a_pimpl->m_u32PeakBytes, a_szName == nullptr ? "" : a_szName);
+                a_pimpl->m_u32FreeCount, a_pimpl->m_lCurrentCount,
+                OsMemSaturate(a_pimpl->m_u64CurrentBytes), OsMemSaturate(a_pimpl->m_u64PeakBytes),
+                a_szName == nullptr ? "" : a_szName);
 }
 
 void OsMemDumpTable(const COsMemImpl* a_pimpl, const void* a_pvMem)
@@ -264,8 +261,8 @@ void OsMemDumpTable(const COsMemImpl* a_pimpl, const void* a_pvMem)
     OSLOGDEBUG(OS_LOGFLAG_DEBUG, "OsMemDump begin...");
     for (int32_t lIndex = 0; lIndex < OS_MEM_ITEMS; ++lIndex)
     {
-        const OsMemItem& item = a_pimpl->m_aitem[lIndex];
-        const void* pvEntry = a_pimpl->m_apvItem[lIndex];
+        const void* pvEntry = a_pimpl->m_ahot[lIndex].pvEntry;
+        const OsMemItem item = OsMemItemAt(a_pimpl, lIndex);
         if ((pvEntry == nullptr && item.eosmemtype == OS_MEM_METHOD_UNDEFINED &&
              item.pvAddress == nullptr) ||
             (a_pvMem != nullptr && pvEntry != a_pvMem))
@@ -275,8 +272,10 @@ void OsMemDumpTable(const COsMemImpl* a_pimpl, const void* a_pvMem)
         char szType[OS_NUMBER_SIZE];
         OsMemDumpName(item.eosmemtype, szType, sizeof(szType));
         OSLOG(OS_LOGFLAG_ERROR, "%04d %12s %p(%p) s:%u o:%u v:%u f:%p m:%p <%s>", lIndex, szType,
-              item.pvAddress, pvEntry, item.u32Size, item.u32Offset, item.u32View, item.hFile,
-              item.hMapping, item.szName);
+              item.pvAddress, pvEntry, item.u32Size, item.u32Offset, item.u32View,
+              item.pcold == nullptr ? nullptr : item.pcold->hFile,
+              item.pcold == nullptr ? nullptr : item.pcold->hMapping,
+              item.pcold == nullptr ? "" : item.pcold->szName);
     }
     OSLOGDEBUG(OS_LOGFLAG_DEBUG, "OsMemDump end...");
 }
@@ -324,6 +323,7 @@ bool OsMemAllocBlock(const COsMemImpl* a_pimpl, size_t a_sizetBytes, uint32_t a_
 void OsMemTrack(COsMemImpl* a_pimpl, const OsMemBlock& a_block, const char* a_szFile,
                 int32_t a_lLine, uint32_t a_eoslogflag, const char* a_szName)
 {
+    const bool bTrace = OsLogDebugOn();
     const int32_t lIndex = OsMemFirstFree(a_pimpl);
     if (lIndex < 0)
     {
@@ -332,14 +332,14 @@ void OsMemTrack(COsMemImpl* a_pimpl, const OsMemBlock& a_block, const char* a_sz
     }
     else
     {
-        OsMemEnter(a_pimpl, lIndex, a_block);
+        OsMemEnter(a_pimpl, static_cast<uint32_t>(lIndex), a_block);
     }
     OsMemCountAlloc(a_pimpl, a_block.u32Size);
     // Memory from the host shows as '.' in the lines of its allocation.
     const char chType =
         a_block.eosmemtype == OS_MEM_METHOD_DSM ? '.' : OsMemTraceChar(a_block.eosmemtype);
     const uint32_t u32Level = a_eoslogflag & OS_MEM_ALLOCTRACE_MASK;
-    if (OsLogDebugOn())
+    if (bTrace)
     {
         OsMemTrace(a_pimpl, a_szFile, a_lLine, u32Level, chType, "+  ", a_block.pv, a_block.u32Size,
                    a_szName);
@@ -349,7 +349,7 @@ void OsMemTrack(COsMemImpl* a_pimpl, const OsMemBlock& a_block, const char* a_sz
         return;
     }
     OsMemCountFree(a_pimpl, a_block.u32Size);
-    if (OsLogDebugOn())
+    if (bTrace)
     {
         OsMemTrace(a_pimpl, a_szFile, a_lLine, u32Level, chType, "-* ", a_block.pv, a_block.u32Size,
                    a_szName);
@@ -359,7 +359,8 @@ void OsMemTrack(COsMemImpl* a_pimpl, const OsMemBlock& a_block, const char* a_sz
         OSLOG(OS_LOGFLAG_ERROR, "mem>>> Failed to find address...");
         return;
     }
-    OsMemRemove(a_pimpl, lIndex);
+    // The entry just entered heads its bucket's chain.
+    OsMemRemove(a_pimpl, &a_pimpl->m_au16Bucket[OsMemHashHome(a_block.pv)]);
 }
 
 struct OsMemFreeCall
@@ -438,15 +439,16 @@ void OsMemFreeLocked(COsMemImpl* a_pimpl, void* a_pvMem, const char* a_szFile, i
         OsPlatMemGlobalFree(a_pvMem);
         return;
     }
-    const int32_t lIndex = OsMemFind(a_pimpl, a_pvMem);
-    if (lIndex < 0)
+    uint16_t* pu16Link = OsMemFindLink(a_pimpl, a_pvMem);
+    if (pu16Link == nullptr)
     {
         OSLOG(OS_LOGFLAG_ERROR, "mem>>> Can't find managed item...%p", a_pvMem);
         OsLogPrintf(s_poslog, a_szFile, a_lLine, OS_LOGFLAG_ERROR,
                     "mem>>> The error occurred here...");
         return;
     }
-    const OsMemItem& item = a_pimpl->m_aitem[lIndex];
+    const int32_t lIndex = *pu16Link - 1;
+    const OsMemItem item = OsMemItemAt(a_pimpl, lIndex);
     if (!bHandoff && item.eosmemtype == OS_MEM_METHOD_DSM && a_pimpl->m_pfnfree == nullptr)
     {
         // Host memory goes back only to the host: the item stays, and is not counted as freed.
@@ -460,18 +462,18 @@ void OsMemFreeLocked(COsMemImpl* a_pimpl, void* a_pvMem, const char* a_szFile, i
     {
         OsMemTrace(a_pimpl, a_szFile, a_lLine, a_eoslogflag & OS_MEM_FREETRACE_MASK,
                    OsMemTraceChar(item.eosmemtype), bHandoff ? "-**" : "-  ", item.pvAddress,
-                   item.u32Size, item.szName);
+                   item.u32Size, item.pcold == nullptr ? "" : item.pcold->szName);
     }
     if (!bHandoff)
     {
         OsMemRelease(a_pimpl, item, a_szFile, a_lLine);
     }
-    OsMemRemove(a_pimpl, lIndex);
+    OsMemRemove(a_pimpl, pu16Link);
 }
 
 // OsMemLock and OsMemUnlock: the host's callback for host memory and for handles the table does
 // not know (when the host set one), the global heap otherwise.
-void* OsMemLockLocked(const COsMemImpl* a_pimpl, void* a_handle)
+void* OsMemLockLocked(COsMemImpl* a_pimpl, void* a_handle)
 {
     const int32_t lIndex = OsMemFind(a_pimpl, a_handle);
     if (lIndex < 0)
@@ -479,7 +481,7 @@ void* OsMemLockLocked(const COsMemImpl* a_pimpl, void* a_handle)
         return a_pimpl->m_pfnlock != nullptr ? a_pimpl->m_pfnlock(a_handle)
                                              : OsPlatMemGlobalLock(a_handle);
     }
-    const EOSMEMMETHOD eosmemtype = a_pimpl->m_aitem[lIndex].eosmemtype;
+    const EOSMEMMETHOD eosmemtype = static_cast<EOSMEMMETHOD>(a_pimpl->m_ahot[lIndex].u8Type);
     if (eosmemtype == OS_MEM_METHOD_GLOBALALLOC)
     {
         return OsPlatMemGlobalLock(a_handle);
@@ -497,7 +499,7 @@ void* OsMemLockLocked(const COsMemImpl* a_pimpl, void* a_handle)
     return a_pimpl->m_pfnlock(a_handle);
 }
 
-void OsMemUnlockLocked(const COsMemImpl* a_pimpl, void* a_handle)
+void OsMemUnlockLocked(COsMemImpl* a_pimpl, void* a_handle)
 {
     const int32_t lIndex = OsMemFind(a_pimpl, a_handle);
     if (lIndex < 0)
@@ -510,7 +512,7 @@ void OsMemUnlockLocked(const COsMemImpl* a_pimpl, void* a_handle)
         OsPlatMemGlobalUnlock(a_handle);
         return;
     }
-    const EOSMEMMETHOD eosmemtype = a_pimpl->m_aitem[lIndex].eosmemtype;
+    const EOSMEMMETHOD eosmemtype = static_cast<EOSMEMMETHOD>(a_pimpl->m_ahot[lIndex].u8Type);
     if (eosmemtype == OS_MEM_METHOD_GLOBALALLOC)
     {
         OsPlatMemGlobalUnlock(a_handle);
@@ -529,7 +531,7 @@ void OsMemUnlockLocked(const COsMemImpl* a_pimpl, void* a_handle)
     a_pimpl->m_pfnunlock(a_handle);
 }
 
-EOSSTS OsMemSetAccessLocked(const COsMemImpl* a_pimpl, void* a_pvMem, EOSMEMACCESS a_eosmemaccess)
+EOSSTS OsMemSetAccessLocked(COsMemImpl* a_pimpl, void* a_pvMem, EOSMEMACCESS a_eosmemaccess)
 {
     const int32_t lIndex = OsMemFind(a_pimpl, a_pvMem);
     if (lIndex < 0)
@@ -537,7 +539,7 @@ EOSSTS OsMemSetAccessLocked(const COsMemImpl* a_pimpl, void* a_pvMem, EOSMEMACCE
         OSLOG(OS_LOGFLAG_ERROR, "mem>>> SetAccess on unmanaged handle...");
         return OS_STS_FAIL;
     }
-    const OsMemItem& item = a_pimpl->m_aitem[lIndex];
+    const OsMemItem item = OsMemItemAt(a_pimpl, lIndex);
     if (item.eosmemtype != OS_MEM_METHOD_VIRTUAL)
     {
         OSLOG(OS_LOGFLAG_ERROR, "mem>>> Unrecognized memtype...%d",
@@ -572,12 +574,14 @@ EOSSTS OsMemManageLocked(COsMemImpl* a_pimpl, void* a_pvMem, uint32_t a_u32Size)
         OSLOG(OS_LOGFLAG_ERROR, "mem>>> Manage failed...<%p>", a_pvMem);
         return OS_STS_FAIL;
     }
-    OsMemEnter(a_pimpl, lIndex, {a_pvMem, OS_MEM_METHOD_EXTERNAL, a_u32Size});
+    OsMemEnter(a_pimpl, static_cast<uint32_t>(lIndex),
+               {a_pvMem, OS_MEM_METHOD_EXTERNAL, a_u32Size});
     OsMemCountAlloc(a_pimpl, a_u32Size);
     OSLOGDEBUG(OS_LOGFLAG_VIRTUAL,
                "mem>>> e+   AD:%p   SZ:%-9u  AC:%-6u  FC:%-6u  CC:%-6d  CB:%-9u  PB:%-9u", a_pvMem,
                a_u32Size, a_pimpl->m_u32AllocCount, a_pimpl->m_u32FreeCount,
-               a_pimpl->m_lCurrentCount, a_pimpl->m_u32CurrentBytes, a_pimpl->m_u32PeakBytes);
+               a_pimpl->m_lCurrentCount, OsMemSaturate(a_pimpl->m_u64CurrentBytes),
+               OsMemSaturate(a_pimpl->m_u64PeakBytes));
     return OS_STS_SUCCESS;
 }
 
@@ -735,8 +739,7 @@ COsMem::~COsMem()
     // Items still held are not released: their owners may outlive the manager.
     if (m_posmemimpl != nullptr && m_posmemimpl->m_bOwned)
     {
-        OsMemReportDelete(__FILE__, __LINE__, m_posmemimpl);
-        delete m_posmemimpl;
+        OsMemDeleteObject(__FILE__, __LINE__, m_posmemimpl);
     }
     m_posmemimpl = nullptr;
     if (s_posmem == this)
@@ -1004,7 +1007,8 @@ EOSSTS COsMem::GetCounters(OsMemCounters* a_posmemcounters) const
     }
     OsMemLockTake(pimpl);
     *a_posmemcounters = {pimpl->m_u32AllocCount, pimpl->m_u32FreeCount, pimpl->m_lCurrentCount,
-                         pimpl->m_u32CurrentBytes, pimpl->m_u32PeakBytes};
+                         OsMemSaturate(pimpl->m_u64CurrentBytes),
+                         OsMemSaturate(pimpl->m_u64PeakBytes)};
     OsSpinUnlock(&pimpl->m_lLock);
     return OS_STS_SUCCESS;
 }

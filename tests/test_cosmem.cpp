@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -795,4 +796,69 @@ TEST(MemObject, OperationsWithoutImplementationFailQuietly)
     EXPECT_EQ(6u, LinesWith(run.m_log.Text(), "mem>>> m_posmemimpl is null...").size());
     run.m_osmem.m_posmemimpl = posmemimpl;
     EXPECT_EQ(&run.m_osmem, s_posmem);
+}
+
+namespace
+{
+
+// Large enough for the C library to serve it from pages of its own, or from reused heap blocks.
+struct MemPlainObject
+{
+    uint8_t abData[300 * 1024];
+};
+
+struct MemBuiltObject
+{
+    MemBuiltObject(int a_iFirst, const std::string& a_strText)
+        : m_iFirst(a_iFirst), m_str(a_strText)
+    {
+    }
+    int m_iFirst;
+    int m_aiRest[5000]; // left alone by the constructor
+    std::string m_str;
+};
+
+bool AllZero(const void* a_pv, size_t a_sizeBytes)
+{
+    const uint8_t* pb = static_cast<const uint8_t*>(a_pv);
+    return std::all_of(pb, pb + a_sizeBytes, [](uint8_t a_b) { return a_b == 0; });
+}
+
+} // namespace
+
+TEST(MemObject, NewObjectsStartZeroFilledEvenInReusedMemory)
+{
+    MemRun run;
+    for (int iRound = 0; iRound < 3; ++iRound)
+    {
+        // Dirty blocks of the same sizes go back to the heap first, where the objects may land.
+        for (size_t sizeBytes : {sizeof(MemPlainObject), sizeof(MemBuiltObject)})
+        {
+            void* pvDirty = std::malloc(sizeBytes);
+            ASSERT_NE(nullptr, pvDirty);
+            std::memset(pvDirty, 0xA5, sizeBytes);
+            std::free(pvDirty);
+        }
+        MemPlainObject* pplain = OSMEMNEW(MemPlainObject);
+        ASSERT_NE(nullptr, pplain);
+        EXPECT_TRUE(AllZero(pplain, sizeof(*pplain)));
+        MemBuiltObject* pbuilt = OSMEMNEW(MemBuiltObject, 7, std::string(40, 'x'));
+        ASSERT_NE(nullptr, pbuilt);
+        EXPECT_EQ(7, pbuilt->m_iFirst);
+        EXPECT_EQ(std::string(40, 'x'), pbuilt->m_str);
+        EXPECT_TRUE(AllZero(pbuilt->m_aiRest, sizeof(pbuilt->m_aiRest)));
+        std::memset(pplain, 0x5A, sizeof(*pplain));
+        pbuilt->m_aiRest[0] = -1;
+
+        const size_t sizeMark = run.Mark();
+        void* pvPlain = pplain;
+        OSMEMDELETE(pplain);
+        OSMEMDELETE(pbuilt);
+        EXPECT_EQ(nullptr, pplain);
+        EXPECT_EQ(nullptr, pbuilt);
+        EXPECT_NE("",
+                  MessageOf(run.Since(sizeMark), "mem>>> addr:" + Ptr(pvPlain) + " delete-object"));
+    }
+    EXPECT_EQ(3u, LinesWith(run.m_log.Text(), "new MemPlainObject").size());
+    EXPECT_EQ(3u, LinesWith(run.m_log.Text(), "new MemBuiltObject").size());
 }

@@ -3,7 +3,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <new>
+#include <type_traits>
 #include <utility>
 
 #include "os_types.h"
@@ -101,15 +103,33 @@ extern COsMem* s_posmem;
 
 // Object-creation convention: objects of the layer come from the ordinary allocator and are
 // reported in the log (debug only) as "mem>>> addr:%p  size:%7d  new %s"; a failed creation is
-// logged and the caller goes on without the object.
+// logged and the caller goes on without the object. OSMEMNEW objects go back only through
+// OSMEMDELETE.
 void OsMemReportNew(const char* a_szFile, int32_t a_lLine, const void* a_pvObject,
                     size_t a_sizetBytes, const char* a_szClass);
 void OsMemReportDelete(const char* a_szFile, int32_t a_lLine, const void* a_pvObject);
 
+// The memory comes zero-filled from calloc, which leaves the zeroing to the system where the
+// pages are fresh (a large object's are), so only the parts in use are ever touched. An object
+// made without arguments whose default construction does nothing takes the zero bytes as its
+// value; any other is constructed in place as the ordinary new would.
 template <class T, class... A>
 T* OsMemNewObject(const char* a_szFile, int32_t a_lLine, const char* a_szClass, A&&... a_args)
 {
-    T* pt = new (std::nothrow) T(std::forward<A>(a_args)...);
+    static_assert(alignof(T) <= alignof(std::max_align_t), "calloc aligns for every scalar only");
+    void* pv = std::calloc(1, sizeof(T));
+    T* pt = nullptr;
+    if (pv != nullptr)
+    {
+        if constexpr (sizeof...(A) == 0 && std::is_trivially_default_constructible_v<T>)
+        {
+            pt = static_cast<T*>(pv);
+        }
+        else
+        {
+            pt = new (pv) T(std::forward<A>(a_args)...);
+        }
+    }
     OsMemReportNew(a_szFile, a_lLine, pt, sizeof(T), a_szClass);
     return pt;
 }
@@ -121,7 +141,8 @@ template <class T> void OsMemDeleteObject(const char* a_szFile, int32_t a_lLine,
         return;
     }
     OsMemReportDelete(a_szFile, a_lLine, a_pt);
-    delete a_pt;
+    a_pt->~T();
+    std::free(a_pt);
     a_pt = nullptr;
 }
 
