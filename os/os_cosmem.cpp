@@ -680,6 +680,16 @@ void OsMemWriteReport(const char* a_szFilename)
 
 } // namespace
 
+void* OsMemObjectAlloc(size_t a_sizetBytes)
+{
+    return OsPlatMemHeapAlloc(a_sizetBytes);
+}
+
+void OsMemObjectFree(void* a_pvObject)
+{
+    OsPlatMemHeapFree(a_pvObject);
+}
+
 void OsMemReportNew(const char* a_szFile, int32_t a_lLine, const void* a_pvObject,
                     size_t a_sizetBytes, const char* a_szClass)
 {

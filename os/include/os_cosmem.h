@@ -3,7 +3,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -108,6 +107,9 @@ extern COsMem* s_posmem;
 void OsMemReportNew(const char* a_szFile, int32_t a_lLine, const void* a_pvObject,
                     size_t a_sizetBytes, const char* a_szClass);
 void OsMemReportDelete(const char* a_szFile, int32_t a_lLine, const void* a_pvObject);
+// The zero-filled blocks of the objects, from the runtime heap through the platform layer.
+void* OsMemObjectAlloc(size_t a_sizetBytes);
+void OsMemObjectFree(void* a_pvObject);
 
 // The memory comes zero-filled from calloc, which leaves the zeroing to the system where the
 // pages are fresh (a large object's are), so only the parts in use are ever touched. An object
@@ -117,7 +119,7 @@ template <class T, class... A>
 T* OsMemNewObject(const char* a_szFile, int32_t a_lLine, const char* a_szClass, A&&... a_args)
 {
     static_assert(alignof(T) <= alignof(std::max_align_t), "calloc aligns for every scalar only");
-    void* pv = std::calloc(1, sizeof(T));
+    void* pv = OsMemObjectAlloc(sizeof(T));
     T* pt = nullptr;
     if (pv != nullptr)
     {
@@ -142,7 +144,7 @@ template <class T> void OsMemDeleteObject(const char* a_szFile, int32_t a_lLine,
     }
     OsMemReportDelete(a_szFile, a_lLine, a_pt);
     a_pt->~T();
-    std::free(a_pt);
+    OsMemObjectFree(a_pt);
     a_pt = nullptr;
 }
 
