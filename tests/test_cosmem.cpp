@@ -176,6 +176,26 @@ TEST(MemAlloc, ZeroBytesWarnsTwiceAndIsStillTracked)
     ExpectCounters(run.Counters(), 1, 1, 0, 0);
 }
 
+TEST(MemAlloc, BlocksComeBackZeroFilledWhenTheHeapReusesThem)
+{
+    // Small blocks are reused by the heap at once, large ones come from a slower path: a dirty
+    // block freed just before must not show through either, margin included.
+    MemRun run(OS_MEM_METHOD_MALLOC, 0);
+    for (size_t sizeBytes : {size_t{1}, size_t{100}, size_t{960}, size_t{961}, size_t{5000}})
+    {
+        for (int iRound = 0; iRound < 3; ++iRound)
+        {
+            uint8_t* pb = static_cast<uint8_t*>(run.Alloc(sizeBytes));
+            ASSERT_NE(nullptr, pb);
+            const size_t sizeGross = sizeBytes + OS_MEM_MARGIN;
+            EXPECT_TRUE(std::all_of(pb, pb + sizeGross, [](uint8_t a_b) { return a_b == 0; }))
+                << sizeBytes << " bytes, round " << iRound;
+            std::memset(pb, 0xA5, sizeGross);
+            run.Free(pb);
+        }
+    }
+}
+
 TEST(MemAlloc, RequestsTooLargeForTheRecordAreRefused)
 {
     MemRun run;

@@ -15,10 +15,29 @@ int OsPosixOpen(const char* a_szPath, int a_iFlags, mode_t a_mode)
     return ::open(a_szPath, a_iFlags | O_CLOEXEC, a_mode);
 }
 
+// Requests up to this size are served from malloc's per-thread cache.
+constexpr size_t c_sizeCachedBlock = 1024;
+
+// calloc never takes a block from the per-thread cache that malloc and free share, so a small
+// zero-filled block costs far less as malloc and a clear. Larger blocks stay with calloc, which
+// leaves pages fresh from the system as they are.
+void* OsPosixCalloc(size_t a_sizeCount, size_t a_sizeBytes)
+{
+    if (a_sizeCount != 1 || a_sizeBytes > c_sizeCachedBlock)
+    {
+        return ::calloc(a_sizeCount, a_sizeBytes);
+    }
+    void* pv = std::malloc(a_sizeBytes);
+    // The empty asm hides where the block came from: the compilers turn malloc followed by a
+    // clear of the same size back into calloc.
+    __asm__("" : "+r"(pv));
+    return pv == nullptr ? nullptr : std::memset(pv, 0, a_sizeBytes);
+}
+
 const OsPosixSys c_osposixsysDefault = {
-    OsPosixOpen, ::read,           ::write,  ::close, ::fsync,    ::ftruncate,
-    ::flock,     ::fstat,          ::stat,   ::lstat, ::readlink, ::mkdir,
-    ::rmdir,     ::pthread_create, ::calloc, ::mmap,  ::munmap,   ::mprotect};
+    OsPosixOpen, ::read,           ::write,       ::close, ::fsync,    ::ftruncate,
+    ::flock,     ::fstat,          ::stat,        ::lstat, ::readlink, ::mkdir,
+    ::rmdir,     ::pthread_create, OsPosixCalloc, ::mmap,  ::munmap,   ::mprotect};
 
 } // namespace
 
