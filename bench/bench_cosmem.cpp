@@ -77,8 +77,11 @@ void BenchChurn(benchmark::State& a_state, Alloc a_alloc, Free a_free)
         const BenchChurnStep& benchchurnstep = vbenchchurnstep[sizeStep];
         sizeStep = (sizeStep + 1) % vbenchchurnstep.size();
         a_free(vpvLive[benchchurnstep.u32Slot]);
-        vpvLive[benchchurnstep.u32Slot] = a_alloc(benchchurnstep.u32Bytes);
-        benchmark::DoNotOptimize(vpvLive[benchchurnstep.u32Slot]);
+        // The block is kept through a local: with link-time optimisation g++ drops the store
+        // into the vector when the element itself is handed to DoNotOptimize.
+        void* pv = a_alloc(benchchurnstep.u32Bytes);
+        benchmark::DoNotOptimize(pv);
+        vpvLive[benchchurnstep.u32Slot] = pv;
     }
     for (void* pv : vpvLive)
     {
