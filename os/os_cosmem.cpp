@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "os_coscfg.h"
+#include "os_coscfgtags.h"
 #include "os_coslog.h"
 #include "os_cosstring.h"
 #include "os_cossync.h"
@@ -26,8 +27,6 @@ constexpr int32_t OS_MEM_HASH_BITS = 11;
 constexpr uint32_t OS_MEM_LEVEL_MASK = 0x7FFF;
 constexpr uint32_t OS_MEM_ALLOCTRACE_MASK = 0xFFFF;
 constexpr uint32_t OS_MEM_FREETRACE_MASK = 0xFFF;
-constexpr int32_t OS_MEM_CFGSECTION_MAIN = 1;
-constexpr int32_t OS_MEM_CFGTAG_LOGDIRECTORY = 12;
 constexpr const char* OS_MEM_CRASHREPORT = "TrqMemCrash.txt";
 
 // An item record is split in two. The hot part is what allocation, free and lookup use: 16
@@ -615,7 +614,7 @@ bool OsMemReportPath(const char* a_szFilename, const OsTimeRecord& a_timerecord,
     if (s_poscfg != nullptr)
     {
         SStrCpy(szDirectory, sizeof(szDirectory),
-                s_poscfg->GetValue(OS_MEM_CFGSECTION_MAIN, OS_MEM_CFGTAG_LOGDIRECTORY));
+                s_poscfg->GetValue(OS_CFGSECTION_MAIN, OS_CFGTAG_LOGDIRECTORY));
     }
     if (szDirectory[0] == '\0' && !OsPlatTempDirectory(szDirectory, sizeof(szDirectory)))
     {
