@@ -5,10 +5,11 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
-#include <new>
+#include <type_traits>
 
 #include "os_coscfg.h"
 #include "os_coscfgtags.h"
+#include "os_cosmem.h"
 #include "os_cosfile.h"
 #include "os_cossync.h"
 #include "os_costhread.h"
@@ -109,6 +110,13 @@ public:
     OsLogSlot m_aslot[OS_LOG_SLOTS];
     uint8_t m_lStateDefault;
 };
+
+// The object is its zero bytes until the constructor fills in what differs, so it comes from
+// the system's zero pages and only the parts in use are ever touched. It reports its own
+// creation and deletion in the log, which is why it does not go through OSMEMNEW.
+static_assert(std::is_trivially_default_constructible_v<COsLogImpl> &&
+                  std::is_trivially_destructible_v<COsLogImpl>,
+              "the zero bytes of a fresh block are the log object's initial state");
 
 namespace
 {
@@ -1034,7 +1042,7 @@ uint32_t OsLogOptionBits(COsLogImpl* a_pimpl, uint32_t a_u32Debug, bool a_bConfi
 
 COsLog::COsLog(const char* a_szUniqueName, const char* a_szLogFile, uint32_t a_u32Debug,
                const char* a_szDebugFilter)
-    : m_poslogimpl(new (std::nothrow) COsLogImpl())
+    : m_poslogimpl(static_cast<COsLogImpl*>(OsMemObjectAlloc(sizeof(COsLogImpl))))
 {
     COsLogImpl* pimpl = m_poslogimpl;
     if (pimpl == nullptr)
@@ -1079,7 +1087,7 @@ COsLog::~COsLog()
     {
         s_poslog = nullptr;
     }
-    delete m_poslogimpl;
+    OsMemObjectFree(m_poslogimpl);
     m_poslogimpl = nullptr;
 }
 
