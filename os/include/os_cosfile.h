@@ -1,20 +1,171 @@
 // Paths, directory trees and the file object.
 #pragma once
 
+#include <cstdarg>
 #include <cstdint>
 
+#include "os_costime.h"
 #include "os_types.h"
 
+// Kind of a directory entry; 0 stands for no entry.
 enum EOSFILETYPE : int32_t
 {
+    OS_FILETYPE_NONE = 0,
     OS_FILETYPE_DIRECTORY = 1,
-    OS_FILETYPE_FILE = 2
+    OS_FILETYPE_FILE = 2,
+    // Anything the walkers must leave alone: a device, a socket, a FIFO, or a name that holds
+    // the other platform's separator and so can never be joined into a path.
+    OS_FILETYPE_SYSTEM = 3
 };
+
+// Access of an open file; in an enumeration record 1 is a read-only entry and 3 any other.
+enum EOSFILEACCESS : int32_t
+{
+    OS_FILEACCESS_READ = 1,
+    OS_FILEACCESS_WRITE = 2,
+    OS_FILEACCESS_READWRITE = 3,
+    OS_FILEACCESS_NONE = 4
+};
+
+enum EOSFILEOPEN : int32_t
+{
+    OS_FILEOPEN_CREATE = 1,    // create, replacing (truncating) an existing file
+    OS_FILEOPEN_EXISTING = 2,  // open an existing file; fail when missing
+    OS_FILEOPEN_ALWAYS = 3,    // open, creating the file when missing
+    OS_FILEOPEN_TEMPORARY = 4, // create as 1; the file goes away when it is closed
+    OS_FILEOPEN_DIRECTORY = 5  // open an existing entry, a directory too (for its times)
+};
+
+// What other opens through this layer may do while the file is open.
+enum EOSFILESHARE : int32_t
+{
+    OS_FILESHARE_NONE = 1,
+    OS_FILESHARE_READ = 2,
+    OS_FILESHARE_WRITE = 3,
+    OS_FILESHARE_READWRITE = 4
+};
+
+enum EOSFILEPOINTER : int32_t
+{
+    OS_FILEPOINTER_BEGIN = 1,
+    OS_FILEPOINTER_CURRENT = 2,
+    OS_FILEPOINTER_END = 3
+};
+
+// An open enumeration of the platform layer; null when none.
+typedef void* OSFILEFIND;
+
+// The enumeration record, owned by the caller; all zero when fresh and after OsFileFindClose.
+struct OsFileInfo
+{
+    char szFilename[OS_PATH_SIZE];      // name of the entry, without directory
+    char szFilenameLower[OS_PATH_SIZE]; // the same with A to Z in lower case
+    char szFullPath[OS_PATH_SIZE];      // absolute path; "." and ".." end in the separator + name
+    uint32_t u32Size;                   // low 32 bits of the size in bytes
+    uint32_t u32OsFileType;             // EOSFILETYPE
+    uint32_t u32OsFileAccess;           // 1 read-only, else 3
+    OsTimeRecord ostimerecordAccessed;  // last access, UTC
+    OsTimeRecord ostimerecordModified;  // last write, UTC
+    OSFILEFIND hFind;                   // the open enumeration, or null
+};
+
+// ---- Paths ----------------------------------------------------------------------------------
 
 // Rewrites the path in place: every run of '/' and '\\' becomes one a_chSeparator; with the
 // backslash as separator, two backslashes at the very start (a network path) stay. Returns the
 // path.
 char* OsFilePathNormalize(char* a_szPath, char a_chSeparator);
+// Copies and normalises (the two may overlap); a source that does not fit empties a_szDst.
+void OsFilePathCopy(char* a_szDst, size_t a_sizeDst, const char* a_szSrc);
+// Appends the separator and the name, then normalises; a name that does not fit is a failure
+// and leaves the path as it was.
+EOSSTS OsFilePathAppend(char* a_szPath, size_t a_sizePath, const char* a_szName);
+// Normalises, then removes one trailing separator.
+void OsFilePathStrip(char* a_szPath);
+EOSSTS OsFilePathForceExe(char* a_szPath, size_t a_sizePath);
+EOSSTS OsFilePathForceDll(char* a_szPath, size_t a_sizePath);
+// Normalises in place and finds the last separator: its index in *a_psizeOffset and the name
+// after it in *a_ppszFile (0 and the whole path when there is none). Both outputs may be null.
+void OsFilePathSplit(char* a_szPath, size_t* a_psizeOffset, char** a_ppszFile);
+EOSSTS OsFileFullPath(char* a_szAbsolute, size_t a_sizeAbsolute, const char* a_szName);
 
-// Deletes a file, or a directory and (when recursive) everything below it.
+// ---- Enumeration ----------------------------------------------------------------------------
+
+// A path, or a pattern with '*' and '?' in its last component.
+EOSSTS OsFileFindFirst(const char* a_szFilename, OsFileInfo* a_posfileinfo);
+EOSSTS OsFileFindNext(OsFileInfo* a_posfileinfo);
+EOSSTS OsFileFindClose(OsFileInfo* a_posfileinfo);
+// 1 when anything is found under the path or matches the pattern, else 0.
+int32_t OsFileExists(const char* a_szFilename);
+
+// ---- Directory trees ------------------------------------------------------------------------
+
+// Deletes a file, or a directory and (when recursive) everything below it; a_eosfiletype 0
+// takes whatever the path names. Never follows a symbolic link.
 EOSSTS OsFileDelete(const char* a_szFilename, EOSFILETYPE a_eosfiletype, bool a_bRecursive);
+// Creates the directory and every missing level above it; a_pvSecurity null for the default.
+EOSSTS OsFileCreateDirectory(const char* a_szDirectory, const void* a_pvSecurity);
+// Sets (OS_FILEACCESS_READ) or clears (OS_FILEACCESS_READWRITE) the read-only state, through the
+// whole tree when recursive; a_lDepth is 0 from outside.
+EOSSTS OsFileSetAccess(const char* a_szFilename, EOSFILEACCESS a_eosfileaccess, bool a_bRecursive,
+                       int32_t a_lDepth);
+// Moves or renames; an existing destination is never replaced.
+EOSSTS OsFileMove(const char* a_szFilename, const char* a_szNewFilename);
+// Copies a file; fails when the destination exists.
+EOSSTS OsFileCopy(const char* a_szFilename, const char* a_szNewFilename);
+// Copies the files of a directory, and with the flag its subdirectories.
+void OsFileCopyTree(const char* a_szSource, const char* a_szDestination, bool a_bRecursive);
+EOSSTS OsFileGetCurrentDirectory(char* a_szDst, size_t a_sizeDst);
+EOSSTS OsFileSetCurrentDirectory(const char* a_szDirectory);
+// A new, empty file with a unique name in the directory, starting with the prefix.
+EOSSTS OsFileTempName(const char* a_szTempDir, char* a_szTempName, const char* a_szTempPrefix,
+                      size_t a_sizeTempName);
+// The configured temporary directory; the first call of the process creates it.
+EOSSTS OsFileGetTempDirectory(char* a_szDst, size_t a_sizeDst);
+// File-system redirection of 32-bit programs on 64-bit Windows; nothing to switch elsewhere.
+EOSSTS OsFileWow64Redirection(bool a_bOn);
+
+// ---- The file object ------------------------------------------------------------------------
+
+class COsFileImpl;
+
+// One open file. Meant for one thread at a time.
+class COsFile
+{
+public:
+    COsFile();
+    ~COsFile();
+    COsFile(const COsFile&) = delete;
+    COsFile& operator=(const COsFile&) = delete;
+
+    EOSSTS Open(const char* a_szFilename, EOSFILEOPEN a_eosfileopen, EOSFILEACCESS a_eosfileaccess,
+                EOSFILESHARE a_eosfileshare);
+    EOSSTS Close();
+    bool IsOpen();
+    EOSSTS Read(void* a_pBuffer, uint32_t a_u32Bytes, uint32_t* a_pu32Read);
+    EOSSTS Write(const void* a_pBuffer, uint32_t a_u32Bytes, uint32_t* a_pu32Written);
+    // Formatted write through the print buffer: the characters written, or -1.
+    int32_t Printf(const char* a_szFormat, ...) __attribute__((format(printf, 2, 3)));
+    int32_t Vprintf(const char* a_szFormat, va_list a_valist) __attribute__((format(printf, 2, 0)));
+    // Sets the print buffer's capacity; returns the previous one.
+    int32_t SetPrintfSize(uint32_t a_u32Size);
+    EOSSTS Size64(uint64_t* a_pu64Bytes);
+    EOSSTS Size(uint32_t* a_psizetBytes);
+    EOSSTS GetFilePointer(uint32_t* a_psizetBytes);
+    EOSSTS GetFilePointer64(uint64_t* a_pu64Bytes);
+    EOSSTS SetFilePointer(EOSFILEPOINTER a_eosfilepointer, int32_t a_lDistance);
+    EOSSTS SetFilePointer64(EOSFILEPOINTER a_eosfilepointer, int64_t a_i64Distance);
+    EOSSTS Truncate();
+    EOSSTS Flush();
+    EOSSTS GetFileTimes(OsTimeRecord* a_ptimerecordAccessed, OsTimeRecord* a_ptimerecordModified);
+    EOSSTS SetFileTimes(const OsTimeRecord* a_ptimerecordAccessed,
+                        const OsTimeRecord* a_ptimerecordModified);
+    // Locks a byte region, retrying every 100 ms within the budget.
+    EOSSTS Lock(uint32_t a_u32Offset, uint32_t a_sizetRegion, int32_t a_lBudgetMs,
+                const char* a_szName);
+    EOSSTS Unlock(uint32_t a_u32Offset, uint32_t a_sizetRegion);
+    EOSSTS TestLock(uint32_t a_u32Offset, uint32_t a_sizetRegion);
+    EOSSTS GetName(char* a_szName, size_t a_sizeName);
+
+    COsFileImpl* m_posfileimpl;
+};
