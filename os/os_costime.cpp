@@ -13,6 +13,8 @@
 namespace
 {
 
+constexpr int64_t c_i64MsPerDay = 86400000;
+
 void OsTimeFromCalendar(const OsPlatCalendar& a_calendar, OsTimeRecord* a_ptimerecord)
 {
     a_ptimerecord->wYear = static_cast<uint16_t>(a_calendar.lYear);
@@ -49,6 +51,26 @@ int64_t OsTimeRecordMs(const OsTimeRecord* a_ptimerecord)
         ((i64Days * 24 + a_ptimerecord->wHour) * 60 + a_ptimerecord->wMinute) * 60 +
         a_ptimerecord->wSecond;
     return i64Seconds * 1000 + a_ptimerecord->wMilliseconds;
+}
+
+// The civil date of a day counted from 1970-01-01 (proleptic Gregorian calendar).
+void OsTimeCivilFromDays(int64_t a_i64Days, OsTimeRecord* a_ptimerecord)
+{
+    a_i64Days += 719468;
+    const int64_t i64Era = (a_i64Days >= 0 ? a_i64Days : a_i64Days - 146096) / 146097;
+    const uint32_t u32DayOfEra = static_cast<uint32_t>(a_i64Days - i64Era * 146097);
+    const uint32_t u32YearOfEra =
+        (u32DayOfEra - u32DayOfEra / 1460 + u32DayOfEra / 36524 - u32DayOfEra / 146096) / 365;
+    const uint32_t u32DayOfYear =
+        u32DayOfEra - (365 * u32YearOfEra + u32YearOfEra / 4 - u32YearOfEra / 100);
+    const uint32_t u32MonthIndex = (5 * u32DayOfYear + 2) / 153;
+    const uint32_t u32Month = u32MonthIndex < 10 ? u32MonthIndex + 3 : u32MonthIndex - 9;
+    const int64_t i64Year = static_cast<int64_t>(u32YearOfEra) + i64Era * 400 + (u32Month <= 2);
+    a_ptimerecord->wYear = static_cast<uint16_t>(i64Year);
+    a_ptimerecord->wMonth = static_cast<uint16_t>(u32Month);
+    a_ptimerecord->wDay = static_cast<uint16_t>(u32DayOfYear - (153 * u32MonthIndex + 2) / 5 + 1);
+    // 1970-01-01 was a Thursday (4).
+    a_ptimerecord->wDayOfWeek = static_cast<uint16_t>(((a_i64Days - 719468) % 7 + 11) % 7);
 }
 
 bool OsTimeRecordValid(const OsTimeRecord* a_ptimerecord)
@@ -101,6 +123,38 @@ EOSSTS OsTimeGetSystem(OsTimeRecord* a_ptimerecord)
     }
     calendar.lMillisecond = lMillisecond;
     OsTimeFromCalendar(calendar, a_ptimerecord);
+    return OS_STS_SUCCESS;
+}
+
+EOSSTS OsTimeFromFileTime(OsTimeRecord* a_ptimerecord, int64_t a_i64Nanoseconds)
+{
+    if (a_ptimerecord == nullptr)
+    {
+        return OS_STS_BADARG;
+    }
+    // Floor division, so a time before 1970 falls into the right day and millisecond.
+    const int64_t i64Ms = a_i64Nanoseconds / 1000000 - (a_i64Nanoseconds % 1000000 < 0 ? 1 : 0);
+    const int64_t i64Days = i64Ms / c_i64MsPerDay - (i64Ms % c_i64MsPerDay < 0 ? 1 : 0);
+    const int64_t i64MsOfDay = i64Ms - i64Days * c_i64MsPerDay;
+    OsTimeRecord timerecord = {};
+    OsTimeCivilFromDays(i64Days, &timerecord);
+    timerecord.wHour = static_cast<uint16_t>(i64MsOfDay / 3600000);
+    timerecord.wMinute = static_cast<uint16_t>(i64MsOfDay / 60000 % 60);
+    timerecord.wSecond = static_cast<uint16_t>(i64MsOfDay / 1000 % 60);
+    timerecord.wMilliseconds = static_cast<uint16_t>(i64MsOfDay % 1000);
+    *a_ptimerecord = timerecord;
+    return OS_STS_SUCCESS;
+}
+
+EOSSTS OsTimeToFileTime(const OsTimeRecord* a_ptimerecord, int64_t* a_pi64Nanoseconds)
+{
+    if (a_ptimerecord == nullptr || a_pi64Nanoseconds == nullptr ||
+        !OsTimeRecordValid(a_ptimerecord) || a_ptimerecord->wYear < 1678 ||
+        a_ptimerecord->wYear > 2261)
+    {
+        return OS_STS_BADARG;
+    }
+    *a_pi64Nanoseconds = OsTimeRecordMs(a_ptimerecord) * 1000000;
     return OS_STS_SUCCESS;
 }
 

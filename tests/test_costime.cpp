@@ -141,6 +141,40 @@ TEST(TimeGetSystem, IsTheUtcClock)
     EXPECT_LT(i64Since, 60000);
 }
 
+// File times against gmtime_r, across 1970, leap days and the ends of the unit's range.
+TEST(TimeFileTime, MatchesTheSystemCalendarAndRoundTrips)
+{
+    const int64_t ai64Seconds[] = {0,          -1,          86399,      951782400,   951868799,
+                                   4107542400, -2208988800, 1700000000, -9200000000, 9200000000};
+    for (int64_t i64Seconds : ai64Seconds)
+    {
+        SCOPED_TRACE(i64Seconds);
+        const int64_t i64Ns = i64Seconds * 1000000000 + 123456789;
+        OsTimeRecord timerecord = {};
+        ASSERT_EQ(OsTimeFromFileTime(&timerecord, i64Ns), OS_STS_SUCCESS);
+        const time_t t = static_cast<time_t>(i64Seconds);
+        struct tm tmUtc = {};
+        ASSERT_NE(gmtime_r(&t, &tmUtc), nullptr);
+        EXPECT_EQ(timerecord.wYear, tmUtc.tm_year + 1900);
+        EXPECT_EQ(timerecord.wMonth, tmUtc.tm_mon + 1);
+        EXPECT_EQ(timerecord.wDay, tmUtc.tm_mday);
+        EXPECT_EQ(timerecord.wDayOfWeek, tmUtc.tm_wday);
+        EXPECT_EQ(timerecord.wHour, tmUtc.tm_hour);
+        EXPECT_EQ(timerecord.wMinute, tmUtc.tm_min);
+        EXPECT_EQ(timerecord.wSecond, tmUtc.tm_sec);
+        EXPECT_EQ(timerecord.wMilliseconds, 123);
+        int64_t i64Back = 0;
+        ASSERT_EQ(OsTimeToFileTime(&timerecord, &i64Back), OS_STS_SUCCESS);
+        EXPECT_EQ(i64Back, i64Seconds * 1000000000 + 123000000);
+    }
+    int64_t i64Ns = 7;
+    const OsTimeRecord timerecordOutside = Record(2300, 1, 1, 0, 0, 0, 0);
+    const OsTimeRecord timerecordBadMonth = Record(2000, 13, 1, 0, 0, 0, 0);
+    EXPECT_EQ(OsTimeToFileTime(&timerecordOutside, &i64Ns), OS_STS_BADARG);
+    EXPECT_EQ(OsTimeToFileTime(&timerecordBadMonth, &i64Ns), OS_STS_BADARG);
+    EXPECT_EQ(i64Ns, 7);
+}
+
 TEST(TimeSleep, NegativeReturnsAtOnceAndAPositiveTimeIsSlept)
 {
     auto start = std::chrono::steady_clock::now();

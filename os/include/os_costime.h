@@ -23,6 +23,11 @@ constexpr int32_t OS_TIME_TEXT_SIZE = 19; // 17 digits, terminator, one spare by
 EOSSTS OsTimeGetLocal(OsTimeRecord* a_ptimerecord, int64_t a_i64Seconds);
 EOSSTS OsTimeGetSystem(OsTimeRecord* a_ptimerecord);
 int64_t OsTimeNow();
+// A file time (nanoseconds since 1970-01-01 UTC, the layer's file-time unit) as a UTC record,
+// and back; a record outside the years 1678 to 2261 (the unit's range) or with a field out of
+// range is refused.
+EOSSTS OsTimeFromFileTime(OsTimeRecord* a_ptimerecord, int64_t a_i64Nanoseconds);
+EOSSTS OsTimeToFileTime(const OsTimeRecord* a_ptimerecord, int64_t* a_pi64Nanoseconds);
 void OsTimeSleep(int32_t a_lMilliseconds);
 EOSSTS OsTimeToString(const OsTimeRecord* a_ptimerecord, char* a_szTime, int32_t a_lTimeSize);
 int64_t OsTimeCompare(const OsTimeRecord* a_ptimerecordA, const OsTimeRecord* a_ptimerecordB);
