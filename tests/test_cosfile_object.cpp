@@ -494,3 +494,404 @@ TEST(File, FullDiskAndDeviceErrorsAreFailures)
     EXPECT_EQ(OS_STS_SUCCESS, osfile.Flush());
     EXPECT_EQ(OS_STS_SUCCESS, osfile.Truncate());
 }
+
+// ---- Temporary files --------------------------------------------------------------------------
+
+TEST(File, TemporaryFileIsHeldAloneAndGoesAtClose)
+{
+    OsTestDir dir;
+    const std::string strLock = dir.Join("log.lock");
+    {
+        COsFile osfileHolder;
+        ASSERT_EQ(OS_STS_SUCCESS, osfileHolder.Open(strLock.c_str(), OS_FILEOPEN_TEMPORARY,
+                                                    OS_FILEACCESS_READWRITE, OS_FILESHARE_NONE));
+        EXPECT_TRUE(Exists(strLock));
+        COsFile osfile;
+        EXPECT_EQ(OS_STS_INUSE, osfile.Open(strLock.c_str(), OS_FILEOPEN_EXISTING,
+                                            OS_FILEACCESS_READWRITE, OS_FILESHARE_NONE));
+        EXPECT_EQ(OS_STS_INUSE, osfile.Open(strLock.c_str(), OS_FILEOPEN_ALWAYS, OS_FILEACCESS_READ,
+                                            OS_FILESHARE_READWRITE));
+        EXPECT_EQ(OS_STS_SUCCESS, osfileHolder.Close());
+        EXPECT_FALSE(Exists(strLock));
+        EXPECT_EQ(OS_STS_NOFILE, osfile.Open(strLock.c_str(), OS_FILEOPEN_EXISTING,
+                                             OS_FILEACCESS_READWRITE, OS_FILESHARE_NONE));
+        // The destructor closes as well.
+        ASSERT_EQ(OS_STS_SUCCESS, osfileHolder.Open(strLock.c_str(), OS_FILEOPEN_TEMPORARY,
+                                                    OS_FILEACCESS_READWRITE, OS_FILESHARE_NONE));
+    }
+    EXPECT_FALSE(Exists(strLock));
+}
+
+// The close deletes the name only while it still names the file that was opened.
+TEST(File, TemporaryCloseLeavesAFileThatTookItsName)
+{
+    OsTestDir dir;
+    const std::string strName = dir.Join("t");
+    const std::string strOther = dir.Join("other");
+    COsFile osfile;
+    ASSERT_EQ(OS_STS_SUCCESS, osfile.Open(strName.c_str(), OS_FILEOPEN_TEMPORARY,
+                                          OS_FILEACCESS_WRITE, OS_FILESHARE_NONE));
+    WriteFile(strOther, "other");
+    ASSERT_EQ(0, ::rename(strOther.c_str(), strName.c_str()));
+    EXPECT_EQ(OS_STS_SUCCESS, osfile.Close());
+    EXPECT_EQ("other", OsTestReadFile(strName));
+}
+
+namespace
+{
+
+std::atomic<int32_t> s_lNameChecks{0};
+std::atomic<int32_t> s_lNameChecksRaced{0};
+
+// The name names another file for the first s_lNameChecksRaced checks, as if a deleting close
+// and a new open had come in between.
+int LstatRaced(const char* a_szPath, struct stat* a_pstat)
+{
+    const int iResult = ::lstat(a_szPath, a_pstat);
+    if (s_lNameChecks++ < s_lNameChecksRaced)
+    {
+        ++a_pstat->st_ino;
+    }
+    return iResult;
+}
+
+} // namespace
+
+// A temporary open holds the file its name names: one that locked a file whose name had gone
+// meanwhile opens again, and gives up as busy when that keeps happening.
+TEST(File, TemporaryOpenTriesAgainWhenItsNameWentMeanwhile)
+{
+    OsTestSysGuard guard;
+    OsTestDir dir;
+    const std::string strLock = dir.Join("log.lock");
+    g_osposixsys.pfnLstat = LstatRaced;
+    s_lNameChecks = 0;
+    s_lNameChecksRaced = 1;
+    COsFile osfile;
+    EXPECT_EQ(OS_STS_SUCCESS, osfile.Open(strLock.c_str(), OS_FILEOPEN_TEMPORARY,
+                                          OS_FILEACCESS_READWRITE, OS_FILESHARE_NONE));
+    EXPECT_EQ(2, s_lNameChecks.load());
+    EXPECT_EQ(OS_STS_SUCCESS, osfile.Close());
+    s_lNameChecks = 0;
+    s_lNameChecksRaced = 1000;
+    EXPECT_EQ(OS_STS_INUSE, osfile.Open(strLock.c_str(), OS_FILEOPEN_TEMPORARY,
+                                        OS_FILEACCESS_READWRITE, OS_FILESHARE_NONE));
+}
+
+namespace
+{
+
+// A copy of this test binary that holds a file until it is killed (see FileChild.Hold).
+class Holder
+{
+public:
+    Holder(const std::string& a_strFile, const char* a_szWhat) : m_strFile(a_strFile)
+    {
+        const char* szBinary = std::getenv("OS_TEST_BINARY");
+        if (szBinary == nullptr)
+        {
+            return;
+        }
+        m_pid = ::fork();
+        if (m_pid == 0)
+        {
+            ::setenv("OSTEST_FILE_HOLD", a_strFile.c_str(), 1);
+            ::setenv("OSTEST_FILE_HOLD_WHAT", a_szWhat, 1);
+            ::execl(szBinary, szBinary, "--gtest_filter=FileChild.Hold", nullptr);
+            ::_exit(127);
+        }
+    }
+    ~Holder() { Kill(); }
+    Holder(const Holder&) = delete;
+    Holder& operator=(const Holder&) = delete;
+
+    // True once the child holds the file.
+    bool Ready() const
+    {
+        return m_pid > 0 && WaitUntil([&] { return Exists(m_strFile + ".ready"); });
+    }
+    void Kill()
+    {
+        if (m_pid > 0)
+        {
+            ::kill(m_pid, SIGKILL);
+            int iStatus = 0;
+            ::waitpid(m_pid, &iStatus, 0);
+            m_pid = -1;
+        }
+    }
+
+private:
+    std::string m_strFile;
+    pid_t m_pid = -1;
+};
+
+} // namespace
+
+// Run as a child process by the tests below: holds the file it is given, as a temporary file
+// held alone ("temporary") or opened shared with its first 16 bytes locked ("region"), until it
+// is killed.
+TEST(FileChild, Hold)
+{
+    const char* szFile = std::getenv("OSTEST_FILE_HOLD");
+    const char* szWhat = std::getenv("OSTEST_FILE_HOLD_WHAT");
+    if (szFile == nullptr || szWhat == nullptr)
+    {
+        GTEST_SKIP() << "runs as a child of the tests across processes";
+    }
+    const bool bTemporary = std::strcmp(szWhat, "temporary") == 0;
+    COsFile osfile;
+    ASSERT_EQ(OS_STS_SUCCESS,
+              osfile.Open(szFile, bTemporary ? OS_FILEOPEN_TEMPORARY : OS_FILEOPEN_ALWAYS,
+                          OS_FILEACCESS_READWRITE,
+                          bTemporary ? OS_FILESHARE_NONE : OS_FILESHARE_READWRITE));
+    if (!bTemporary)
+    {
+        ASSERT_EQ(OS_STS_SUCCESS, osfile.Lock(0, 16, 0, "child"));
+    }
+    WriteFile(std::string(szFile) + ".ready", "");
+    ::usleep(static_cast<useconds_t>(c_lPatienceMs) * 1000);
+}
+
+// The lock file of a running program: a second process is kept out while the holder lives; once
+// it is killed, its file is left behind but opens again.
+TEST(File, TemporaryFileOfAKilledHolderOpensAgain)
+{
+    if (std::getenv("OS_TEST_BINARY") == nullptr)
+    {
+        GTEST_SKIP() << "needs OS_TEST_BINARY (set by ctest)";
+    }
+    OsTestDir dir;
+    const std::string strLock = dir.Join("log.lock");
+    Holder holder(strLock, "temporary");
+    ASSERT_TRUE(holder.Ready());
+    COsFile osfile;
+    EXPECT_EQ(OS_STS_INUSE, osfile.Open(strLock.c_str(), OS_FILEOPEN_EXISTING,
+                                        OS_FILEACCESS_READWRITE, OS_FILESHARE_NONE));
+    EXPECT_EQ(OS_STS_INUSE, osfile.Open(strLock.c_str(), OS_FILEOPEN_TEMPORARY,
+                                        OS_FILEACCESS_READWRITE, OS_FILESHARE_NONE));
+    holder.Kill();
+    EXPECT_EQ(OS_STS_SUCCESS, osfile.Open(strLock.c_str(), OS_FILEOPEN_EXISTING,
+                                          OS_FILEACCESS_READWRITE, OS_FILESHARE_NONE));
+    EXPECT_EQ(OS_STS_SUCCESS, osfile.Close());
+    EXPECT_EQ(OS_STS_SUCCESS, osfile.Open(strLock.c_str(), OS_FILEOPEN_TEMPORARY,
+                                          OS_FILEACCESS_READWRITE, OS_FILESHARE_NONE));
+    EXPECT_EQ(OS_STS_SUCCESS, osfile.Close());
+    EXPECT_FALSE(Exists(strLock));
+}
+
+// ---- Region locks -----------------------------------------------------------------------------
+
+namespace
+{
+
+int32_t SlotsUsed(const COsFile& a_osfile)
+{
+    int32_t lUsed = 0;
+    for (const OsFileLock& oslock : a_osfile.m_posfileimpl->m_aoslock)
+    {
+        lUsed += oslock.u32Size != 0 ? 1 : 0;
+    }
+    return lUsed;
+}
+
+} // namespace
+
+TEST(File, LockSlots)
+{
+    OsTestLog log;
+    OsTestDir dir;
+    COsFile osfile;
+    ASSERT_EQ(OS_STS_SUCCESS, osfile.Open(dir.Join("slots").c_str(), OS_FILEOPEN_CREATE,
+                                          OS_FILEACCESS_READWRITE, OS_FILESHARE_NONE));
+    EXPECT_EQ(OS_STS_SUCCESS, osfile.Lock(0, 10, 0, nullptr));
+    EXPECT_EQ(OS_STS_SUCCESS, osfile.Lock(0, 10, 0, nullptr));
+    EXPECT_EQ(1, SlotsUsed(osfile));
+    for (uint32_t u32 = 1; u32 < OS_FILE_LOCK_SLOTS; ++u32)
+    {
+        ASSERT_EQ(OS_STS_SUCCESS, osfile.Lock(u32 * 10, 10, 0, nullptr));
+    }
+    EXPECT_EQ(OS_STS_FAIL, osfile.Lock(0xFFFFFF00u, 0xFF, 0, nullptr));
+    EXPECT_TRUE(log.Contains("lock slots are all full..."));
+    // Never locked: nothing to do.
+    EXPECT_EQ(OS_STS_SUCCESS, osfile.Unlock(5, 10));
+    EXPECT_EQ(OS_STS_SUCCESS, osfile.Unlock(10, 10));
+    EXPECT_EQ(OS_STS_SUCCESS, osfile.Lock(0xFFFFFF00u, 0xFF, 0, nullptr));
+    EXPECT_EQ(OS_STS_FAIL, osfile.Lock(0, 0, 0, nullptr));
+    EXPECT_EQ(OS_STS_FAIL, osfile.Unlock(0, 0));
+    EXPECT_TRUE(log.Contains("a_sizetRegion must be greater than zero..."));
+}
+
+// Two opens of one process exclude each other's regions; a test leaves a region as it was.
+TEST(File, LocksBetweenTwoOpens)
+{
+    OsTestDir dir;
+    const std::string strFile = dir.Join("regions");
+    COsFile osfileA;
+    COsFile osfileB;
+    for (COsFile* posfile : {&osfileA, &osfileB})
+    {
+        ASSERT_EQ(OS_STS_SUCCESS, posfile->Open(strFile.c_str(), OS_FILEOPEN_ALWAYS,
+                                                OS_FILEACCESS_READWRITE, OS_FILESHARE_READWRITE));
+    }
+    ASSERT_EQ(OS_STS_SUCCESS, osfileA.Lock(0, 10, 0, "a"));
+    EXPECT_EQ(OS_STS_BUSY, osfileB.Lock(5, 10, 0, "b"));
+    EXPECT_EQ(OS_STS_BUSY, osfileB.TestLock(9, 1));
+    EXPECT_EQ(OS_STS_SUCCESS, osfileB.TestLock(10, 5));
+    EXPECT_EQ(OS_STS_SUCCESS, osfileA.Lock(10, 5, 0, "a"));
+    // A's own region stays locked through its test.
+    EXPECT_EQ(OS_STS_SUCCESS, osfileA.TestLock(0, 10));
+    EXPECT_EQ(OS_STS_BUSY, osfileB.Lock(0, 1, 0, "b"));
+    EXPECT_EQ(OS_STS_SUCCESS, osfileA.Unlock(0, 10));
+    EXPECT_EQ(OS_STS_SUCCESS, osfileB.Lock(0, 1, 0, "b"));
+    // The close releases A's remaining region, and its slots with it: after opening again, A
+    // does not believe it holds what B now holds.
+    EXPECT_EQ(OS_STS_SUCCESS, osfileA.Close());
+    EXPECT_EQ(OS_STS_SUCCESS, osfileB.Lock(10, 5, 0, "b"));
+    ASSERT_EQ(OS_STS_SUCCESS, osfileA.Open(strFile.c_str(), OS_FILEOPEN_EXISTING,
+                                           OS_FILEACCESS_READWRITE, OS_FILESHARE_READWRITE));
+    EXPECT_EQ(0, SlotsUsed(osfileA));
+    EXPECT_EQ(OS_STS_BUSY, osfileA.Lock(10, 5, 0, "a"));
+    // An open for reading only locks too, keeping out the writers' locks.
+    COsFile osfileRead;
+    ASSERT_EQ(OS_STS_SUCCESS, osfileRead.Open(strFile.c_str(), OS_FILEOPEN_EXISTING,
+                                              OS_FILEACCESS_READ, OS_FILESHARE_READWRITE));
+    EXPECT_EQ(OS_STS_SUCCESS, osfileRead.Lock(100, 10, 0, "r"));
+    EXPECT_EQ(OS_STS_BUSY, osfileA.Lock(105, 1, 0, "a"));
+}
+
+namespace
+{
+
+std::atomic<int32_t> s_lLockCalls{0};
+
+int CountLocks(int a_fd, int a_iCommand, struct flock* a_pflock)
+{
+    if (a_iCommand == F_OFD_SETLK && a_pflock->l_type != F_UNLCK)
+    {
+        ++s_lLockCalls;
+    }
+    return ::fcntl(a_fd, a_iCommand, a_pflock);
+}
+
+int LockRefused(int, int, struct flock*)
+{
+    ++s_lLockCalls;
+    errno = ENOLCK;
+    return -1;
+}
+
+} // namespace
+
+// A budget of 250 ms makes three attempts against another process's lock, then gives up busy;
+// a refusal that is not another holder's lock gives up at once.
+TEST(File, LockBudgetAgainstAnotherProcess)
+{
+    if (std::getenv("OS_TEST_BINARY") == nullptr)
+    {
+        GTEST_SKIP() << "needs OS_TEST_BINARY (set by ctest)";
+    }
+    OsTestSysGuard guard;
+    OsTestLog log(1);
+    OsTestDir dir;
+    const std::string strFile = dir.Join("region");
+    Holder holder(strFile, "region");
+    ASSERT_TRUE(holder.Ready());
+    COsFile osfile;
+    // The holder shares the file: an exclusive open is kept out, a shared one gets in.
+    EXPECT_EQ(OS_STS_INUSE, osfile.Open(strFile.c_str(), OS_FILEOPEN_EXISTING,
+                                        OS_FILEACCESS_READWRITE, OS_FILESHARE_NONE));
+    ASSERT_EQ(OS_STS_SUCCESS, osfile.Open(strFile.c_str(), OS_FILEOPEN_EXISTING,
+                                          OS_FILEACCESS_READWRITE, OS_FILESHARE_READWRITE));
+    g_osposixsys.pfnFcntlLock = CountLocks;
+    s_lLockCalls = 0;
+    EXPECT_EQ(OS_STS_BUSY, osfile.Lock(8, 100, 250, "the region"));
+    EXPECT_EQ(3, s_lLockCalls.load());
+    EXPECT_TRUE(log.Contains("File is already locked...<the region>"));
+    s_lLockCalls = 0;
+    EXPECT_EQ(OS_STS_SUCCESS, osfile.Lock(16, 100, 250, nullptr));
+    EXPECT_EQ(1, s_lLockCalls.load());
+    g_osposixsys.pfnFcntlLock = LockRefused;
+    s_lLockCalls = 0;
+    EXPECT_EQ(OS_STS_FAIL, osfile.Lock(200, 1, 1000, nullptr));
+    EXPECT_EQ(1, s_lLockCalls.load());
+    g_osposixsys.pfnFcntlLock = CountLocks;
+    holder.Kill();
+    EXPECT_EQ(OS_STS_SUCCESS, osfile.Lock(8, 100, 250, nullptr));
+}
+
+// ---- Times ------------------------------------------------------------------------------------
+
+namespace
+{
+
+int FutimensFails(int, const struct timespec*)
+{
+    errno = EPERM;
+    return -1;
+}
+
+OsTimeRecord Record(uint16_t a_wYear, uint16_t a_wMilliseconds)
+{
+    OsTimeRecord timerecord = {};
+    timerecord.wYear = a_wYear;
+    timerecord.wMonth = 2;
+    timerecord.wDay = 3;
+    timerecord.wHour = 4;
+    timerecord.wMinute = 5;
+    timerecord.wSecond = 6;
+    timerecord.wMilliseconds = a_wMilliseconds;
+    return timerecord;
+}
+
+} // namespace
+
+TEST(File, FileTimesSetAndKept)
+{
+    OsTestSysGuard guard;
+    OsTestDir dir;
+    COsFile osfile;
+    ASSERT_EQ(OS_STS_SUCCESS, osfile.Open(dir.Join("times").c_str(), OS_FILEOPEN_CREATE,
+                                          OS_FILEACCESS_READWRITE, OS_FILESHARE_NONE));
+    const OsTimeRecord timerecordA = Record(2001, 789);
+    const OsTimeRecord timerecordM = Record(2010, 123);
+    ASSERT_EQ(OS_STS_SUCCESS, osfile.SetFileTimes(&timerecordA, &timerecordM));
+    OsTimeRecord timerecordAccessed = {};
+    OsTimeRecord timerecordModified = {};
+    ASSERT_EQ(OS_STS_SUCCESS, osfile.GetFileTimes(&timerecordAccessed, &timerecordModified));
+    EXPECT_EQ(0, OsTimeCompare(&timerecordA, &timerecordAccessed));
+    EXPECT_EQ(0, OsTimeCompare(&timerecordM, &timerecordModified));
+    EXPECT_EQ(3, timerecordModified.wDayOfWeek); // 2010-02-03 was a Wednesday
+
+    // Only the accessed record: the write time stays.
+    const OsTimeRecord timerecordA2 = Record(2020, 5);
+    ASSERT_EQ(OS_STS_SUCCESS, osfile.SetFileTimes(&timerecordA2, nullptr));
+    ASSERT_EQ(OS_STS_SUCCESS, osfile.GetFileTimes(&timerecordAccessed, nullptr));
+    ASSERT_EQ(OS_STS_SUCCESS, osfile.GetFileTimes(nullptr, &timerecordModified));
+    EXPECT_EQ(0, OsTimeCompare(&timerecordA2, &timerecordAccessed));
+    EXPECT_EQ(0, OsTimeCompare(&timerecordM, &timerecordModified));
+
+    OsTimeRecord timerecordBad = Record(2010, 1000);
+    EXPECT_EQ(OS_STS_BADARG, osfile.SetFileTimes(nullptr, &timerecordBad));
+    g_osposixsys.pfnFutimens = FutimensFails;
+    EXPECT_EQ(OS_STS_FAIL, osfile.SetFileTimes(&timerecordA, nullptr));
+    osfile.Close();
+    EXPECT_EQ(OS_STS_FAIL, osfile.GetFileTimes(&timerecordAccessed, nullptr));
+    EXPECT_EQ(OS_STS_FAIL, osfile.SetFileTimes(&timerecordA, nullptr));
+}
+
+TEST(File, DirectoryTimesThroughTheDirectoryMode)
+{
+    OsTestDir dir;
+    COsFile osfile;
+    ASSERT_EQ(OS_STS_SUCCESS, osfile.Open(dir.Path().c_str(), OS_FILEOPEN_DIRECTORY,
+                                          OS_FILEACCESS_NONE, OS_FILESHARE_READWRITE));
+    const OsTimeRecord timerecordM = Record(1999, 250);
+    ASSERT_EQ(OS_STS_SUCCESS, osfile.SetFileTimes(nullptr, &timerecordM));
+    struct stat st;
+    ASSERT_EQ(0, ::stat(dir.Path().c_str(), &st));
+    EXPECT_EQ(250000000, st.st_mtim.tv_nsec);
+    OsTimeRecord timerecordModified = {};
+    ASSERT_EQ(OS_STS_SUCCESS, osfile.GetFileTimes(nullptr, &timerecordModified));
+    EXPECT_EQ(0, OsTimeCompare(&timerecordM, &timerecordModified));
+}
