@@ -349,6 +349,42 @@ TEST(File, OperationsOnAClosedObject)
     EXPECT_TRUE(log.Contains("file must be open to get the name..."));
 }
 
+// Without its implementation (its creation failed) every operation answers its neutral value.
+TEST(File, ObjectWithoutImplementation)
+{
+    OsTestLog log;
+    COsFile osfile;
+    COsFileImpl* pimpl = osfile.m_posfileimpl;
+    osfile.m_posfileimpl = nullptr;
+    char ach[8];
+    uint32_t u32 = 0;
+    uint64_t u64 = 0;
+    OsTimeRecord timerecord = {};
+    EXPECT_EQ(OS_STS_FAIL,
+              osfile.Open("x", OS_FILEOPEN_ALWAYS, OS_FILEACCESS_READ, OS_FILESHARE_READ));
+    EXPECT_FALSE(osfile.IsOpen());
+    EXPECT_EQ(OS_STS_FAIL, osfile.Read(ach, sizeof(ach), &u32));
+    EXPECT_EQ(OS_STS_FAIL, osfile.Write(ach, sizeof(ach), &u32));
+    EXPECT_EQ(-1, osfile.Printf("%d", 1));
+    EXPECT_EQ(-1, osfile.SetPrintfSize(10));
+    EXPECT_EQ(OS_STS_FAIL, osfile.Size(&u32));
+    EXPECT_EQ(OS_STS_FAIL, osfile.Size64(&u64));
+    EXPECT_EQ(OS_STS_FAIL, osfile.GetFilePointer(&u32));
+    EXPECT_EQ(OS_STS_FAIL, osfile.GetFilePointer64(&u64));
+    EXPECT_EQ(OS_STS_FAIL, osfile.SetFilePointer(OS_FILEPOINTER_BEGIN, 0));
+    EXPECT_EQ(OS_STS_FAIL, osfile.Truncate());
+    EXPECT_EQ(OS_STS_FAIL, osfile.Flush());
+    EXPECT_EQ(OS_STS_FAIL, osfile.GetFileTimes(&timerecord, nullptr));
+    EXPECT_EQ(OS_STS_FAIL, osfile.SetFileTimes(&timerecord, nullptr));
+    EXPECT_EQ(OS_STS_FAIL, osfile.Lock(0, 1, 0, nullptr));
+    EXPECT_EQ(OS_STS_FAIL, osfile.TestLock(0, 1));
+    EXPECT_EQ(OS_STS_SUCCESS, osfile.Unlock(0, 1));
+    EXPECT_EQ(OS_STS_FAIL, osfile.GetName(ach, sizeof(ach)));
+    EXPECT_EQ(OS_STS_SUCCESS, osfile.Close());
+    EXPECT_TRUE(log.Contains("m_posfileimpl is null..."));
+    osfile.m_posfileimpl = pimpl;
+}
+
 TEST(File, NullArgumentsAreRefused)
 {
     OsTestLog log;
@@ -448,6 +484,13 @@ int FailWithEio(int)
     return -1;
 }
 
+int CloseReportsEio(int a_fd)
+{
+    ::close(a_fd);
+    errno = EIO;
+    return -1;
+}
+
 int FtruncateFails(int, off_t)
 {
     errno = EIO;
@@ -493,6 +536,10 @@ TEST(File, FullDiskAndDeviceErrorsAreFailures)
     EXPECT_EQ("01234", OsTestReadFile(strFile));
     EXPECT_EQ(OS_STS_SUCCESS, osfile.Flush());
     EXPECT_EQ(OS_STS_SUCCESS, osfile.Truncate());
+    // A close that reports a lost write (as network file systems do) releases the file too.
+    g_osposixsys.pfnClose = CloseReportsEio;
+    EXPECT_EQ(OS_STS_FAIL, osfile.Close());
+    EXPECT_FALSE(osfile.IsOpen());
 }
 
 // ---- Temporary files --------------------------------------------------------------------------
