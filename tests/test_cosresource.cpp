@@ -610,3 +610,68 @@ TEST(Resource, FindEdgeCases)
     EXPECT_EQ(OS_STS_SUCCESS, osresource.FindClose());
     EXPECT_EQ(OS_STS_FAIL, osresource.FindNext(szName, sizeof(szName)));
 }
+
+// Run as a child by the test below, from a copy of this program that carries a store: the running
+// module's resources and version are that store's.
+TEST(Resource, ChildReadsItsOwnStore)
+{
+    const char* szLog = std::getenv("OSTEST_RESOURCE_LOG");
+    if (szLog == nullptr)
+    {
+        GTEST_SKIP() << "runs as a child of RunningModuleReadsItsOwnStore";
+    }
+    COsResource osresource;
+    // The running module's "VERSION" is its data resource, not a version text.
+    ASSERT_EQ(OS_STS_SUCCESS, osresource.Get(OS_RESOURCE_LOCAL, "VERSION", OS_RESOURCETYPE_DATA));
+    EXPECT_EQ("05060708",
+              std::string(static_cast<const char*>(osresource.GetData()), osresource.GetSize()));
+    osresource.Release();
+    ASSERT_EQ(OS_STS_SUCCESS, osresource.Get(nullptr, "brand", OS_RESOURCETYPE_DATA));
+    EXPECT_EQ(8u, osresource.GetSize());
+    osresource.Release();
+    uint32_t au32Version[4];
+    ASSERT_EQ(OS_STS_SUCCESS, OsResourceVersion(OS_RESOURCE_LOCAL, au32Version));
+    EXPECT_EQ(7u, au32Version[2]);
+
+    // Services start reads the module's version: the log header shows it.
+    const std::string strIdentity = std::string("<arguments><uniquename>restest</uniquename>"
+                                                "<entity>application</entity><logfile>") +
+                                    szLog + "</logfile></arguments>";
+    g_pszOsServicesArguments = strIdentity.c_str();
+    OsServicesStart(nullptr);
+    OsLogPrintf(s_poslog, "os_cosresource.cpp", 1, OS_LOGFLAG_ERROR, "a line");
+    OsServicesStop();
+}
+
+TEST(Resource, RunningModuleReadsItsOwnStore)
+{
+    const char* szBinary = std::getenv("OS_TEST_BINARY");
+    if (szBinary == nullptr)
+    {
+        GTEST_SKIP() << "needs OS_TEST_BINARY (set by ctest)";
+    }
+    OsTestDir dir;
+    const std::string strCopy = dir.Join("child");
+    std::filesystem::copy_file(szBinary, strCopy);
+    ASSERT_EQ(OS_STS_SUCCESS, Update(strCopy, "VERSION", "05060708"));
+    ASSERT_EQ(OS_STS_SUCCESS, Update(strCopy, "BRAND", "<x></x>\n"));
+    const std::string strLog = dir.Join("child.log");
+    const pid_t pid = ::fork();
+    if (pid == 0)
+    {
+        ::setenv("OSTEST_RESOURCE_LOG", strLog.c_str(), 1);
+        ::unsetenv("TRQ_LOGDIR");
+        ::unsetenv("TRQ_DEBUGDIR");
+        ::execl(strCopy.c_str(), strCopy.c_str(), "--gtest_filter=Resource.ChildReadsItsOwnStore",
+                nullptr);
+        ::_exit(127);
+    }
+    int iStatus = 0;
+    ASSERT_EQ(pid, ::waitpid(pid, &iStatus, 0));
+    EXPECT_TRUE(WIFEXITED(iStatus) && WEXITSTATUS(iStatus) == 0);
+    const std::string strText = OsTestReadFile(strLog);
+    EXPECT_NE(std::string::npos, strText.find("### appInfo <" + strCopy + "> internal=5.6.7.8 "))
+        << strText;
+    EXPECT_NE(std::string::npos, strText.find("### dllInfo <" + strCopy + "> internal=5.6.7.8 "))
+        << strText;
+}
