@@ -47,7 +47,8 @@ public:
     // Writes a_u32Size bytes as the resource a_szResourceName of the file, replacing one of that
     // name; a size of 0 or null data removes it. The file is rewritten beside itself and renamed
     // over the original, so a failure leaves it as it was. On this platform a module's resources
-    // are its appended store whatever a_bAppend says.
+    // are its appended store whatever a_bAppend says. A successful update leaves the object
+    // empty, as Release does.
     EOSSTS Update(const char* a_szFilename, const char* a_szResourceName,
                   EOSRESOURCETYPE a_eosresourcetype, uint32_t a_u32Size, const void* a_pvData,
                   int32_t a_bAppend);
