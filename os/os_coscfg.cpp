@@ -10,6 +10,7 @@
 #include "os_coslocale.h"
 #include "os_coslog.h"
 #include "os_cosmem.h"
+#include "os_cosresource.h"
 #include "os_cosstring.h"
 #include "os_costhread.h"
 #include "os_cosxml.h"
@@ -76,12 +77,23 @@ void OsCfgIdentityTag(const char* a_szIdentity, const char* a_szTag, char* a_szD
     OsXmlGetTagValue(a_szIdentity, szOpen, szClose, a_szDst, a_u32Size);
 }
 
-// Version information of the layer's module: the four parts of the file version. False when
-// the module carries none.
+// Version information of the layer's module, the four parts of its file version, as services
+// start last read them from its "VERSION" resource; false while it carries none.
+uint32_t s_au32ModuleVersion[4];
+bool s_bModuleVersion = false;
+
+void OsCfgModuleVersionRead()
+{
+    s_bModuleVersion = OsResourceVersion(OS_RESOURCE_LOCAL, s_au32ModuleVersion) == OS_STS_SUCCESS;
+}
+
 bool OsCfgModuleVersion(uint16_t a_au16Version[4])
 {
-    (void)a_au16Version;
-    return false;
+    for (int32_t l = 0; l < 4; ++l)
+    {
+        a_au16Version[l] = static_cast<uint16_t>(s_au32ModuleVersion[l]);
+    }
+    return s_bModuleVersion;
 }
 
 void OsCfgVersionBlock(const char* a_szIdentity, OsCfgVersion* a_posversion)
@@ -215,6 +227,15 @@ void* OsCfgGetModule()
     return s_pvModule;
 }
 
+bool OsCfgGetModuleVersion(uint32_t a_au32Version[4])
+{
+    for (int32_t l = 0; l < 4; ++l)
+    {
+        a_au32Version[l] = s_au32ModuleVersion[l];
+    }
+    return s_bModuleVersion;
+}
+
 void OsServicesStart(const char* a_szContext)
 {
     const char* szIdentity = g_pszOsServicesArguments == nullptr ? "" : g_pszOsServicesArguments;
@@ -258,6 +279,8 @@ void OsServicesStart(const char* a_szContext)
                                           ? OS_MEM_METHOD_MALLOC
                                           : OS_MEM_METHOD_GLOBALALLOC;
 
+    // Read before any service object exists, so the read neither logs nor takes a lock.
+    OsCfgModuleVersionRead();
     OsCfgVersionBlock(szIdentity, &osversion);
 
     switch (eoscfgentity)

@@ -605,15 +605,19 @@ void OsLogModuleInfo(COsLogImpl* a_pimpl, const OsLogSlot* a_pslot, OSPLATFILE a
 {
     char szBuild[OS_NUMBER_SIZE * 2];
     OsLogBuildText(szBuild, sizeof(szBuild));
-    // The module's own version information arrives with the resource store; until then the
-    // file version reads as zeros and the package text is empty.
+    // The file version as services start read it (zeros without one): the resource is never
+    // read here, under the write lock. The package text is still empty.
     const char* szPackage = "";
+    uint32_t au32Version[4];
+    OsCfgGetModuleVersion(au32Version);
     char szPath[OS_PATH_SIZE];
     const bool bPath = OsPlatModulePath(szPath, sizeof(szPath));
     ++a_pimpl->m_lSequence;
     OsLogHeaderLine(a_pimpl, a_pslot, a_hFile,
                     "### %s <%s> internal=%d.%d.%d.%d build=%s package=%s\r\n", a_szWhat,
-                    bPath ? szPath : c_szNoneProvided, 0, 0, 0, 0, szBuild, szPackage);
+                    bPath ? szPath : c_szNoneProvided, static_cast<int32_t>(au32Version[0]),
+                    static_cast<int32_t>(au32Version[1]), static_cast<int32_t>(au32Version[2]),
+                    static_cast<int32_t>(au32Version[3]), szBuild, szPackage);
 }
 
 void OsLogSystemInfo(COsLogImpl* a_pimpl, const OsLogSlot* a_pslot, OSPLATFILE a_hFile)

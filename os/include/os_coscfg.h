@@ -88,6 +88,9 @@ void OsServicesStop();
 
 // The layer's module handle: the running program unless a library replaced it.
 void* OsCfgGetModule();
+// The module's file version (major, minor, patch, build) as services start read it from its
+// "VERSION" resource; false, and zeros, while it carries none or services never started.
+bool OsCfgGetModuleVersion(uint32_t a_au32Version[4]);
 
 // ---- environment and registry ----
 

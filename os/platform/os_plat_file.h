@@ -127,3 +127,8 @@ enum EOSPLATLOCK : int32_t
 // reading gets a shared lock, which keeps out writers' locks but not another reader's.
 EOSPLATLOCK OsPlatFileLockRegion(OSPLATFILE a_hFile, uint64_t a_u64Offset, uint64_t a_u64Size);
 bool OsPlatFileUnlockRegion(OSPLATFILE a_hFile, uint64_t a_u64Offset, uint64_t a_u64Size);
+// Gives the open file the access rights of the regular file under a_szOriginal, which is not
+// followed when it is a symbolic link: false for a link or anything but a regular file.
+bool OsPlatFileKeepMode(const char* a_szOriginal, OSPLATFILE a_hFile);
+// Renames a file, replacing whatever file the new name held, in one step.
+bool OsPlatFileRename(const char* a_szFrom, const char* a_szTo);

@@ -523,3 +523,24 @@ bool OsPlatFileUnlockRegion(OSPLATFILE a_hFile, uint64_t a_u64Offset, uint64_t a
     return OsPosixResult(
         OsPosixSetLock(static_cast<int>(a_hFile), F_UNLCK, a_u64Offset, a_u64Size) == 0);
 }
+
+bool OsPlatFileKeepMode(const char* a_szOriginal, OSPLATFILE a_hFile)
+{
+    struct stat st;
+    if (g_osposixsys.pfnLstat(a_szOriginal, &st) != 0)
+    {
+        return OsPosixResult(false);
+    }
+    if (!S_ISREG(st.st_mode))
+    {
+        errno = EINVAL;
+        return OsPosixResult(false);
+    }
+    return OsPosixResult(g_osposixsys.pfnFchmod(static_cast<int>(a_hFile), st.st_mode & 07777) ==
+                         0);
+}
+
+bool OsPlatFileRename(const char* a_szFrom, const char* a_szTo)
+{
+    return OsPosixResult(g_osposixsys.pfnRename(a_szFrom, a_szTo) == 0);
+}

@@ -1,4 +1,5 @@
 // The system-call table of the POSIX layer.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <sys/file.h>
@@ -43,7 +44,7 @@ const OsPosixSys c_osposixsysDefault = {
     OsPosixOpen, ::read, ::write, ::close, ::fsync, ::ftruncate, ::flock, ::fstat, ::stat, ::lstat,
     ::readlink, ::mkdir, ::rmdir, ::pthread_create, OsPosixCalloc, ::mmap, ::munmap, ::mprotect,
     // files
-    ::lseek, OsPosixFcntlLock, ::futimens, ::unlink};
+    ::lseek, OsPosixFcntlLock, ::futimens, ::unlink, ::fchmod, ::rename};
 
 } // namespace
 

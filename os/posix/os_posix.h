@@ -48,6 +48,8 @@ struct OsPosixSys
     int (*pfnFcntlLock)(int a_fd, int a_iCommand, struct flock* a_pflock);
     int (*pfnFutimens)(int a_fd, const struct timespec a_atimespec[2]);
     int (*pfnUnlink)(const char* a_szPath);
+    int (*pfnFchmod)(int a_fd, mode_t a_mode);
+    int (*pfnRename)(const char* a_szFrom, const char* a_szTo);
 };
 extern OsPosixSys g_osposixsys;
 // Restores the table to the C library's functions.
