@@ -140,7 +140,8 @@ bool OsFileFindFill(const OsFileFind* a_posfilefind, OSPLATDIR a_hDir, const cha
     OsPlatDirEntry osplatdirentry = {};
     if (!OsPlatDirStat(a_hDir, a_szLookup, &osplatdirentry))
     {
-        if (OsPlatPathErrorKind(OsPlatGetLastError()) == OS_PLATPATHERROR_NOTFOUND)
+        if (a_eosplatentryListed == OS_PLATENTRY_UNKNOWN ||
+            OsPlatPathErrorKind(OsPlatGetLastError()) == OS_PLATPATHERROR_NOTFOUND)
         {
             return false;
         }
