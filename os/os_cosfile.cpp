@@ -152,7 +152,7 @@ EOSSTS OsFilePathAppend(char* a_szPath, size_t a_sizePath, const char* a_szName)
     }
     // A name inside the path's own buffer would be overwritten while it is read.
     char szName[OS_PATH_SIZE];
-    if (a_szName >= a_szPath && a_szName < a_szPath + a_sizePath)
+    if (reinterpret_cast<uintptr_t>(a_szName) - reinterpret_cast<uintptr_t>(a_szPath) < a_sizePath)
     {
         const size_t sizeName = std::strlen(a_szName);
         if (sizeName >= sizeof(szName))

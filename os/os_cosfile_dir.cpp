@@ -104,14 +104,7 @@ bool OsFileWalkJoin(char* a_szPath, size_t a_sizePath, const char* a_szName, siz
 // when it does not fit (never a shortened path) or is empty.
 bool OsFileTakePath(char* a_szDst, const char* a_szSrc)
 {
-    if (std::strlen(a_szSrc) >= static_cast<size_t>(OS_PATH_SIZE))
-    {
-        OSLOG(OS_LOGFLAG_ASSERT, "buffer overflow...%u <%s>", static_cast<uint32_t>(OS_PATH_SIZE),
-              a_szSrc);
-        a_szDst[0] = '\0';
-        return false;
-    }
-    std::memcpy(a_szDst, a_szSrc, std::strlen(a_szSrc) + 1);
+    OsFilePathCopy(a_szDst, static_cast<size_t>(OS_PATH_SIZE), a_szSrc);
     OsFilePathStrip(a_szDst);
     return a_szDst[0] != '\0';
 }
@@ -204,9 +197,9 @@ bool OsFileFindStep(OsFileFind* a_posfilefind, OsFileInfo* a_posfileinfo)
 
 // Sets up the enumeration of a normalised path or pattern and fills the record with its first
 // entry.
-EOSSTS OsFileFindStart(char* a_szPath, OsFileInfo* a_posfileinfo)
+EOSSTS OsFileFindStart(const char* a_szPath, OsFileInfo* a_posfileinfo)
 {
-    char* pszName = const_cast<char*>(OsFileLastName(a_szPath));
+    const char* pszName = OsFileLastName(a_szPath);
     if (*pszName == '\0')
     {
         return OS_STS_NOFILE; // the root alone names no entry

@@ -1,6 +1,7 @@
 // Directories: probing, creating and removing one level, the temporary directory, walking trees
 // through open directories, copying and moving, and the absolute form of paths.
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -193,9 +194,15 @@ bool OsPosixNamesAdd(OsPlatDirNames* a_pnames, const char* a_szName, EOSPLATENTR
     const size_t sizeName = std::strlen(a_szName) + 1;
     if (a_pnames->u32Count == a_pnames->u32Capacity)
     {
+        if (a_pnames->u32Capacity > UINT32_MAX / 2)
+        {
+            errno = ENOMEM;
+            return false;
+        }
         const uint32_t u32Capacity = a_pnames->u32Capacity == 0 ? 64 : a_pnames->u32Capacity * 2;
-        void* pv = std::realloc(a_pnames->aosposixdirname, u32Capacity * sizeof(OsPosixDirName));
-        if (pv == nullptr || u32Capacity < a_pnames->u32Capacity)
+        void* pv = std::realloc(a_pnames->aosposixdirname,
+                                static_cast<size_t>(u32Capacity) * sizeof(OsPosixDirName));
+        if (pv == nullptr)
         {
             errno = ENOMEM;
             return false;
@@ -205,10 +212,12 @@ bool OsPosixNamesAdd(OsPlatDirNames* a_pnames, const char* a_szName, EOSPLATENTR
     }
     if (a_pnames->sizeText + sizeName > a_pnames->sizeTextCapacity)
     {
+        // Offsets into the text are 32-bit.
         const size_t sizeCapacity =
             std::max(a_pnames->sizeTextCapacity * 2, a_pnames->sizeText + sizeName + 1024);
-        void* pv = std::realloc(a_pnames->pchText, sizeCapacity);
-        if (pv == nullptr || sizeCapacity > UINT32_MAX)
+        void* pv =
+            sizeCapacity > UINT32_MAX ? nullptr : std::realloc(a_pnames->pchText, sizeCapacity);
+        if (pv == nullptr)
         {
             errno = ENOMEM;
             return false;
