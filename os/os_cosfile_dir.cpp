@@ -493,6 +493,23 @@ bool OsFileTakeAbsolute(const char* a_szSrc, char* a_szPath, char* a_szAbsolute,
            OsFileAbsoluteOf(a_szPath, a_szAbsolute, a_psizeAbsolute);
 }
 
+// The argument check of a move or copy: both paths given, else the message of the first that is
+// missing.
+bool OsFileBothGiven(const char* a_szFilename, const char* a_szNewFilename)
+{
+    if (a_szFilename == nullptr)
+    {
+        OSLOG(OS_LOGFLAG_ERROR, "a_szFilename is null...");
+        return false;
+    }
+    if (a_szNewFilename == nullptr)
+    {
+        OSLOG(OS_LOGFLAG_ERROR, "a_szNewFilename is NULL...");
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 EOSSTS OsFileFindFirst(const char* a_szFilename, OsFileInfo* a_posfileinfo)
@@ -715,14 +732,8 @@ EOSSTS OsFileSetAccess(const char* a_szFilename, EOSFILEACCESS a_eosfileaccess, 
 
 EOSSTS OsFileMove(const char* a_szFilename, const char* a_szNewFilename)
 {
-    if (a_szFilename == nullptr)
+    if (!OsFileBothGiven(a_szFilename, a_szNewFilename))
     {
-        OSLOG(OS_LOGFLAG_ERROR, "a_szFilename is null...");
-        return OS_STS_BADARG;
-    }
-    if (a_szNewFilename == nullptr)
-    {
-        OSLOG(OS_LOGFLAG_ERROR, "a_szNewFilename is NULL...");
         return OS_STS_BADARG;
     }
     char szSrc[OS_PATH_SIZE];
@@ -739,14 +750,8 @@ EOSSTS OsFileMove(const char* a_szFilename, const char* a_szNewFilename)
 
 EOSSTS OsFileCopy(const char* a_szFilename, const char* a_szNewFilename)
 {
-    if (a_szFilename == nullptr)
+    if (!OsFileBothGiven(a_szFilename, a_szNewFilename))
     {
-        OSLOG(OS_LOGFLAG_ERROR, "a_szFilename is null...");
-        return OS_STS_BADARG;
-    }
-    if (a_szNewFilename == nullptr)
-    {
-        OSLOG(OS_LOGFLAG_ERROR, "a_szNewFilename is NULL...");
         return OS_STS_BADARG;
     }
     char szSrc[OS_PATH_SIZE];

@@ -131,6 +131,40 @@ EOSSTS OsFileCheckRegion(const COsFileImpl* a_pimpl, uint32_t a_u32Size)
     return OS_STS_SUCCESS;
 }
 
+// What Read and Write share: the checks in their order, the count cleared first and set to what
+// the system moved, also on a failure.
+template <class F>
+EOSSTS OsFileTransfer(COsFileImpl* a_pimpl, const void* a_pBuffer, uint32_t* a_pu32Done,
+                      F a_fnTransfer)
+{
+    if (a_pimpl == nullptr)
+    {
+        OsFileReportNull();
+        return OS_STS_FAIL;
+    }
+    if (a_pu32Done != nullptr)
+    {
+        *a_pu32Done = 0;
+    }
+    if (a_pBuffer == nullptr)
+    {
+        OSLOG(OS_LOGFLAG_ERROR, "a_pBuffer is NULL...");
+        return OS_STS_BADARG;
+    }
+    if (!OsFileIsOpen(a_pimpl))
+    {
+        OsFileReportClosed();
+        return OS_STS_BADARG;
+    }
+    size_t sizeDone = 0;
+    const bool bDone = a_fnTransfer(a_pimpl->m_hFile, &sizeDone);
+    if (a_pu32Done != nullptr)
+    {
+        *a_pu32Done = static_cast<uint32_t>(sizeDone);
+    }
+    return bDone ? OS_STS_SUCCESS : OS_STS_FAIL;
+}
+
 } // namespace
 
 COsFile::COsFile() : m_posfileimpl(OSMEMNEW(COsFileImpl)) {}
@@ -253,63 +287,17 @@ bool COsFile::IsOpen()
 
 EOSSTS COsFile::Read(void* a_pBuffer, uint32_t a_u32Bytes, uint32_t* a_pu32Read)
 {
-    if (m_posfileimpl == nullptr)
-    {
-        OsFileReportNull();
-        return OS_STS_FAIL;
-    }
-    if (a_pu32Read != nullptr)
-    {
-        *a_pu32Read = 0;
-    }
-    if (a_pBuffer == nullptr)
-    {
-        OSLOG(OS_LOGFLAG_ERROR, "a_pBuffer is NULL...");
-        return OS_STS_BADARG;
-    }
-    if (!OsFileIsOpen(m_posfileimpl))
-    {
-        OsFileReportClosed();
-        return OS_STS_BADARG;
-    }
-    size_t sizeRead = 0;
-    const bool bRead = OsPlatFileRead(m_posfileimpl->m_hFile, a_pBuffer, a_u32Bytes, &sizeRead);
-    if (a_pu32Read != nullptr)
-    {
-        *a_pu32Read = static_cast<uint32_t>(sizeRead);
-    }
-    return bRead ? OS_STS_SUCCESS : OS_STS_FAIL;
+    return OsFileTransfer(m_posfileimpl, a_pBuffer, a_pu32Read,
+                          [&](OSPLATFILE a_hFile, size_t* a_psizeDone)
+                          { return OsPlatFileRead(a_hFile, a_pBuffer, a_u32Bytes, a_psizeDone); });
 }
 
 EOSSTS COsFile::Write(const void* a_pBuffer, uint32_t a_u32Bytes, uint32_t* a_pu32Written)
 {
-    if (m_posfileimpl == nullptr)
-    {
-        OsFileReportNull();
-        return OS_STS_FAIL;
-    }
-    if (a_pu32Written != nullptr)
-    {
-        *a_pu32Written = 0;
-    }
-    if (a_pBuffer == nullptr)
-    {
-        OSLOG(OS_LOGFLAG_ERROR, "a_pBuffer is NULL...");
-        return OS_STS_BADARG;
-    }
-    if (!OsFileIsOpen(m_posfileimpl))
-    {
-        OsFileReportClosed();
-        return OS_STS_BADARG;
-    }
-    size_t sizeWritten = 0;
-    const bool bWritten =
-        OsPlatFileWriteAll(m_posfileimpl->m_hFile, a_pBuffer, a_u32Bytes, &sizeWritten);
-    if (a_pu32Written != nullptr)
-    {
-        *a_pu32Written = static_cast<uint32_t>(sizeWritten);
-    }
-    return bWritten ? OS_STS_SUCCESS : OS_STS_FAIL;
+    return OsFileTransfer(
+        m_posfileimpl, a_pBuffer, a_pu32Written,
+        [&](OSPLATFILE a_hFile, size_t* a_psizeDone)
+        { return OsPlatFileWriteAll(a_hFile, a_pBuffer, a_u32Bytes, a_psizeDone); });
 }
 
 int32_t COsFile::Printf(const char* a_szFormat, ...)
