@@ -43,3 +43,7 @@ EOSPLATREAD OsPlatFileReadRegular(const char* a_szPath, void* a_pvDst, size_t a_
                                   size_t* a_psizeRead);
 // Writes the whole text to the standard error stream.
 bool OsPlatStderrWrite(const char* a_szText, size_t a_sizeBytes);
+// Renames a file, replacing whatever file the new name holds, in one step (both names on one
+// file system): a reader sees the old file or the new one, never a mix. A symbolic link under
+// the new name is replaced, not followed.
+bool OsPlatFileRename(const char* a_szPath, const char* a_szNewPath);

@@ -212,3 +212,8 @@ bool OsPosixProcRead(const char* a_szFile, char* a_szDst, size_t a_sizeDst)
     a_szDst[sizeRead] = '\0';
     return true;
 }
+
+bool OsPlatFileRename(const char* a_szPath, const char* a_szNewPath)
+{
+    return OsPosixResult(g_osposixsys.pfnRename(a_szPath, a_szNewPath) == 0);
+}

@@ -1,4 +1,5 @@
 // The system-call table of the POSIX layer.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <sys/file.h>
@@ -35,9 +36,9 @@ void* OsPosixCalloc(size_t a_sizeCount, size_t a_sizeBytes)
 }
 
 const OsPosixSys c_osposixsysDefault = {
-    OsPosixOpen, ::read,           ::write,       ::close, ::fsync,    ::ftruncate,
-    ::flock,     ::fstat,          ::stat,        ::lstat, ::readlink, ::mkdir,
-    ::rmdir,     ::pthread_create, OsPosixCalloc, ::mmap,  ::munmap,   ::mprotect};
+    OsPosixOpen,   ::read, ::write,  ::close,    ::fsync, ::ftruncate, ::flock,
+    ::fstat,       ::stat, ::lstat,  ::readlink, ::mkdir, ::rmdir,     ::pthread_create,
+    OsPosixCalloc, ::mmap, ::munmap, ::mprotect, ::rename};
 
 } // namespace
 

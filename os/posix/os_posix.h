@@ -42,6 +42,7 @@ struct OsPosixSys
                      int a_fd, off_t a_offset);
     int (*pfnMunmap)(void* a_pvAddress, size_t a_sizeBytes);
     int (*pfnMprotect)(void* a_pvAddress, size_t a_sizeBytes, int a_iProtection);
+    int (*pfnRename)(const char* a_szPath, const char* a_szNewPath);
 };
 extern OsPosixSys g_osposixsys;
 // Restores the table to the C library's functions.
