@@ -15,6 +15,9 @@ namespace
 
 constexpr uint32_t c_u32None = UINT32_MAX;
 
+const char c_szByteOrderMark[] = "\xEF\xBB\xBF";
+constexpr size_t c_sizeByteOrderMark = sizeof(c_szByteOrderMark) - 1;
+
 // ---- lines on memory ----
 
 uint32_t OsCfgProfileLineLength(const OsCfgProfile* a_posprofile, uint32_t a_u32Line)
@@ -194,12 +197,30 @@ void OsCfgProfileEachLine(const OsCfgProfile* a_posprofile, const OsCfgProfileSp
     eachStored(a_psplice->u32At + a_psplice->u32Removed, a_posprofile->u32Used);
 }
 
+// A first line that starts with the bytes of a byte-order mark needs a mark of its own in front
+// when written, or loading would take its bytes for the mark.
+bool OsCfgProfileNeedsMark(const OsCfgProfile* a_posprofile, const OsCfgProfileSplice* a_psplice)
+{
+    uint32_t u32First = 0;
+    if (a_psplice != nullptr && a_psplice->u32At == 0)
+    {
+        if (a_psplice->lLines > 0)
+        {
+            return false; // a header, or a key line of a section: never first otherwise
+        }
+        u32First = a_psplice->u32Removed;
+    }
+    return u32First < a_posprofile->u32Used &&
+           std::memcmp(a_posprofile->achContent + u32First, c_szByteOrderMark,
+                       c_sizeByteOrderMark) == 0;
+}
+
 // Bytes of the written file after the splice.
 size_t OsCfgProfileWrittenSize(const OsCfgProfile* a_posprofile,
                                const OsCfgProfileSplice* a_psplice)
 {
     COsCfgProfileBlanks blanks;
-    size_t sizeTotal = 0;
+    size_t sizeTotal = OsCfgProfileNeedsMark(a_posprofile, a_psplice) ? c_sizeByteOrderMark : 0;
     OsCfgProfileEachLine(a_posprofile, a_psplice,
                          [&](const char*, const OsCfgProfileLine& a_line)
                          {
@@ -245,12 +266,11 @@ void OsCfgProfileParse(OsCfgProfile* a_posprofile, size_t a_sizeRead)
     char* pch = a_posprofile->achContent;
     const bool bTooLarge = a_sizeRead > OS_CFG_PROFILE_SIZE;
     const size_t sizeRaw = bTooLarge ? OS_CFG_PROFILE_SIZE : a_sizeRead;
-    static const char c_szByteOrderMark[] = "\xEF\xBB\xBF";
-    const size_t sizeMark = sizeof(c_szByteOrderMark) - 1;
     size_t sizeIn = 0;
-    if (sizeRaw >= sizeMark && std::memcmp(pch, c_szByteOrderMark, sizeMark) == 0)
+    if (sizeRaw >= c_sizeByteOrderMark &&
+        std::memcmp(pch, c_szByteOrderMark, c_sizeByteOrderMark) == 0)
     {
-        sizeIn = sizeMark;
+        sizeIn = c_sizeByteOrderMark;
     }
     // The lines are built in place: no byte is written before it has been read.
     size_t sizeOut = 0;
@@ -425,6 +445,10 @@ size_t OsCfgProfileRender(const OsCfgProfile* a_posprofile, char* a_pDst, size_t
     }
     COsCfgProfileBlanks blanks;
     char* pch = a_pDst;
+    if (OsCfgProfileNeedsMark(a_posprofile, nullptr))
+    {
+        pch = OsCfgProfilePut(pch, c_szByteOrderMark, c_sizeByteOrderMark);
+    }
     OsCfgProfileEachLine(a_posprofile, nullptr,
                          [&](const char* a_szLine, const OsCfgProfileLine& a_line)
                          {

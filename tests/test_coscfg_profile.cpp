@@ -184,6 +184,9 @@ TEST(CfgProfileLines, WriterBlankLines)
         {"[a]\nk=v\n;c\n[b]\n", "[a]\r\nk=v\r\n\r\n;c\r\n[b]\r\n"},
         {";c\n;d\n[a]\n", ";c\r\n;d\r\n[a]\r\n"},
         {"\xEF\xBB\xBF[a]\r\n\r\n\r\nk=v", "[a]\r\nk=v\r\n"},
+        // Bytes of a mark starting the first line keep a mark in front of them.
+        {"\xEF\xBB\xBF\xEF\xBB\xBF[a]\n", "\xEF\xBB\xBF\xEF\xBB\xBF[a]\r\n"},
+        {"\n\xEF\xBB\xBF[a]\n", "\xEF\xBB\xBF\xEF\xBB\xBF[a]\r\n"},
         {"", ""},
     };
     for (const auto& write : c_acase)
