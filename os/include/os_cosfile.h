@@ -130,6 +130,21 @@ EOSSTS OsFileWow64Redirection(bool a_bOn);
 class COsFileImpl;
 
 // One open file. Meant for one thread at a time.
+//
+// Sharing: every open takes a lock on the whole file, exclusive for OS_FILESHARE_NONE and shared
+// for the other values, without waiting; an open that can not have it gets OS_STS_INUSE. Only
+// opens through this class see these locks (other programs read and write freely), and the
+// shared values do not tell readers from writers: any two of them agree.
+// Creating opens (CREATE, TEMPORARY) never follow a symbolic link under the name, and empty an
+// existing file only once its lock is held. A TEMPORARY file keeps its name while open; Close
+// deletes that name, while the lock is still held, when it still names the same file. A holder
+// that dies leaves the file behind, unlocked, so the next open takes it.
+// Opening refuses what is not a regular file (a directory, a FIFO, a device) without waiting;
+// OS_FILEOPEN_DIRECTORY also opens a directory, for its times. The name is normalised to the
+// platform separator and must fit OS_PATH_SIZE; an open object must be closed before it opens
+// again.
+// Region locks belong to this open: they keep out other opens' locks (of this process too), not
+// their reads and writes, and go with the close.
 class COsFile
 {
 public:
@@ -140,11 +155,17 @@ public:
 
     EOSSTS Open(const char* a_szFilename, EOSFILEOPEN a_eosfileopen, EOSFILEACCESS a_eosfileaccess,
                 EOSFILESHARE a_eosfileshare);
+    // Closes the file (deleting a temporary one) and frees the print buffer; OS_STS_FAIL only when
+    // the system reports that the close failed (written data may be lost).
     EOSSTS Close();
     bool IsOpen();
+    // Reads once, at most a_u32Bytes; at the end of the file OS_STS_SUCCESS with a count of 0.
     EOSSTS Read(void* a_pBuffer, uint32_t a_u32Bytes, uint32_t* a_pu32Read);
+    // Writes everything: a write that can not finish (a full disk) is OS_STS_FAIL, with the count
+    // of the bytes that reached the file.
     EOSSTS Write(const void* a_pBuffer, uint32_t a_u32Bytes, uint32_t* a_pu32Written);
-    // Formatted write through the print buffer: the characters written, or -1.
+    // Formatted write through the print buffer: the characters written, or -1 (nothing to
+    // write, a text that does not fit the buffer, a failed write).
     int32_t Printf(const char* a_szFormat, ...) __attribute__((format(printf, 2, 3)));
     int32_t Vprintf(const char* a_szFormat, va_list a_valist) __attribute__((format(printf, 2, 0)));
     // Sets the print buffer's capacity; returns the previous one.
@@ -155,16 +176,27 @@ public:
     EOSSTS GetFilePointer64(uint64_t* a_pu64Bytes);
     EOSSTS SetFilePointer(EOSFILEPOINTER a_eosfilepointer, int32_t a_lDistance);
     EOSSTS SetFilePointer64(EOSFILEPOINTER a_eosfilepointer, int64_t a_i64Distance);
+    // Ends the file at the current position.
     EOSSTS Truncate();
+    // Writes the system's buffers of the file to the device; a device error is OS_STS_FAIL.
     EOSSTS Flush();
+    // The last access and write times, UTC.
     EOSSTS GetFileTimes(OsTimeRecord* a_ptimerecordAccessed, OsTimeRecord* a_ptimerecordModified);
+    // Sets the last access and write times from the records given; a null record keeps that
+    // time.
     EOSSTS SetFileTimes(const OsTimeRecord* a_ptimerecordAccessed,
                         const OsTimeRecord* a_ptimerecordModified);
-    // Locks a byte region, retrying every 100 ms within the budget.
+    // Locks a byte region, retrying every 100 ms within the budget (ceil(budget / 100) attempts,
+    // at least one): OS_STS_BUSY while another open holds it. A region this object holds already
+    // succeeds at once; it holds at most 64 regions.
     EOSSTS Lock(uint32_t a_u32Offset, uint32_t a_sizetRegion, int32_t a_lBudgetMs,
                 const char* a_szName);
+    // Unlocks a region that this object locked; any other region is left alone.
     EOSSTS Unlock(uint32_t a_u32Offset, uint32_t a_sizetRegion);
+    // OS_STS_SUCCESS when the region is free of other opens' locks (or held by this object,
+    // which keeps it).
     EOSSTS TestLock(uint32_t a_u32Offset, uint32_t a_sizetRegion);
+    // The name of the open file; OS_STS_FAIL (and an empty buffer) when it does not fit.
     EOSSTS GetName(char* a_szName, size_t a_sizeName);
 
     COsFileImpl* m_posfileimpl;

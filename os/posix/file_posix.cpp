@@ -1,5 +1,5 @@
-// Files: appending, writing, reading a regular file whole, the new file of a report, and the
-// standard error stream.
+// Files: appending, writing, reading a regular file whole, the new file of a report, the
+// standard error stream, and the general open file of the file object.
 #include <cstring>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -211,6 +211,317 @@ bool OsPosixProcRead(const char* a_szFile, char* a_szDst, size_t a_sizeDst)
     }
     a_szDst[sizeRead] = '\0';
     return true;
+}
+
+// ---- The general open file -------------------------------------------------------------------
+
+namespace
+{
+
+// How often a TEMPORARY open tries again when a deleting close took the name from under it.
+constexpr int32_t c_lOpenAttempts = 4;
+
+bool OsPosixModeCreates(EOSPLATFILEMODE a_eMode)
+{
+    return a_eMode == OS_PLATFILEMODE_CREATE || a_eMode == OS_PLATFILEMODE_TEMPORARY;
+}
+
+int OsPosixOpenFlags(EOSPLATFILEMODE a_eMode, EOSPLATFILEACCESS a_eAccess)
+{
+    int iFlags = O_NONBLOCK | O_NOCTTY;
+    if (OsPosixModeCreates(a_eMode))
+    {
+        // Emptying the file needs a descriptor that may write.
+        iFlags |= (a_eAccess == OS_PLATFILEACCESS_WRITE ? O_WRONLY : O_RDWR) | O_CREAT | O_NOFOLLOW;
+        return iFlags;
+    }
+    switch (a_eAccess)
+    {
+    case OS_PLATFILEACCESS_WRITE:
+        iFlags |= O_WRONLY;
+        break;
+    case OS_PLATFILEACCESS_READWRITE:
+        iFlags |= O_RDWR;
+        break;
+    default:
+        iFlags |= O_RDONLY;
+        break;
+    }
+    return a_eMode == OS_PLATFILEMODE_ALWAYS ? iFlags | O_CREAT : iFlags;
+}
+
+EOSPLATOPEN OsPosixOpenStatus(int a_iError)
+{
+    switch (a_iError)
+    {
+    case ENOENT:
+    case ENOTDIR:
+        return OS_PLATOPEN_NOFILE;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case ELOOP:
+    case ETXTBSY:
+        return OS_PLATOPEN_DENIED;
+    case EWOULDBLOCK:
+        return OS_PLATOPEN_INUSE;
+    case ENOSPC:
+    case EDQUOT:
+        return OS_PLATOPEN_CANNOTMAKE;
+    default:
+        return OS_PLATOPEN_FAILED;
+    }
+}
+
+// Opens the entry and checks its kind on the descriptor itself: a regular file, or with
+// DIRECTORY also a directory (which opens only for reading). Blocking mode is back on at the end.
+int OsPosixOpenEntry(const char* a_szPath, EOSPLATFILEMODE a_eMode, EOSPLATFILEACCESS a_eAccess)
+{
+    int fd = OsPosixRetry(
+        [&] { return g_osposixsys.pfnOpen(a_szPath, OsPosixOpenFlags(a_eMode, a_eAccess), 0666); });
+    if (fd < 0 && errno == EISDIR && a_eMode == OS_PLATFILEMODE_DIRECTORY)
+    {
+        fd = OsPosixRetry(
+            [&] {
+                return g_osposixsys.pfnOpen(a_szPath,
+                                            O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_NOCTTY, 0);
+            });
+    }
+    if (fd < 0)
+    {
+        return -1;
+    }
+    struct stat st;
+    if (g_osposixsys.pfnFstat(fd, &st) != 0)
+    {
+        OsPosixCloseKeepError(fd);
+        return -1;
+    }
+    const bool bDirectory = S_ISDIR(st.st_mode);
+    if (!S_ISREG(st.st_mode) && !(bDirectory && a_eMode == OS_PLATFILEMODE_DIRECTORY))
+    {
+        errno = bDirectory ? EISDIR : EINVAL;
+        OsPosixCloseKeepError(fd);
+        return -1;
+    }
+    const int iFlags = ::fcntl(fd, F_GETFL);
+    if (iFlags == -1 || ::fcntl(fd, F_SETFL, iFlags & ~O_NONBLOCK) == -1)
+    {
+        OsPosixCloseKeepError(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// True when the name still names the open file itself (a link to it does not count).
+bool OsPosixNamesSame(int a_fd, const char* a_szPath)
+{
+    struct stat stFile;
+    struct stat stName;
+    return g_osposixsys.pfnFstat(a_fd, &stFile) == 0 &&
+           g_osposixsys.pfnLstat(a_szPath, &stName) == 0 && stFile.st_dev == stName.st_dev &&
+           stFile.st_ino == stName.st_ino;
+}
+
+// One attempt at an open: the entry, its share lock, the check that a TEMPORARY name still
+// names it (false in *a_pbRaced when not), then the emptying of a created file.
+int OsPosixOpenShared(const char* a_szPath, EOSPLATFILEMODE a_eMode, EOSPLATFILEACCESS a_eAccess,
+                      EOSPLATFILESHARE a_eShare, bool* a_pbRaced)
+{
+    *a_pbRaced = false;
+    const int fd = OsPosixOpenEntry(a_szPath, a_eMode, a_eAccess);
+    if (fd < 0)
+    {
+        return -1;
+    }
+    const int iLock = (a_eShare == OS_PLATFILESHARE_NONE ? LOCK_EX : LOCK_SH) | LOCK_NB;
+    if (OsPosixRetry([&] { return g_osposixsys.pfnFlock(fd, iLock); }) != 0 && errno == EWOULDBLOCK)
+    {
+        OsPosixCloseKeepError(fd);
+        return -1;
+    }
+    if (a_eMode == OS_PLATFILEMODE_TEMPORARY && !OsPosixNamesSame(fd, a_szPath))
+    {
+        *a_pbRaced = true;
+        errno = EWOULDBLOCK;
+        OsPosixCloseKeepError(fd);
+        return -1;
+    }
+    if (OsPosixModeCreates(a_eMode) &&
+        OsPosixRetry([&] { return g_osposixsys.pfnFtruncate(fd, 0); }) != 0)
+    {
+        OsPosixCloseKeepError(fd);
+        return -1;
+    }
+    return fd;
+}
+
+} // namespace
+
+EOSPLATOPEN OsPlatFileOpen(const char* a_szPath, EOSPLATFILEMODE a_eMode,
+                           EOSPLATFILEACCESS a_eAccess, EOSPLATFILESHARE a_eShare,
+                           OSPLATFILE* a_phFile)
+{
+    *a_phFile = OS_PLATFILE_INVALID;
+    int fd = -1;
+    bool bRaced = true;
+    for (int32_t lAttempt = 0; fd < 0 && bRaced && lAttempt < c_lOpenAttempts; ++lAttempt)
+    {
+        fd = OsPosixOpenShared(a_szPath, a_eMode, a_eAccess, a_eShare, &bRaced);
+    }
+    if (!OsPosixResult(fd >= 0))
+    {
+        return OsPosixOpenStatus(errno);
+    }
+    *a_phFile = static_cast<OSPLATFILE>(fd);
+    return OS_PLATOPEN_DONE;
+}
+
+bool OsPlatFileRead(OSPLATFILE a_hFile, void* a_pvDst, size_t a_sizeBytes, size_t* a_psizeRead)
+{
+    const ssize_t sRead = OsPosixRetry(
+        [&] { return g_osposixsys.pfnRead(static_cast<int>(a_hFile), a_pvDst, a_sizeBytes); });
+    *a_psizeRead = sRead > 0 ? static_cast<size_t>(sRead) : 0;
+    return OsPosixResult(sRead >= 0);
+}
+
+bool OsPlatFileWriteAll(OSPLATFILE a_hFile, const void* a_pvData, size_t a_sizeBytes,
+                        size_t* a_psizeWritten)
+{
+    const char* pch = static_cast<const char*>(a_pvData);
+    *a_psizeWritten = 0;
+    while (*a_psizeWritten < a_sizeBytes)
+    {
+        const ssize_t sWritten = OsPosixRetry(
+            [&]
+            {
+                return g_osposixsys.pfnWrite(static_cast<int>(a_hFile), pch + *a_psizeWritten,
+                                             a_sizeBytes - *a_psizeWritten);
+            });
+        if (sWritten <= 0)
+        {
+            errno = sWritten == 0 ? ENOSPC : errno;
+            return OsPosixResult(false);
+        }
+        *a_psizeWritten += static_cast<size_t>(sWritten);
+    }
+    return OsPosixResult(true);
+}
+
+bool OsPlatFileSeek(OSPLATFILE a_hFile, int64_t a_i64Distance, EOSPLATSEEK a_eOrigin,
+                    uint64_t* a_pu64Position)
+{
+    const int iWhence = a_eOrigin == OS_PLATSEEK_BEGIN     ? SEEK_SET
+                        : a_eOrigin == OS_PLATSEEK_CURRENT ? SEEK_CUR
+                                                           : SEEK_END;
+    const off_t offPosition = g_osposixsys.pfnLseek(static_cast<int>(a_hFile),
+                                                    static_cast<off_t>(a_i64Distance), iWhence);
+    if (a_pu64Position != nullptr)
+    {
+        *a_pu64Position = offPosition >= 0 ? static_cast<uint64_t>(offPosition) : 0;
+    }
+    return OsPosixResult(offPosition >= 0);
+}
+
+bool OsPlatFileSize(OSPLATFILE a_hFile, uint64_t* a_pu64Bytes)
+{
+    struct stat st;
+    const bool bOk = g_osposixsys.pfnFstat(static_cast<int>(a_hFile), &st) == 0;
+    *a_pu64Bytes = bOk ? static_cast<uint64_t>(st.st_size) : 0;
+    return OsPosixResult(bOk);
+}
+
+bool OsPlatFileSetEnd(OSPLATFILE a_hFile)
+{
+    const int fd = static_cast<int>(a_hFile);
+    const off_t offPosition = g_osposixsys.pfnLseek(fd, 0, SEEK_CUR);
+    return OsPosixResult(offPosition >= 0 &&
+                         OsPosixRetry([&] { return g_osposixsys.pfnFtruncate(fd, offPosition); }) ==
+                             0);
+}
+
+bool OsPlatFileGetTimes(OSPLATFILE a_hFile, int64_t* a_pi64Accessed, int64_t* a_pi64Modified)
+{
+    struct stat st;
+    const bool bOk = g_osposixsys.pfnFstat(static_cast<int>(a_hFile), &st) == 0;
+    *a_pi64Accessed = bOk ? st.st_atim.tv_sec * INT64_C(1000000000) + st.st_atim.tv_nsec : 0;
+    *a_pi64Modified = bOk ? st.st_mtim.tv_sec * INT64_C(1000000000) + st.st_mtim.tv_nsec : 0;
+    return OsPosixResult(bOk);
+}
+
+namespace
+{
+
+struct timespec OsPosixTimespec(int64_t a_i64Nanoseconds)
+{
+    // Floor division, so times before 1970 keep a nanosecond part in 0 to 999999999.
+    int64_t i64Seconds = a_i64Nanoseconds / 1000000000;
+    int64_t i64Rest = a_i64Nanoseconds % 1000000000;
+    if (i64Rest < 0)
+    {
+        i64Rest += 1000000000;
+        --i64Seconds;
+    }
+    struct timespec ts;
+    ts.tv_sec = static_cast<time_t>(i64Seconds);
+    ts.tv_nsec = static_cast<long>(i64Rest);
+    return ts;
+}
+
+} // namespace
+
+bool OsPlatFileSetTimes(OSPLATFILE a_hFile, int64_t a_i64Accessed, int64_t a_i64Modified)
+{
+    const struct timespec atimespec[2] = {OsPosixTimespec(a_i64Accessed),
+                                          OsPosixTimespec(a_i64Modified)};
+    return OsPosixResult(g_osposixsys.pfnFutimens(static_cast<int>(a_hFile), atimespec) == 0);
+}
+
+bool OsPlatFileDeleteIfSame(OSPLATFILE a_hFile, const char* a_szPath)
+{
+    if (!OsPosixNamesSame(static_cast<int>(a_hFile), a_szPath))
+    {
+        return OsPosixResult(true);
+    }
+    return OsPosixResult(g_osposixsys.pfnUnlink(a_szPath) == 0 || errno == ENOENT);
+}
+
+namespace
+{
+
+int OsPosixSetLock(int a_fd, short a_sType, uint64_t a_u64Offset, uint64_t a_u64Size)
+{
+    struct flock flockRegion = {};
+    flockRegion.l_type = a_sType;
+    flockRegion.l_whence = SEEK_SET;
+    flockRegion.l_start = static_cast<off_t>(a_u64Offset);
+    flockRegion.l_len = static_cast<off_t>(a_u64Size);
+    return g_osposixsys.pfnFcntlLock(a_fd, F_OFD_SETLK, &flockRegion);
+}
+
+} // namespace
+
+EOSPLATLOCK OsPlatFileLockRegion(OSPLATFILE a_hFile, uint64_t a_u64Offset, uint64_t a_u64Size)
+{
+    const int fd = static_cast<int>(a_hFile);
+    int iResult = OsPosixSetLock(fd, F_WRLCK, a_u64Offset, a_u64Size);
+    if (iResult != 0 && errno == EBADF)
+    {
+        // Opened for reading only: a write lock is not allowed there.
+        iResult = OsPosixSetLock(fd, F_RDLCK, a_u64Offset, a_u64Size);
+    }
+    if (OsPosixResult(iResult == 0))
+    {
+        return OS_PLATLOCK_DONE;
+    }
+    return errno == EAGAIN || errno == EACCES ? OS_PLATLOCK_BUSY : OS_PLATLOCK_FAILED;
+}
+
+bool OsPlatFileUnlockRegion(OSPLATFILE a_hFile, uint64_t a_u64Offset, uint64_t a_u64Size)
+{
+    return OsPosixResult(
+        OsPosixSetLock(static_cast<int>(a_hFile), F_UNLCK, a_u64Offset, a_u64Size) == 0);
 }
 
 bool OsPlatFileRename(const char* a_szPath, const char* a_szNewPath)

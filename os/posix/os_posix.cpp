@@ -35,10 +35,16 @@ void* OsPosixCalloc(size_t a_sizeCount, size_t a_sizeBytes)
     return pv == nullptr ? nullptr : std::memset(pv, 0, a_sizeBytes);
 }
 
+int OsPosixFcntlLock(int a_fd, int a_iCommand, struct flock* a_pflock)
+{
+    return ::fcntl(a_fd, a_iCommand, a_pflock);
+}
+
 const OsPosixSys c_osposixsysDefault = {
-    OsPosixOpen,   ::read, ::write,  ::close,    ::fsync, ::ftruncate, ::flock,
-    ::fstat,       ::stat, ::lstat,  ::readlink, ::mkdir, ::rmdir,     ::pthread_create,
-    OsPosixCalloc, ::mmap, ::munmap, ::mprotect, ::rename};
+    OsPosixOpen, ::read, ::write, ::close, ::fsync, ::ftruncate, ::flock, ::fstat, ::stat, ::lstat,
+    ::readlink, ::mkdir, ::rmdir, ::pthread_create, OsPosixCalloc, ::mmap, ::munmap, ::mprotect,
+    // files
+    ::lseek, OsPosixFcntlLock, ::futimens, ::unlink, ::rename};
 
 } // namespace
 

@@ -42,6 +42,12 @@ struct OsPosixSys
                      int a_fd, off_t a_offset);
     int (*pfnMunmap)(void* a_pvAddress, size_t a_sizeBytes);
     int (*pfnMprotect)(void* a_pvAddress, size_t a_sizeBytes, int a_iProtection);
+    // files
+    off_t (*pfnLseek)(int a_fd, off_t a_offDistance, int a_iWhence);
+    // fcntl with a lock record (F_OFD_SETLK, F_OFD_GETLK).
+    int (*pfnFcntlLock)(int a_fd, int a_iCommand, struct flock* a_pflock);
+    int (*pfnFutimens)(int a_fd, const struct timespec a_atimespec[2]);
+    int (*pfnUnlink)(const char* a_szPath);
     int (*pfnRename)(const char* a_szPath, const char* a_szNewPath);
 };
 extern OsPosixSys g_osposixsys;
