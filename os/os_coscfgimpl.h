@@ -163,10 +163,12 @@ constexpr int32_t OS_CFG_PROFILES = 8;
 // from there on is zero.
 struct OsCfgProfile
 {
-    uint8_t bDirty;       // changed in the cache since it was loaded or written
-    uint8_t bTooLarge;    // the file exceeds OS_CFG_PROFILE_SIZE: read only
-    int64_t i64FileTime;  // last write (nanoseconds since 1970) and size of the file as loaded
-    uint64_t u64FileSize; // or written
+    uint8_t bDirty; // changed in the cache since it was loaded or written
+    // The cache holds only part of the file (longer than OS_CFG_PROFILE_SIZE, or not readable
+    // whole): it is read, never written back.
+    uint8_t bPartial;
+    int64_t i64FileTime;  // last write (nanoseconds since 1970) and size of the file when it was
+    uint64_t u64FileSize; // loaded or written; 0 and 0 for a file that was not there
     char szFilename[OS_PATH_SIZE];
     uint32_t u32Used;
     char achContent[OS_CFG_PROFILE_SIZE + 4];
@@ -181,7 +183,7 @@ int32_t OsCfgProfileCached(const char* a_szFilename);
 // The lines of one profile, on memory: no lock, no file.
 // Builds the lines from the a_sizeRead bytes of the file already in achContent: a UTF-8
 // byte-order mark at the start is skipped, carriage returns dropped, line feeds and NULs end
-// lines, empty lines vanish. More than OS_CFG_PROFILE_SIZE bytes mark the profile too large; it
+// lines, empty lines vanish. More than OS_CFG_PROFILE_SIZE bytes mark the profile partial; it
 // keeps the whole lines of the first OS_CFG_PROFILE_SIZE bytes.
 void OsCfgProfileParse(OsCfgProfile* a_posprofile, size_t a_sizeRead);
 // The same from a buffer.
@@ -190,11 +192,13 @@ void OsCfgProfileLoadBuffer(OsCfgProfile* a_posprofile, const void* a_pvData, si
 const char* OsCfgProfileFind(const OsCfgProfile* a_posprofile, const char* a_szSection,
                              const char* a_szKey);
 // Sets the key: its first line in the section gets the value, else a line is added to the
-// section, else the section is added. OS_STS_NOMEMORY (nothing changes) when the profile is too
-// large or would become so. Names are checked by the caller.
+// section, else the section is added. OS_STS_NOMEMORY (nothing changes) when the profile is
+// partial or its written file would grow beyond OS_CFG_PROFILE_SIZE. Names are checked by the
+// caller.
 EOSSTS OsCfgProfileSetKey(OsCfgProfile* a_posprofile, const char* a_szSection, const char* a_szKey,
                           const char* a_szValue);
-// Removes the key's first line in the section; a missing one changes nothing.
+// Removes the key's first line in the section; a missing one changes nothing. OS_STS_NOMEMORY as
+// for set.
 EOSSTS OsCfgProfileDeleteKey(OsCfgProfile* a_posprofile, const char* a_szSection,
                              const char* a_szKey);
 // The file's bytes as the flush writes them: lines ended by CR LF, a blank line before a section

@@ -1,11 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <climits>
+#include <cstdio>
 #include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 #include "../os/os_coscfgimpl.h"
 #include "os_coscfg.h"
+#include "os_posix.h"
 #include "os_testutil.h"
 
 namespace
@@ -56,6 +66,158 @@ std::string Found(const OsCfgProfile& a_osprofile, const char* a_szSection, cons
     return szValue == nullptr ? "<none>" : szValue;
 }
 
+// ---- files ----
+
+std::string Fixture(const std::string& a_strName)
+{
+    const std::string strSource = __FILE__;
+    return strSource.substr(0, strSource.find_last_of('/')) + "/fixtures/" + a_strName;
+}
+
+void WriteFile(const std::string& a_strPath, const std::string& a_strBytes)
+{
+    std::ofstream file(a_strPath, std::ios::binary | std::ios::trunc);
+    file << a_strBytes;
+}
+
+// Sets a file's last write time to a_lSecond seconds and a_lNano nanoseconds after 2020-01-01.
+void SetFileTime(const std::string& a_strPath, int32_t a_lSecond, int32_t a_lNano)
+{
+    struct timespec ats[2];
+    ats[0].tv_sec = 1577836800 + a_lSecond;
+    ats[0].tv_nsec = a_lNano;
+    ats[1] = ats[0];
+    ASSERT_EQ(0, ::utimensat(AT_FDCWD, a_strPath.c_str(), ats, 0));
+}
+
+std::vector<std::string> DirNames(const std::string& a_strDir)
+{
+    std::vector<std::string> astrNames;
+    DIR* pdir = ::opendir(a_strDir.c_str());
+    for (struct dirent* pentry = pdir == nullptr ? nullptr : ::readdir(pdir); pentry != nullptr;
+         pentry = ::readdir(pdir))
+    {
+        if (std::strcmp(pentry->d_name, ".") != 0 && std::strcmp(pentry->d_name, "..") != 0)
+        {
+            astrNames.push_back(pentry->d_name);
+        }
+    }
+    if (pdir != nullptr)
+    {
+        ::closedir(pdir);
+    }
+    return astrNames;
+}
+
+std::string Read(const std::string& a_strFile, const char* a_szSection, const char* a_szKey)
+{
+    char szValue[64] = "unchanged";
+    if (OsCfgProfileRead(a_strFile.c_str(), a_szSection, a_szKey, szValue, sizeof(szValue)) !=
+        OS_STS_SUCCESS)
+    {
+        EXPECT_STREQ("", szValue) << a_szSection << " " << a_szKey;
+        return "<fail>";
+    }
+    return szValue;
+}
+
+// Every test starts and ends with an empty cache, and logs into a file of its own.
+class CfgProfile : public ::testing::Test
+{
+protected:
+    void SetUp() override { OsCfgProfileFree(); }
+    void TearDown() override { OsCfgProfileFree(); }
+    std::string File(const std::string& a_strName, const std::string& a_strBytes)
+    {
+        const std::string strPath = m_dir.Join(a_strName);
+        WriteFile(strPath, a_strBytes);
+        return strPath;
+    }
+
+    OsTestDir m_dir;
+    OsTestLog m_log;
+};
+
+// ---- faults of the write back, only for files below one directory ----
+
+std::string s_strFaultDir;
+int32_t s_lWrites = 0;
+
+bool FaultPath(const char* a_szPath)
+{
+    return !s_strFaultDir.empty() &&
+           std::strncmp(a_szPath, s_strFaultDir.c_str(), s_strFaultDir.size()) == 0;
+}
+
+bool FaultFd(int a_fd)
+{
+    char szLink[64];
+    char szPath[PATH_MAX];
+    std::snprintf(szLink, sizeof(szLink), "/proc/self/fd/%d", a_fd);
+    const ssize_t sLength = ::readlink(szLink, szPath, sizeof(szPath) - 1);
+    if (sLength <= 0)
+    {
+        return false;
+    }
+    szPath[sLength] = '\0';
+    return FaultPath(szPath);
+}
+
+ssize_t WriteDiskFull(int a_fd, const void* a_pv, size_t a_sizeBytes)
+{
+    if (FaultFd(a_fd))
+    {
+        errno = ENOSPC;
+        return -1;
+    }
+    return ::write(a_fd, a_pv, a_sizeBytes);
+}
+
+// The first write lands in part, the next finds the disk full.
+ssize_t WriteShort(int a_fd, const void* a_pv, size_t a_sizeBytes)
+{
+    if (FaultFd(a_fd))
+    {
+        if (s_lWrites++ > 0)
+        {
+            errno = ENOSPC;
+            return -1;
+        }
+        return ::write(a_fd, a_pv, a_sizeBytes / 2);
+    }
+    return ::write(a_fd, a_pv, a_sizeBytes);
+}
+
+int FsyncFailing(int a_fd)
+{
+    if (FaultFd(a_fd))
+    {
+        errno = EIO;
+        return -1;
+    }
+    return ::fsync(a_fd);
+}
+
+int RenameFailing(const char* a_szPath, const char* a_szNewPath)
+{
+    if (FaultPath(a_szPath))
+    {
+        errno = EIO;
+        return -1;
+    }
+    return ::rename(a_szPath, a_szNewPath);
+}
+
+int OpenDenied(const char* a_szPath, int a_iFlags, mode_t a_mode)
+{
+    if (FaultPath(a_szPath))
+    {
+        errno = (a_iFlags & O_CREAT) != 0 ? ENOSPC : EACCES;
+        return -1;
+    }
+    return ::open(a_szPath, a_iFlags | O_CLOEXEC, a_mode);
+}
+
 } // namespace
 
 TEST(CfgProfileLines, Cleaning)
@@ -79,7 +241,7 @@ TEST(CfgProfileLines, Cleaning)
     {
         auto posprofile = Profile(cleaning.strBytes);
         EXPECT_EQ(cleaning.szLines, Lines(*posprofile)) << cleaning.szLines;
-        EXPECT_FALSE(posprofile->bTooLarge);
+        EXPECT_FALSE(posprofile->bPartial);
         EXPECT_FALSE(posprofile->bDirty);
     }
 }
@@ -235,7 +397,7 @@ TEST(CfgProfileLines, SizeLimit)
     }
     strLarge.insert(OS_CFG_PROFILE_SIZE - 3, "cut=");
     auto posprofileLarge = Profile(strLarge);
-    EXPECT_TRUE(posprofileLarge->bTooLarge);
+    EXPECT_TRUE(posprofileLarge->bPartial);
     const std::string strLargeLines = Lines(*posprofileLarge);
     EXPECT_EQ("1", Found(*posprofileLarge, "s", "first"));
     EXPECT_EQ(std::string::npos, strLargeLines.find("cut"));
@@ -243,4 +405,302 @@ TEST(CfgProfileLines, SizeLimit)
     EXPECT_EQ(OS_STS_NOMEMORY, OsCfgProfileDeleteKey(posprofileLarge.get(), "s", "first"));
     EXPECT_EQ(strLargeLines, Lines(*posprofileLarge));
     EXPECT_FALSE(posprofileLarge->bDirty);
+}
+
+// ---- the cache of files ----
+
+TEST_F(CfgProfile, ReadEdgeCases)
+{
+    const std::string strFile = File("read.ini", "[Section] \n"
+                                                 "hidden=1\n"
+                                                 "[Main]\n"
+                                                 "Name=value\n"
+                                                 "Long=0123456789\n");
+    const std::string strBom = Fixture("profile_bom.ini");
+    const struct
+    {
+        std::string strFile;
+        const char* szSection;
+        const char* szKey;
+        const char* szExpected;
+    } c_acase[] = {
+        {strBom, "dsIdentity", "ForceModelName", "after the mark"},
+        {strFile, "main", "NAME", "value"},
+        // A header written with a trailing space is a header of another name.
+        {strFile, "Section", "hidden", "<fail>"},
+        {strFile, "Main", "missing", "<fail>"},
+        {m_dir.Join("missing.ini"), "Main", "Name", "<fail>"},
+    };
+    for (const auto& read : c_acase)
+    {
+        EXPECT_EQ(read.szExpected, Read(read.strFile, read.szSection, read.szKey))
+            << read.strFile << " " << read.szSection << " " << read.szKey;
+    }
+
+    // A value that does not fit is no value at all, never a cut one.
+    char szValue[10] = "unchanged";
+    EXPECT_EQ(OS_STS_FAIL,
+              OsCfgProfileRead(strFile.c_str(), "Main", "Long", szValue, sizeof(szValue)));
+    EXPECT_STREQ("", szValue);
+    char szFits[11];
+    EXPECT_EQ(OS_STS_SUCCESS,
+              OsCfgProfileRead(strFile.c_str(), "Main", "Long", szFits, sizeof(szFits)));
+    EXPECT_STREQ("0123456789", szFits);
+}
+
+TEST_F(CfgProfile, RefusedArguments)
+{
+    const std::string strBytes = "[s]\nk=v\n";
+    const std::string strFile = File("refused.ini", strBytes);
+    const struct
+    {
+        const char* szSection;
+        const char* szKey;
+        const char* szValue;
+        EOSSTS eossts;
+        const char* szMessage;
+    } c_acase[] = {
+        {"s", "", "v", OS_STS_FAIL, "bad key...<"},
+        {"s", "a\nb", "v", OS_STS_FAIL, "bad key...<"},
+        {"s", "a\rb", "v", OS_STS_FAIL, "bad key...<"},
+        {"s", "k=x", "v", OS_STS_FAIL, "bad key...<"},
+        {"s", "[k", "v", OS_STS_FAIL, "bad key...<"},
+        {"s", ";k", "v", OS_STS_FAIL, "bad key...<"},
+        {"s]", "k", "v", OS_STS_FAIL, "bad section...<"},
+        {"s\n[t", "k", "v", OS_STS_FAIL, "bad section...<"},
+        {"s", "k", "v\nk2=w", OS_STS_FAIL, "bad value...<"},
+        {"s", "k", "v\r", OS_STS_FAIL, "bad value...<"},
+        {nullptr, "k", "v", OS_STS_BADARG, "a_szSection is null..."},
+        {"s", nullptr, "v", OS_STS_BADARG, "a_szKey is null..."},
+        {"s", "k", nullptr, OS_STS_BADARG, "a_szValue is null..."},
+    };
+    for (const auto& refused : c_acase)
+    {
+        const std::string strWhat = std::string(refused.szSection ? refused.szSection : "null") +
+                                    " " + (refused.szKey ? refused.szKey : "null") + " " +
+                                    (refused.szValue ? refused.szValue : "null");
+        EXPECT_EQ(refused.eossts, OsCfgProfileWrite(strFile.c_str(), refused.szSection,
+                                                    refused.szKey, refused.szValue))
+            << strWhat;
+        EXPECT_TRUE(m_log.Contains(refused.szMessage)) << strWhat;
+        if (refused.szValue == nullptr || std::strcmp(refused.szValue, "v") != 0)
+        {
+            continue;
+        }
+        // The same names are refused by read and delete (the value is theirs alone).
+        char szValue[8] = "x";
+        EXPECT_EQ(refused.eossts, OsCfgProfileRead(strFile.c_str(), refused.szSection,
+                                                   refused.szKey, szValue, sizeof(szValue)))
+            << strWhat;
+        EXPECT_STREQ("", szValue);
+        EXPECT_EQ(refused.eossts,
+                  OsCfgProfileDelete(strFile.c_str(), refused.szSection, refused.szKey))
+            << strWhat;
+    }
+    EXPECT_EQ(OS_STS_BADARG, OsCfgProfileWrite(nullptr, "s", "k", "v"));
+    EXPECT_EQ(OS_STS_BADARG, OsCfgProfileWrite("", "s", "k", "v"));
+    EXPECT_EQ(OS_STS_BADARG,
+              OsCfgProfileWrite(std::string(OS_PATH_SIZE, 'p').c_str(), "s", "k", "v"));
+    EXPECT_EQ(OS_STS_BADARG, OsCfgProfileRead(strFile.c_str(), "s", "k", nullptr, 8));
+    EXPECT_EQ(OS_STS_BADARG, OsCfgProfileFlush(nullptr));
+
+    // Nothing of it reached the cache or the file.
+    EXPECT_EQ(-1, OsCfgProfileCached(strFile.c_str()));
+    EXPECT_EQ(strBytes, OsTestReadFile(strFile));
+}
+
+TEST_F(CfgProfile, SetDeleteAndFlushBytes)
+{
+    const std::string strFile = File("edit.ini", OsTestReadFile(Fixture("profile_edit.ini")));
+    const std::string strOriginal = OsTestReadFile(strFile);
+    const char* szFile = strFile.c_str();
+
+    // A missing key or section deletes nothing and leaves nothing to write.
+    EXPECT_EQ(OS_STS_SUCCESS, OsCfgProfileDelete(szFile, "Device", "missing"));
+    EXPECT_EQ(OS_STS_SUCCESS, OsCfgProfileDelete(szFile, "Nowhere", "Model"));
+    EXPECT_EQ(OS_STS_SUCCESS, OsCfgProfileFlush(szFile));
+    EXPECT_EQ(strOriginal, OsTestReadFile(strFile));
+
+    EXPECT_EQ(OS_STS_SUCCESS, OsCfgProfileWrite(szFile, "Device", "model", "B5"));
+    EXPECT_EQ(OS_STS_SUCCESS, OsCfgProfileWrite(szFile, "Device", "Resolution", "600"));
+    EXPECT_EQ(OS_STS_SUCCESS, OsCfgProfileWrite(szFile, "Paths", "Temp", "/tmp"));
+    EXPECT_EQ(OS_STS_SUCCESS, OsCfgProfileDelete(szFile, "DEVICE", "Speed "));
+    EXPECT_EQ(OS_STS_SUCCESS, OsCfgProfileWrite(szFile, "New", "Key", "value"));
+    EXPECT_EQ("B5", Read(strFile, "device", "MODEL"));
+    // Changes stay in the cache until flushed.
+    EXPECT_EQ(strOriginal, OsTestReadFile(strFile));
+
+    EXPECT_EQ(OS_STS_SUCCESS, OsCfgProfileFlush(szFile));
+    EXPECT_EQ(OsTestReadFile(Fixture("profile_edit_expected.ini")), OsTestReadFile(strFile));
+    EXPECT_EQ(std::vector<std::string>{"edit.ini"}, DirNames(m_dir.Path()));
+
+    // The flush noted the file's new time: a change and a read after it keep the change.
+    EXPECT_EQ(OS_STS_SUCCESS, OsCfgProfileWrite(szFile, "New", "Key", "again"));
+    EXPECT_EQ("again", Read(strFile, "New", "Key"));
+    EXPECT_FALSE(m_log.Contains("reloading"));
+    EXPECT_EQ(OS_STS_FAIL, OsCfgProfileFlush(m_dir.Join("uncached.ini").c_str()));
+    EXPECT_TRUE(m_log.Contains("s_aoscfgprofile is full...sorry...<"));
+}
+
+TEST_F(CfgProfile, NewFile)
+{
+    const std::string strFile = m_dir.Join("new.ini");
+    EXPECT_EQ("<fail>", Read(strFile, "s", "k"));
+    EXPECT_EQ(OS_STS_SUCCESS, OsCfgProfileWrite(strFile.c_str(), "s", "k", "v"));
+    EXPECT_EQ("v", Read(strFile, "s", "k"));
+    EXPECT_EQ(OS_STS_SUCCESS, OsCfgProfileFlush(strFile.c_str()));
+    EXPECT_EQ("[s]\r\nk=v\r\n", OsTestReadFile(strFile));
+}
+
+TEST_F(CfgProfile, ReloadAfterAnEditOnDisk)
+{
+    const std::string strFile = File("reload.ini", "[s]\nk=1\n");
+    SetFileTime(strFile, 0, 100);
+    EXPECT_EQ("1", Read(strFile, "s", "k"));
+
+    // The same size, a time one nanosecond later: noticed.
+    WriteFile(strFile, "[s]\nk=2\n");
+    SetFileTime(strFile, 0, 101);
+    EXPECT_EQ("2", Read(strFile, "s", "k"));
+    // The same time, another size: noticed as well.
+    WriteFile(strFile, "[s]\nk=33\n");
+    SetFileTime(strFile, 0, 101);
+    EXPECT_EQ("33", Read(strFile, "s", "k"));
+    EXPECT_FALSE(m_log.Contains("reloading"));
+
+    // Unsaved changes give way to the edit, with an assert line.
+    EXPECT_EQ(OS_STS_SUCCESS, OsCfgProfileWrite(strFile.c_str(), "s", "local", "x"));
+    WriteFile(strFile, "[s]\nk=4\n");
+    SetFileTime(strFile, 5, 0);
+    EXPECT_EQ("4", Read(strFile, "s", "k"));
+    EXPECT_EQ("<fail>", Read(strFile, "s", "local"));
+    EXPECT_TRUE(m_log.Contains("we're reloading over a dirty profile...<" + strFile + ">"));
+    EXPECT_EQ(OS_STS_SUCCESS, OsCfgProfileFlush(strFile.c_str()));
+    EXPECT_EQ("[s]\nk=4\n", OsTestReadFile(strFile));
+}
+
+TEST_F(CfgProfile, NineFilesEvictTheEight)
+{
+    std::vector<std::string> astrFile;
+    for (int32_t l = 0; l <= OS_CFG_PROFILES; ++l)
+    {
+        astrFile.push_back(File("f" + std::to_string(l) + ".ini", "[s]\nk=" + std::to_string(l)));
+    }
+    for (int32_t l = 0; l < OS_CFG_PROFILES; ++l)
+    {
+        EXPECT_EQ(std::to_string(l), Read(astrFile[l], "s", "k"));
+        EXPECT_EQ(l, OsCfgProfileCached(astrFile[l].c_str()));
+    }
+    EXPECT_EQ(OS_STS_SUCCESS, OsCfgProfileWrite(astrFile[3].c_str(), "s", "k", "changed"));
+
+    // The ninth file writes the changed entry back, frees all eight and takes the first slot.
+    EXPECT_EQ("8", Read(astrFile[8], "s", "k"));
+    EXPECT_EQ(0, OsCfgProfileCached(astrFile[8].c_str()));
+    for (int32_t l = 0; l < OS_CFG_PROFILES; ++l)
+    {
+        EXPECT_EQ(-1, OsCfgProfileCached(astrFile[l].c_str())) << l;
+    }
+    EXPECT_EQ("[s]\r\nk=changed\r\n", OsTestReadFile(astrFile[3]));
+}
+
+TEST_F(CfgProfile, EvictionKeepsWhatItCanNotWrite)
+{
+    const std::string strSub = m_dir.Join("sub");
+    ASSERT_EQ(0, ::mkdir(strSub.c_str(), 0700));
+    const std::string strKept = strSub + "/kept.ini";
+    WriteFile(strKept, "[s]\nk=0\n");
+    std::vector<std::string> astrFile = {strKept};
+    for (int32_t l = 1; l <= OS_CFG_PROFILES; ++l)
+    {
+        astrFile.push_back(File("f" + std::to_string(l) + ".ini", "[s]\nk=1\n"));
+    }
+    for (int32_t l = 0; l < OS_CFG_PROFILES; ++l)
+    {
+        EXPECT_EQ(l == 0 ? "0" : "1", Read(astrFile[l], "s", "k"));
+    }
+    EXPECT_EQ(OS_STS_SUCCESS, OsCfgProfileWrite(strKept.c_str(), "s", "k", "unsaved"));
+    ::unlink(strKept.c_str());
+    ::rmdir(strSub.c_str());
+
+    EXPECT_EQ("1", Read(astrFile[8], "s", "k"));
+    EXPECT_EQ(0, OsCfgProfileCached(strKept.c_str()));
+    EXPECT_EQ(1, OsCfgProfileCached(astrFile[8].c_str()));
+    EXPECT_TRUE(m_log.Contains("profile could not be written, kept in the cache...<" + strKept));
+
+    // The change is still there to be written once the directory is back.
+    ASSERT_EQ(0, ::mkdir(strSub.c_str(), 0700));
+    EXPECT_EQ(OS_STS_SUCCESS, OsCfgProfileFlush(strKept.c_str()));
+    EXPECT_EQ("[s]\r\nk=unsaved\r\n", OsTestReadFile(strKept));
+}
+
+TEST_F(CfgProfile, FailedFlushKeepsTheOldFileAndTheChange)
+{
+    const struct
+    {
+        const char* szFault;
+        void (*pfnInject)();
+        const char* szMessage;
+    } c_afault[] = {
+        {"disk full", [] { g_osposixsys.pfnWrite = WriteDiskFull; }, "Could not write the profile"},
+        {"short write", [] { g_osposixsys.pfnWrite = WriteShort; }, "Could not write the profile"},
+        {"fsync", [] { g_osposixsys.pfnFsync = FsyncFailing; }, "Could not write the profile"},
+        {"rename", [] { g_osposixsys.pfnRename = RenameFailing; }, "Could not write the profile"},
+        {"create", [] { g_osposixsys.pfnOpen = OpenDenied; }, nullptr},
+    };
+    const std::string strBytes = "[s]\nk=old\n";
+    for (const auto& fault : c_afault)
+    {
+        const std::string strFile = File("fault.ini", strBytes);
+        EXPECT_EQ(OS_STS_SUCCESS, OsCfgProfileWrite(strFile.c_str(), "s", "k", "new"));
+        s_strFaultDir = m_dir.Path() + "/";
+        s_lWrites = 0;
+        {
+            OsTestSysGuard guard;
+            fault.pfnInject();
+            EXPECT_EQ(OS_STS_FAIL, OsCfgProfileFlush(strFile.c_str())) << fault.szFault;
+        }
+        s_strFaultDir.clear();
+        EXPECT_EQ(strBytes, OsTestReadFile(strFile)) << fault.szFault;
+        EXPECT_EQ(std::vector<std::string>{"fault.ini"}, DirNames(m_dir.Path())) << fault.szFault;
+        if (fault.szMessage != nullptr)
+        {
+            EXPECT_TRUE(m_log.Contains(fault.szMessage)) << fault.szFault;
+        }
+        // Still unsaved: the next flush writes it.
+        EXPECT_EQ("new", Read(strFile, "s", "k")) << fault.szFault;
+        EXPECT_EQ(OS_STS_SUCCESS, OsCfgProfileFlush(strFile.c_str())) << fault.szFault;
+        EXPECT_EQ("[s]\r\nk=new\r\n", OsTestReadFile(strFile)) << fault.szFault;
+        OsCfgProfileFree();
+    }
+}
+
+TEST_F(CfgProfile, PartialFilesAreNeverWrittenBack)
+{
+    std::string strLarge = "[s]\nk=1\n";
+    while (strLarge.size() <= OS_CFG_PROFILE_SIZE)
+    {
+        strLarge += "pad=" + std::string(60, 'p') + "\n";
+    }
+    const std::string strFile = File("large.ini", strLarge);
+    EXPECT_EQ("1", Read(strFile, "s", "k"));
+    EXPECT_EQ(OS_STS_NOMEMORY, OsCfgProfileWrite(strFile.c_str(), "s", "k", "2"));
+    EXPECT_EQ(OS_STS_NOMEMORY, OsCfgProfileDelete(strFile.c_str(), "s", "k"));
+    EXPECT_EQ(OS_STS_NOMEMORY, OsCfgProfileFlush(strFile.c_str()));
+    EXPECT_EQ(strLarge, OsTestReadFile(strFile));
+    EXPECT_TRUE(m_log.Contains("profile not changed, it is too large or was not read whole...<"));
+
+    // A file that is there but can not be opened is not taken for a missing one.
+    const std::string strDenied = File("denied.ini", "[s]\nk=1\n");
+    s_strFaultDir = strDenied;
+    {
+        OsTestSysGuard guard;
+        g_osposixsys.pfnOpen = OpenDenied;
+        EXPECT_EQ("<fail>", Read(strDenied, "s", "k"));
+        EXPECT_EQ(OS_STS_NOMEMORY, OsCfgProfileWrite(strDenied.c_str(), "s", "k", "2"));
+    }
+    s_strFaultDir.clear();
+    EXPECT_EQ("[s]\nk=1\n", OsTestReadFile(strDenied));
+    // Readable again: loaded on the next access.
+    EXPECT_EQ("1", Read(strDenied, "s", "k"));
+    EXPECT_EQ(OS_STS_SUCCESS, OsCfgProfileWrite(strDenied.c_str(), "s", "k", "2"));
 }
