@@ -98,13 +98,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* a_pbData, size_t a_sizeData
 
     const char* szSection = strSection.c_str();
     const char* szKey = c_aszKey[3];
-    const bool bTooLarge = posprofile->bTooLarge != 0;
+    const bool bPartial = posprofile->bPartial != 0;
     const EOSSTS eosstsSet = OsCfgProfileSetKey(posprofile, szSection, szKey, "fuzzed value");
     OsFuzzCheckLayout(posprofile);
     if (eosstsSet == OS_STS_SUCCESS)
     {
         const char* szValue = OsFuzzFind(posprofile, szSection, szKey);
-        if (bTooLarge || szValue == nullptr || std::strcmp(szValue, "fuzzed value") != 0 ||
+        if (bPartial || szValue == nullptr || std::strcmp(szValue, "fuzzed value") != 0 ||
             OsCfgProfileRender(posprofile, nullptr, 0) > OS_CFG_PROFILE_SIZE)
         {
             __builtin_trap(); // a set that does not read back, or a profile grown too large
@@ -115,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* a_pbData, size_t a_sizeData
 
     static char s_achWritten[OS_CFG_PROFILE_SIZE];
     const size_t sizeWritten = OsCfgProfileRender(posprofile, s_achWritten, sizeof(s_achWritten));
-    if (posprofile->bTooLarge || sizeWritten > sizeof(s_achWritten))
+    if (posprofile->bPartial || sizeWritten > sizeof(s_achWritten))
     {
         return 0;
     }
