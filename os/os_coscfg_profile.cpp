@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "os_coscfgimpl.h"
+#include "os_coscfgtags.h"
 #include "os_cosfile.h"
 #include "os_cosfileimpl.h"
 #include "os_coslog.h"
@@ -1038,4 +1039,63 @@ EOSSTS COsCfg::ProfileFlush(const char* a_szFilename)
         return OS_STS_FAIL;
     }
     return OsCfgProfileFlush(a_szFilename);
+}
+
+EOSSTS COsCfg::ConstIniRead(const char* a_szSection, const char* a_szKey, char* a_szValue,
+                            uint32_t a_u32Size)
+{
+    if (!OsCfgProfileHasImpl(this))
+    {
+        if (a_szValue != nullptr && a_u32Size > 0)
+        {
+            a_szValue[0] = '\0';
+        }
+        return OS_STS_FAIL;
+    }
+    const char* szUser = GetValue(OS_CFGSECTION_MAIN, OS_CFGTAG_CONST_INI);
+    const char* szShared = GetValue(OS_CFGSECTION_MAIN, OS_CFGTAG_CONST_INI_SHARED);
+    return OsCfgProfileRead(OsPlatPathExists(szUser) ? szUser : szShared, a_szSection, a_szKey,
+                            a_szValue, a_u32Size);
+}
+
+EOSSTS COsCfg::ConstIniWrite(const char* a_szSection, const char* a_szKey, const char* a_szValue)
+{
+    if (!OsCfgProfileHasImpl(this))
+    {
+        return OS_STS_FAIL;
+    }
+    const char* szUser = GetValue(OS_CFGSECTION_MAIN, OS_CFGTAG_CONST_INI);
+    const char* szShared = GetValue(OS_CFGSECTION_MAIN, OS_CFGTAG_CONST_INI_SHARED);
+    if (std::strcmp(szUser, szShared) != 0 && !OsPlatPathExists(szUser) &&
+        OsPlatPathExists(szShared))
+    {
+        // The per-user file starts as a copy of the shared one; without it the user's file would
+        // hide every shared setting.
+        const EOSSTS eossts = OsFileCopy(szShared, szUser);
+        if (eossts != OS_STS_SUCCESS)
+        {
+            OSLOG(OS_LOGFLAG_ERROR, "could not copy the shared profile...<%s>", szUser);
+            return eossts;
+        }
+    }
+    return OsCfgProfileWrite(szUser, a_szSection, a_szKey, a_szValue);
+}
+
+EOSSTS COsCfg::ConstIniFlush()
+{
+    if (!OsCfgProfileHasImpl(this))
+    {
+        return OS_STS_FAIL;
+    }
+    const char* szUser = GetValue(OS_CFGSECTION_MAIN, OS_CFGTAG_CONST_INI);
+    const char* szShared = GetValue(OS_CFGSECTION_MAIN, OS_CFGTAG_CONST_INI_SHARED);
+    char szName[OS_PATH_SIZE] = "";
+    if (std::strcmp(szUser, szShared) != 0 && !OsPlatPathExists(szUser) &&
+        (!OsCfgProfileName(szUser, szName) || OsCfgProfileCached(szName) < 0))
+    {
+        // Neither there nor changed: nothing to write. A per-user file that only the cache
+        // holds (set before any file existed) is written.
+        return OS_STS_SUCCESS;
+    }
+    return OsCfgProfileFlush(szUser);
 }

@@ -704,3 +704,142 @@ TEST_F(CfgProfile, PartialFilesAreNeverWrittenBack)
     EXPECT_EQ("1", Read(strDenied, "s", "k"));
     EXPECT_EQ(OS_STS_SUCCESS, OsCfgProfileWrite(strDenied.c_str(), "s", "k", "2"));
 }
+
+// ---- the configuration's shortcuts and the cache's life ----
+
+namespace
+{
+
+// A configuration object of its own whose const.ini names are the test's; s_poscfg is restored
+// at the end.
+class ConstIniRun
+{
+public:
+    ConstIniRun(const std::string& a_strUser, const std::string& a_strShared)
+        : m_poscfgPrevious(s_poscfg),
+          m_oscfg("proftest", OS_CFGENTITY_APPLICATION, nullptr, nullptr)
+    {
+        EXPECT_EQ(OS_STS_SUCCESS,
+                  m_oscfg.SetValueCopy(OS_CFGSECTION_MAIN, OS_CFGTAG_CONST_INI, a_strUser.c_str()));
+        EXPECT_EQ(OS_STS_SUCCESS,
+                  m_oscfg.SetValueCopy(OS_CFGSECTION_MAIN, OS_CFGTAG_CONST_INI_SHARED,
+                                       a_strShared.c_str()));
+    }
+    ~ConstIniRun() { s_poscfg = m_poscfgPrevious; }
+    COsCfg& Cfg() { return m_oscfg; }
+    std::string Read(const char* a_szSection, const char* a_szKey)
+    {
+        char szValue[64] = "unchanged";
+        const EOSSTS eossts = m_oscfg.ConstIniRead(a_szSection, a_szKey, szValue, sizeof(szValue));
+        return eossts == OS_STS_SUCCESS ? szValue : "<fail>";
+    }
+
+private:
+    COsCfg* m_poscfgPrevious;
+    COsCfg m_oscfg;
+};
+
+bool Exists(const std::string& a_strPath)
+{
+    struct stat st;
+    return ::stat(a_strPath.c_str(), &st) == 0;
+}
+
+} // namespace
+
+TEST_F(CfgProfile, ConstIniUserAndShared)
+{
+    const std::string strShared = File("shared.ini", "[s]\nk=shared\nx=1\n");
+    const std::string strUser = m_dir.Join("user.ini");
+    ConstIniRun run(strUser, strShared);
+
+    // Read from the shared file while the user has none.
+    EXPECT_EQ("shared", run.Read("s", "k"));
+    EXPECT_EQ(OS_STS_SUCCESS, run.Cfg().ConstIniFlush());
+    EXPECT_FALSE(Exists(strUser));
+
+    // The first set copies the shared file to the user's name and changes only the copy.
+    EXPECT_EQ(OS_STS_SUCCESS, run.Cfg().ConstIniWrite("s", "k", "user"));
+    EXPECT_EQ("[s]\nk=shared\nx=1\n", OsTestReadFile(strUser));
+    EXPECT_EQ("user", run.Read("s", "k"));
+    EXPECT_EQ("1", run.Read("s", "x"));
+    EXPECT_EQ(OS_STS_SUCCESS, run.Cfg().ConstIniFlush());
+    EXPECT_EQ("[s]\r\nk=user\r\nx=1\r\n", OsTestReadFile(strUser));
+    EXPECT_EQ("[s]\nk=shared\nx=1\n", OsTestReadFile(strShared));
+
+    // An existing user file is not copied over again.
+    EXPECT_EQ(OS_STS_SUCCESS, run.Cfg().ConstIniWrite("s", "y", "2"));
+    EXPECT_EQ(OS_STS_SUCCESS, run.Cfg().ConstIniFlush());
+    EXPECT_EQ("[s]\r\nk=user\r\nx=1\r\ny=2\r\n", OsTestReadFile(strUser));
+}
+
+TEST_F(CfgProfile, ConstIniWithoutFiles)
+{
+    // Neither file exists: a set lives in the cache until the flush creates the user's file.
+    const std::string strUser = m_dir.Join("user.ini");
+    ConstIniRun run(strUser, m_dir.Join("shared.ini"));
+    EXPECT_EQ(OS_STS_SUCCESS, run.Cfg().ConstIniWrite("s", "k", "v"));
+    EXPECT_FALSE(Exists(strUser));
+    EXPECT_EQ(OS_STS_SUCCESS, run.Cfg().ConstIniFlush());
+    EXPECT_EQ("[s]\r\nk=v\r\n", OsTestReadFile(strUser));
+    EXPECT_FALSE(Exists(m_dir.Join("shared.ini")));
+
+    // One name for both: that file is read, set and written.
+    const std::string strOne = File("one.ini", "[s]\nk=1\n");
+    ConstIniRun runOne(strOne, strOne);
+    EXPECT_EQ("1", runOne.Read("s", "k"));
+    EXPECT_EQ(OS_STS_SUCCESS, runOne.Cfg().ConstIniWrite("s", "k", "2"));
+    EXPECT_EQ(OS_STS_SUCCESS, runOne.Cfg().ConstIniFlush());
+    EXPECT_EQ("[s]\r\nk=2\r\n", OsTestReadFile(strOne));
+}
+
+TEST_F(CfgProfile, ShortcutsNeedTheImplementation)
+{
+    const std::string strFile = File("impl.ini", "[s]\nk=v\n");
+    ConstIniRun run(strFile, strFile);
+    COsCfg& oscfg = run.Cfg();
+    EXPECT_EQ("v", run.Read("s", "k"));
+    char szValue[8] = "";
+    EXPECT_EQ(OS_STS_SUCCESS, oscfg.ProfileRead(strFile.c_str(), "s", "k", szValue, 8));
+    EXPECT_STREQ("v", szValue);
+    EXPECT_EQ(OS_STS_SUCCESS, oscfg.ProfileWrite(strFile.c_str(), "s", "k", "w"));
+    EXPECT_EQ(OS_STS_SUCCESS, oscfg.ProfileDelete(strFile.c_str(), "s", "k"));
+    EXPECT_EQ(OS_STS_SUCCESS, oscfg.ProfileFlush(strFile.c_str()));
+    EXPECT_EQ("[s]\r\n", OsTestReadFile(strFile));
+
+    COsCfgImpl* pimpl = oscfg.m_poscfgimpl;
+    oscfg.m_poscfgimpl = nullptr;
+    std::strcpy(szValue, "x");
+    EXPECT_EQ(OS_STS_FAIL, oscfg.ProfileRead(strFile.c_str(), "s", "k", szValue, 8));
+    EXPECT_STREQ("", szValue);
+    EXPECT_EQ(OS_STS_FAIL, oscfg.ProfileWrite(strFile.c_str(), "s", "k", "w"));
+    EXPECT_EQ(OS_STS_FAIL, oscfg.ProfileDelete(strFile.c_str(), "s", "k"));
+    EXPECT_EQ(OS_STS_FAIL, oscfg.ProfileFlush(strFile.c_str()));
+    EXPECT_EQ(OS_STS_FAIL, oscfg.ConstIniRead("s", "k", szValue, 8));
+    EXPECT_EQ(OS_STS_FAIL, oscfg.ConstIniWrite("s", "k", "w"));
+    EXPECT_EQ(OS_STS_FAIL, oscfg.ConstIniFlush());
+    oscfg.m_poscfgimpl = pimpl;
+    EXPECT_TRUE(m_log.Contains("m_poscfgimpl is null..."));
+}
+
+TEST_F(CfgProfile, TheCacheGoesWithTheConfiguration)
+{
+    const std::string strFile = File("life.ini", "[s]\nk=v\n");
+    {
+        ConstIniRun run(strFile, strFile);
+        EXPECT_EQ(OS_STS_SUCCESS, run.Cfg().ConstIniWrite("s", "k", "unsaved"));
+        EXPECT_EQ(0, OsCfgProfileCached(strFile.c_str()));
+    }
+    EXPECT_EQ(-1, OsCfgProfileCached(strFile.c_str()));
+    EXPECT_TRUE(m_log.Contains("unsaved profile changes dropped...<" + strFile + ">"));
+    EXPECT_EQ("[s]\nk=v\n", OsTestReadFile(strFile));
+
+    // The services bring a log of their own and take it at the stop.
+    COsLog* poslogTest = s_poslog;
+    s_poslog = nullptr;
+    OsServicesStart(nullptr);
+    EXPECT_EQ("v", Read(strFile, "s", "k"));
+    OsServicesStop();
+    s_poslog = poslogTest;
+    EXPECT_EQ(-1, OsCfgProfileCached(strFile.c_str()));
+}
