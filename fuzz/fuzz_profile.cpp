@@ -57,20 +57,23 @@ const char* OsFuzzFind(const OsCfgProfile* a_posprofile, const char* a_szSection
 void OsFuzzNames(const OsCfgProfile* a_posprofile, std::string* a_pstrSection,
                  std::string* a_pstrKey)
 {
-    for (uint32_t u32Line = 0; u32Line < a_posprofile->u32Used;)
+    for (uint32_t u32Line = 0;
+         u32Line < a_posprofile->u32Used && (a_pstrSection->empty() || a_pstrKey->empty());)
     {
-        const std::string strLine = a_posprofile->achContent + u32Line;
-        u32Line += static_cast<uint32_t>(strLine.size()) + 1;
-        if (a_pstrSection->empty() && strLine.size() >= 2 && strLine.front() == '[' &&
-            strLine.back() == ']' && strLine.find(']') == strLine.size() - 1)
+        const char* szLine = a_posprofile->achContent + u32Line;
+        const size_t sizeLine = std::strlen(szLine);
+        u32Line += static_cast<uint32_t>(sizeLine) + 1;
+        const char* pszClose = std::strchr(szLine, ']');
+        if (a_pstrSection->empty() && sizeLine >= 2 && szLine[0] == '[' &&
+            pszClose == szLine + sizeLine - 1)
         {
-            *a_pstrSection = strLine.substr(1, strLine.size() - 2);
+            a_pstrSection->assign(szLine + 1, sizeLine - 2);
         }
-        const size_t sizeEqual = strLine.find('=');
-        if (a_pstrKey->empty() && sizeEqual != std::string::npos && sizeEqual > 0 &&
-            strLine[0] != '[' && strLine[0] != ';')
+        const char* pszEqual = std::strchr(szLine, '=');
+        if (a_pstrKey->empty() && pszEqual != nullptr && pszEqual != szLine && szLine[0] != '[' &&
+            szLine[0] != ';')
         {
-            *a_pstrKey = strLine.substr(0, sizeEqual);
+            a_pstrKey->assign(szLine, static_cast<size_t>(pszEqual - szLine));
         }
     }
 }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -703,6 +704,45 @@ TEST_F(CfgProfile, PartialFilesAreNeverWrittenBack)
     // Readable again: loaded on the next access.
     EXPECT_EQ("1", Read(strDenied, "s", "k"));
     EXPECT_EQ(OS_STS_SUCCESS, OsCfgProfileWrite(strDenied.c_str(), "s", "k", "2"));
+}
+
+TEST_F(CfgProfile, ThreadsShareTheCache)
+{
+    // Two threads set keys of their own in one file while a third reads; none is lost.
+    const std::string strFile = File("threads.ini", "[s]\nfirst=1\n");
+    constexpr int32_t c_lKeys = 100;
+    auto setKeys = [&](const char* a_szPrefix)
+    {
+        for (int32_t l = 0; l < c_lKeys; ++l)
+        {
+            const std::string strKey = a_szPrefix + std::to_string(l);
+            EXPECT_EQ(OS_STS_SUCCESS,
+                      OsCfgProfileWrite(strFile.c_str(), "s", strKey.c_str(), strKey.c_str()));
+        }
+    };
+    std::thread threadA(setKeys, "a");
+    std::thread threadB(setKeys, "b");
+    std::thread threadRead(
+        [&]
+        {
+            for (int32_t l = 0; l < c_lKeys; ++l)
+            {
+                EXPECT_EQ("1", Read(strFile, "s", "first"));
+            }
+        });
+    threadA.join();
+    threadB.join();
+    threadRead.join();
+    EXPECT_EQ(OS_STS_SUCCESS, OsCfgProfileFlush(strFile.c_str()));
+    OsCfgProfileFree();
+    for (int32_t l = 0; l < c_lKeys; ++l)
+    {
+        for (const char* szPrefix : {"a", "b"})
+        {
+            const std::string strKey = szPrefix + std::to_string(l);
+            EXPECT_EQ(strKey, Read(strFile, "s", strKey.c_str()));
+        }
+    }
 }
 
 // ---- the configuration's shortcuts and the cache's life ----
