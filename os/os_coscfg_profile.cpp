@@ -37,7 +37,8 @@ uint32_t OsCfgProfileNextLine(const OsCfgProfile* a_posprofile, uint32_t a_u32Li
 
 bool OsCfgProfileIsHeader(const char* a_szLine, const char* a_szSection, size_t a_sizeSection)
 {
-    return a_szLine[0] == '[' && SStrNICmp(a_szLine + 1, a_szSection, a_sizeSection) == 0 &&
+    return a_szLine[0] == '[' &&
+           SStrNICmp(a_szLine + 1, a_szSection, static_cast<uint32_t>(a_sizeSection)) == 0 &&
            a_szLine[a_sizeSection + 1] == ']' && a_szLine[a_sizeSection + 2] == '\0';
 }
 

@@ -111,8 +111,9 @@ void* OsCfgGetModule();
 // (unsaved changes give way, with an assert line); changes stay in the cache until flushed.
 // Null arguments give OS_STS_BADARG; an empty key, a key with a line break or '=' or starting with
 // '[' or ';', a section with a line break or ']' and a value with a line break are refused with
-// OS_STS_FAIL. A file longer than 128 KiB is read only: set,
-// delete and flush answer OS_STS_NOMEMORY, as does a change that would make it longer.
+// OS_STS_FAIL. A file longer than 128 KiB, or one that could not be read whole, is read only: set,
+// delete and flush answer OS_STS_NOMEMORY, as does a change that would make the written file
+// longer than that.
 
 // Reads the key's value into a_szValue (capacity a_u32Size). OS_STS_FAIL with an empty
 // destination when the file, the section or the key is missing, or the value does not fit.
