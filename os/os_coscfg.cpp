@@ -357,6 +357,8 @@ void OsServicesStop()
 
     OsCfgDestroy(s_poslocale);
     OsCfgDestroy(s_poscfg);
+    // The profile cache goes with the configuration; emptied here also when there was none.
+    OsCfgProfileFree();
     OsCfgDestroy(s_posmem);
     if (s_poslog != nullptr)
     {

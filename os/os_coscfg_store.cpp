@@ -1151,6 +1151,7 @@ COsCfg::~COsCfg()
     {
         // The just-in-time library and the log lock file are held by objects of the file layer;
         // until it offers them nothing is held.
+        OsCfgProfileFree();
         m_poscfgimpl->FreeEnvironment();
         OSMEMDELETE(m_poscfgimpl);
     }

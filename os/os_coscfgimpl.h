@@ -150,6 +150,62 @@ private:
     void FreeBlock(void* a_pvBlock) const;
 };
 
+// ---- profile cache ----
+
+// Largest profile file in bytes: a longer file is loaded only in part and never written back,
+// and a change that would make the written file longer is refused.
+constexpr uint32_t OS_CFG_PROFILE_SIZE = 131072;
+// Files the cache holds.
+constexpr int32_t OS_CFG_PROFILES = 8;
+
+// One cached profile file. Its lines follow each other in achContent, each ended by a NUL and
+// none empty; the first empty line (a NUL at a line start, at u32Used) ends them, and every byte
+// from there on is zero.
+struct OsCfgProfile
+{
+    uint8_t bDirty; // changed in the cache since it was loaded or written
+    // The cache holds only part of the file (longer than OS_CFG_PROFILE_SIZE, or not readable
+    // whole): it is read, never written back.
+    uint8_t bPartial;
+    int64_t i64FileTime;  // last write (nanoseconds since 1970) and size of the file when it was
+    uint64_t u64FileSize; // loaded or written; 0 and 0 for a file that was not there
+    char szFilename[OS_PATH_SIZE];
+    uint32_t u32Used;
+    char achContent[OS_CFG_PROFILE_SIZE + 4];
+};
+
+// Frees every cached profile (unsaved changes are dropped, each with an error line) and leaves
+// the cache and its lock free.
+void OsCfgProfileFree();
+// The slot of the cached file (a normalised name), or -1.
+int32_t OsCfgProfileCached(const char* a_szFilename);
+
+// The lines of one profile, on memory: no lock, no file.
+// Builds the lines from the a_sizeRead bytes of the file already in achContent: a UTF-8
+// byte-order mark at the start is skipped, carriage returns dropped, line feeds and NULs end
+// lines, empty lines vanish. More than OS_CFG_PROFILE_SIZE bytes mark the profile partial; it
+// keeps the whole lines of the first OS_CFG_PROFILE_SIZE bytes.
+void OsCfgProfileParse(OsCfgProfile* a_posprofile, size_t a_sizeRead);
+// The same from a buffer.
+void OsCfgProfileLoadBuffer(OsCfgProfile* a_posprofile, const void* a_pvData, size_t a_sizeData);
+// The value of the key (the rest of its line) in the first section of the name, or null.
+const char* OsCfgProfileFind(const OsCfgProfile* a_posprofile, const char* a_szSection,
+                             const char* a_szKey);
+// Sets the key: its first line in the section gets the value, else a line is added to the
+// section, else the section is added. OS_STS_NOMEMORY (nothing changes) when the profile is
+// partial or its written file would grow beyond OS_CFG_PROFILE_SIZE. Names are checked by the
+// caller.
+EOSSTS OsCfgProfileSetKey(OsCfgProfile* a_posprofile, const char* a_szSection, const char* a_szKey,
+                          const char* a_szValue);
+// Removes the key's first line in the section; a missing one changes nothing. OS_STS_NOMEMORY as
+// for set.
+EOSSTS OsCfgProfileDeleteKey(OsCfgProfile* a_posprofile, const char* a_szSection,
+                             const char* a_szKey);
+// The file's bytes as the flush writes them: lines ended by CR LF, a blank line before a section
+// header but the first and before a non-key line that follows key lines. Returns their count;
+// writes them only when they fit a_sizeDst.
+size_t OsCfgProfileRender(const OsCfgProfile* a_posprofile, char* a_pDst, size_t a_sizeDst);
+
 // System information gathered once per process; for now the operating system's name only.
 void OsCfgInfoGather();
 const char* OsCfgInfoOsName();

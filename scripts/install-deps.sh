@@ -5,7 +5,7 @@
 set -euo pipefail
 packages=(g++ clang libclang-rt-dev cmake ninja-build libgtest-dev libgmock-dev)
 if [ "${1:-}" = "--bench" ]; then
-  packages+=(libbenchmark-dev libspdlog-dev libicu-dev)
+  packages+=(libbenchmark-dev libspdlog-dev libicu-dev libinih-dev)
 fi
 missing=()
 for p in "${packages[@]}"; do

@@ -64,6 +64,21 @@ public:
     // A snapshot of the process environment, replaced by the next call; null on failure.
     const OsCfgEnvPair* GetEnvironment();
 
+    // The profile functions below on a given file.
+    EOSSTS ProfileRead(const char* a_szFilename, const char* a_szSection, const char* a_szKey,
+                       char* a_szValue, uint32_t a_u32Size);
+    EOSSTS ProfileWrite(const char* a_szFilename, const char* a_szSection, const char* a_szKey,
+                        const char* a_szValue);
+    EOSSTS ProfileDelete(const char* a_szFilename, const char* a_szSection, const char* a_szKey);
+    EOSSTS ProfileFlush(const char* a_szFilename);
+    // The configuration's own const.ini: the per-user file (CONST.INI) where it exists, else the
+    // shared one (CONST.INI.SHARED). The first change copies the shared file to the per-user
+    // name; only the per-user file is written.
+    EOSSTS ConstIniRead(const char* a_szSection, const char* a_szKey, char* a_szValue,
+                        uint32_t a_u32Size);
+    EOSSTS ConstIniWrite(const char* a_szSection, const char* a_szKey, const char* a_szValue);
+    EOSSTS ConstIniFlush();
+
     COsCfgImpl* m_poscfgimpl;
 };
 
@@ -91,6 +106,35 @@ void* OsCfgGetModule();
 // The module's file version (major, minor, patch, build) as services start read it from its
 // "VERSION" resource; false, and zeros, while it carries none or services never started.
 bool OsCfgGetModuleVersion(uint32_t a_au32Version[4]);
+
+// ---- profiles ----
+
+// Keyed access to INI profiles through a process-wide cache of eight files; sections and keys
+// match ignoring case, the first section of a name only. A file changed on disk is loaded again
+// (unsaved changes give way, with an assert line); changes stay in the cache until flushed.
+// Null arguments give OS_STS_BADARG; an empty key, a key with a line break or '=' or starting with
+// '[' or ';', a section with a line break or ']' and a value with a line break are refused with
+// OS_STS_FAIL. A file longer than 128 KiB, or one that could not be read whole, is read only: set,
+// delete and flush answer OS_STS_NOMEMORY, as does a change that would make the written file
+// longer than that.
+
+// Reads the key's value into a_szValue (capacity a_u32Size). OS_STS_FAIL with an empty
+// destination when the file, the section or the key is missing, or the value does not fit.
+EOSSTS OsCfgProfileRead(const char* a_szFilename, const char* a_szSection, const char* a_szKey,
+                        char* a_szValue, uint32_t a_u32Size);
+// Sets the key in the cached file: its line, else a new line in the section, else a new section.
+EOSSTS OsCfgProfileWrite(const char* a_szFilename, const char* a_szSection, const char* a_szKey,
+                         const char* a_szValue);
+// Removes the key's line; a missing section or key is no failure.
+EOSSTS OsCfgProfileDelete(const char* a_szFilename, const char* a_szSection, const char* a_szKey);
+// Writes the cached file back when it changed: into a new file beside it, synced, then renamed
+// over it. On a failure the old file stays as it was and the changes stay unsaved.
+EOSSTS OsCfgProfileFlush(const char* a_szFilename);
+
+class COsFile;
+// Last write time of an open file in nanoseconds since 1970 (UTC), the layer's file-time unit;
+// 0 when it can not be had.
+int64_t OsCfgFileTime(COsFile* a_posfile);
 
 // ---- environment and registry ----
 

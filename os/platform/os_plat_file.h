@@ -130,5 +130,7 @@ bool OsPlatFileUnlockRegion(OSPLATFILE a_hFile, uint64_t a_u64Offset, uint64_t a
 // Gives the open file the access rights of the regular file under a_szOriginal, which is not
 // followed when it is a symbolic link: false for a link or anything but a regular file.
 bool OsPlatFileKeepMode(const char* a_szOriginal, OSPLATFILE a_hFile);
-// Renames a file, replacing whatever file the new name held, in one step.
+// Renames a file, replacing whatever file the new name holds, in one step (both names on one
+// file system): a reader sees the old file or the new one, never a mix. A symbolic link under
+// the new name is replaced, not followed.
 bool OsPlatFileRename(const char* a_szFrom, const char* a_szTo);
