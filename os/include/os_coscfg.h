@@ -63,6 +63,8 @@ public:
     EOSSTS SetDefaults();
     // A snapshot of the process environment, replaced by the next call; null on failure.
     const OsCfgEnvPair* GetEnvironment();
+    // The program's version: packed ("03010012") or dotted ("3.1.0.12").
+    const char* OsCfgVersionText(bool a_bDotted);
 
     COsCfgImpl* m_poscfgimpl;
 };
@@ -145,3 +147,10 @@ const OsCfgSecurityAttributes* OsCfgSecurityMutex();
 int32_t OsCfgSecurityApply(const char* a_szPath, int32_t a_lMode);
 // Releases the descriptors (services stop).
 void OsCfgSecurityFree();
+
+// ---- branding and version identity ----
+
+// The packed text "%02d%02d%02d%02d" of the configuration's major, minor, patch and build.
+const char* OsCfgVersionNumber();
+// The running module's "VERSION" resource as text (at most 31 bytes); null when it has none.
+const char* OsCfgVersionResource();
