@@ -142,10 +142,13 @@ EOSSTS OsCfgSetDirectoriesQuery(char* a_szRootWriteable, char* a_szModel)
 // and the hand-over of arguments; they keep their places in the order of start and stop.
 void OsCfgAccessPrepare(const char* a_szUniqueName)
 {
-    (void)a_szUniqueName;
+    OsCfgSecurityPrepare(a_szUniqueName);
 }
 
-void OsCfgAccessRelease() {}
+void OsCfgAccessRelease()
+{
+    OsCfgSecurityFree();
+}
 
 void OsCfgReportWrite() {}
 

@@ -519,8 +519,6 @@ EOSSTS COsCfgImpl::SetDirectories(char* a_szRootOut, uint32_t a_u32RootSize, cha
     return OS_STS_SUCCESS;
 }
 
-void COsCfgImpl::OsCfgBrandLoad() {}
-
 void COsCfgImpl::OsCfgLogHousekeeping() {}
 
 // ---- values ----

@@ -365,3 +365,21 @@ EOSSTS OsFileWow64Redirection(bool a_bOn)
     (void)a_bOn;
     return OS_STS_SUCCESS;
 }
+
+bool OsFilePathIsComponent(const char* a_szName)
+{
+    if (a_szName == nullptr || a_szName[0] == '\0' || std::strcmp(a_szName, ".") == 0 ||
+        std::strcmp(a_szName, "..") == 0)
+    {
+        return false;
+    }
+    for (const char* psz = a_szName; *psz != '\0'; ++psz)
+    {
+        const unsigned char by = static_cast<unsigned char>(*psz);
+        if (OsFileIsSeparator(*psz) || by == ':' || by < 0x20 || by == 0x7f)
+        {
+            return false;
+        }
+    }
+    return true;
+}

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "os_coscfg.h"
 #include "os_cosfile.h"
 #include "os_coslog.h"
 #include "os_cosmem.h"
@@ -804,4 +805,9 @@ void OsFileCopyTree(const char* a_szSource, const char* a_szDestination, bool a_
     {
         OsPlatDirClose(hSrc);
     }
+}
+
+int32_t OsFileSetSecurity(const char* a_szPath, int32_t a_lMode)
+{
+    return OsCfgSecurityApply(a_szPath, a_lMode);
 }

@@ -63,6 +63,8 @@ public:
     EOSSTS SetDefaults();
     // A snapshot of the process environment, replaced by the next call; null on failure.
     const OsCfgEnvPair* GetEnvironment();
+    // The program's version: packed ("03010012") or dotted ("3.1.0.12").
+    const char* OsCfgVersionText(bool a_bDotted);
 
     // The profile functions below on a given file.
     EOSSTS ProfileRead(const char* a_szFilename, const char* a_szSection, const char* a_szKey,
@@ -161,3 +163,38 @@ EOSSTS SetEnvUtf8(const char* a_szEnvName, const char* a_szValue);
 // Reads a registry value; the registry is absent on this platform, so every open fails.
 EOSSTS RegistryRead(EOSCFGREGISTRY a_eoscfgregistry, const char* a_szKey, char* a_szBuffer,
                     size_t a_sizetBytes, bool a_bKeepSlashes);
+
+// ---- access rights ----
+
+// An access descriptor: the rights the layer gives to what every user of the suite must be able
+// to use (full rights for the owner, the group and everyone else).
+struct OsCfgSecurityDescriptor
+{
+    uint32_t u32Mode; // permission bits of a directory or a synchronisation object's file
+    bool bInherit;    // a directory passes the rights on to what is created inside
+};
+// The descriptor and its attributes record; the descriptor pointer is null while none is
+// prepared (objects are then created with the system's default rights).
+struct OsCfgSecurityAttributes
+{
+    const OsCfgSecurityDescriptor* posdescriptor;
+    bool bInheritHandle;
+};
+// Prepares the descriptors of directories, events and mutexes (services start).
+void OsCfgSecurityPrepare(const char* a_szUniqueName);
+const OsCfgSecurityAttributes* OsCfgSecurityDirectory();
+const OsCfgSecurityAttributes* OsCfgSecurityEvent();
+const OsCfgSecurityAttributes* OsCfgSecurityMutex();
+// Gives the path (a directory; trailing separators are ignored) the directory descriptor's rights
+// when a_lMode is 3; never through a symbolic link. 0 on success or when nothing is to be done,
+// 1 on failure (also while no descriptor is prepared).
+int32_t OsCfgSecurityApply(const char* a_szPath, int32_t a_lMode);
+// Releases the descriptors (services stop).
+void OsCfgSecurityFree();
+
+// ---- branding and version identity ----
+
+// The packed text "%02d%02d%02d%02d" of the configuration's major, minor, patch and build.
+const char* OsCfgVersionNumber();
+// The running module's "VERSION" resource as text (at most 31 bytes); null when it has none.
+const char* OsCfgVersionResource();

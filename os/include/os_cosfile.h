@@ -90,6 +90,10 @@ EOSSTS OsFilePathForceDll(char* a_szPath, size_t a_sizePath);
 // after it in *a_ppszFile (0 and the whole path when there is none). Both outputs may be null.
 void OsFilePathSplit(char* a_szPath, size_t* a_psizeOffset, char** a_ppszFile);
 EOSSTS OsFileFullPath(char* a_szAbsolute, size_t a_sizeAbsolute, const char* a_szName);
+// True when the text can name one entry inside a directory and nothing else: not empty, not "."
+// or "..", without a separator ('/' or '\\'), a drive colon or a control character. Outside input
+// that becomes a path component (a brand, a model name) is checked with it.
+bool OsFilePathIsComponent(const char* a_szName);
 
 // ---- Enumeration ----------------------------------------------------------------------------
 
@@ -118,6 +122,10 @@ EOSSTS OsFileCreateDirectory(const char* a_szDirectory, const void* a_pvSecurity
 // refused, never followed.
 EOSSTS OsFileSetAccess(const char* a_szFilename, EOSFILEACCESS a_eosfileaccess, bool a_bRecursive,
                        int32_t a_lDepth);
+// Gives the directory the rights every user of the suite shares (a_lMode 3; any other mode does
+// nothing); never through a symbolic link. 0 on success or when nothing is to be done, 1 on
+// failure.
+int32_t OsFileSetSecurity(const char* a_szPath, int32_t a_lMode);
 // Moves or renames; an existing destination is never replaced.
 EOSSTS OsFileMove(const char* a_szFilename, const char* a_szNewFilename);
 // Copies a regular file, never from a link; fails when the destination exists, and leaves no

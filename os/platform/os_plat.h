@@ -18,3 +18,4 @@
 #include "os_plat_time.h"
 #include "os_plat_mem.h"
 #include "os_plat_locale.h"
+#include "os_plat_security.h"

@@ -6,6 +6,7 @@
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include "os_posix.h"
@@ -54,7 +55,9 @@ const OsPosixSys c_osposixsysDefault = {
     ::lseek, OsPosixFcntlLock, ::futimens, ::unlink, ::fchmod, ::rename,
     // directories
     OsPosixOpenat, ::fstatat, ::getdents64, ::unlinkat, ::mkdirat, ::fchmodat, ::renameat2,
-    ::linkat, ::getcwd, ::chdir};
+    ::linkat, ::getcwd, ::chdir,
+    // security
+    ::fsetxattr, ::fgetxattr};
 
 } // namespace
 

@@ -63,6 +63,10 @@ struct OsPosixSys
                      int a_iFlags);
     char* (*pfnGetcwd)(char* a_szDst, size_t a_sizeDst);
     int (*pfnChdir)(const char* a_szPath);
+    // security
+    int (*pfnFsetxattr)(int a_fd, const char* a_szName, const void* a_pvValue, size_t a_sizeValue,
+                        int a_iFlags);
+    ssize_t (*pfnFgetxattr)(int a_fd, const char* a_szName, void* a_pvValue, size_t a_sizeValue);
 };
 extern OsPosixSys g_osposixsys;
 // Restores the table to the C library's functions.
