@@ -265,6 +265,20 @@ char* OsCfgProfilePut(char* a_pchDst, const char* a_pchSrc, size_t a_sizeBytes)
     return a_pchDst + a_sizeBytes;
 }
 
+// The line of the key within the first section of the name, or c_u32None.
+uint32_t OsCfgProfileFindKeyLine(const OsCfgProfile* a_posprofile, const char* a_szSection,
+                                 const char* a_szKey)
+{
+    const uint32_t u32Header = OsCfgProfileFindSection(a_posprofile, a_szSection);
+    if (u32Header == c_u32None)
+    {
+        return c_u32None;
+    }
+    const uint32_t u32Begin = OsCfgProfileNextLine(a_posprofile, u32Header);
+    const uint32_t u32End = OsCfgProfileSectionEnd(a_posprofile, u32Begin);
+    return OsCfgProfileFindKey(a_posprofile, u32Begin, u32End, a_szKey);
+}
+
 } // namespace
 
 void OsCfgProfileParse(OsCfgProfile* a_posprofile, size_t a_sizeRead)
@@ -330,14 +344,7 @@ void OsCfgProfileLoadBuffer(OsCfgProfile* a_posprofile, const void* a_pvData, si
 const char* OsCfgProfileFind(const OsCfgProfile* a_posprofile, const char* a_szSection,
                              const char* a_szKey)
 {
-    const uint32_t u32Header = OsCfgProfileFindSection(a_posprofile, a_szSection);
-    if (u32Header == c_u32None)
-    {
-        return nullptr;
-    }
-    const uint32_t u32Begin = OsCfgProfileNextLine(a_posprofile, u32Header);
-    const uint32_t u32End = OsCfgProfileSectionEnd(a_posprofile, u32Begin);
-    const uint32_t u32Line = OsCfgProfileFindKey(a_posprofile, u32Begin, u32End, a_szKey);
+    const uint32_t u32Line = OsCfgProfileFindKeyLine(a_posprofile, a_szSection, a_szKey);
     if (u32Line == c_u32None)
     {
         return nullptr;
@@ -420,14 +427,7 @@ EOSSTS OsCfgProfileDeleteKey(OsCfgProfile* a_posprofile, const char* a_szSection
     {
         return OS_STS_NOMEMORY;
     }
-    const uint32_t u32Header = OsCfgProfileFindSection(a_posprofile, a_szSection);
-    if (u32Header == c_u32None)
-    {
-        return OS_STS_SUCCESS;
-    }
-    const uint32_t u32Begin = OsCfgProfileNextLine(a_posprofile, u32Header);
-    const uint32_t u32End = OsCfgProfileSectionEnd(a_posprofile, u32Begin);
-    const uint32_t u32Line = OsCfgProfileFindKey(a_posprofile, u32Begin, u32End, a_szKey);
+    const uint32_t u32Line = OsCfgProfileFindKeyLine(a_posprofile, a_szSection, a_szKey);
     if (u32Line == c_u32None)
     {
         return OS_STS_SUCCESS;
