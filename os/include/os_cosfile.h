@@ -60,7 +60,8 @@ struct OsFileInfo
 {
     char szFilename[OS_PATH_SIZE];      // name of the entry, without directory
     char szFilenameLower[OS_PATH_SIZE]; // the same with A to Z in lower case
-    char szFullPath[OS_PATH_SIZE];      // absolute path; "." and ".." end in the separator + name
+    char szFullPath[OS_PATH_SIZE];      // absolute path; "." and ".." end in the separator + name;
+                                        // empty for a system entry that can not be joined
     uint32_t u32Size;                   // low 32 bits of the size in bytes
     uint32_t u32OsFileType;             // EOSFILETYPE
     uint32_t u32OsFileAccess;           // 1 read-only, else 3
@@ -78,9 +79,10 @@ char* OsFilePathNormalize(char* a_szPath, char a_chSeparator);
 // Copies and normalises (the two may overlap); a source that does not fit empties a_szDst.
 void OsFilePathCopy(char* a_szDst, size_t a_sizeDst, const char* a_szSrc);
 // Appends the separator and the name, then normalises; a name that does not fit is a failure
-// and leaves the path as it was.
+// (OS_STS_NOMEMORY) and leaves the path as it was. An empty path takes the name alone, so it
+// never turns into a path at the root.
 EOSSTS OsFilePathAppend(char* a_szPath, size_t a_sizePath, const char* a_szName);
-// Normalises, then removes one trailing separator.
+// Normalises, then removes one trailing separator; the root alone stays.
 void OsFilePathStrip(char* a_szPath);
 EOSSTS OsFilePathForceExe(char* a_szPath, size_t a_sizePath);
 EOSSTS OsFilePathForceDll(char* a_szPath, size_t a_sizePath);
@@ -91,7 +93,11 @@ EOSSTS OsFileFullPath(char* a_szAbsolute, size_t a_sizeAbsolute, const char* a_s
 
 // ---- Enumeration ----------------------------------------------------------------------------
 
-// A path, or a pattern with '*' and '?' in its last component.
+// A path, or a pattern with '*' and '?' in its last component. The directory's names are read
+// when the enumeration starts, so entries may be deleted during the walk: "." and ".." first,
+// then the others sorted byte-wise. A name holding a separator of either platform, and a path
+// that would not fit, give a system entry with an empty full path; links are files (their own
+// kind, never their target's).
 EOSSTS OsFileFindFirst(const char* a_szFilename, OsFileInfo* a_posfileinfo);
 EOSSTS OsFileFindNext(OsFileInfo* a_posfileinfo);
 EOSSTS OsFileFindClose(OsFileInfo* a_posfileinfo);
@@ -101,26 +107,33 @@ int32_t OsFileExists(const char* a_szFilename);
 // ---- Directory trees ------------------------------------------------------------------------
 
 // Deletes a file, or a directory and (when recursive) everything below it; a_eosfiletype 0
-// takes whatever the path names. Never follows a symbolic link.
+// takes whatever the path names. Never follows a symbolic link: a link is removed as the link.
+// The root, an empty path and a path ending in "." or ".." are refused (OS_STS_BADARG).
 EOSSTS OsFileDelete(const char* a_szFilename, EOSFILETYPE a_eosfiletype, bool a_bRecursive);
 // Creates the directory and every missing level above it; a_pvSecurity null for the default.
 EOSSTS OsFileCreateDirectory(const char* a_szDirectory, const void* a_pvSecurity);
-// Sets (OS_FILEACCESS_READ) or clears (OS_FILEACCESS_READWRITE) the read-only state, through the
-// whole tree when recursive; a_lDepth is 0 from outside.
+// Sets (OS_FILEACCESS_READ: no write right for anyone) or clears (OS_FILEACCESS_READWRITE: the
+// owner's write right, and the group's and others' where the file-creation mask allows) the
+// read-only state, through the whole tree when recursive; a_lDepth is 0 from outside. A link is
+// refused, never followed.
 EOSSTS OsFileSetAccess(const char* a_szFilename, EOSFILEACCESS a_eosfileaccess, bool a_bRecursive,
                        int32_t a_lDepth);
 // Moves or renames; an existing destination is never replaced.
 EOSSTS OsFileMove(const char* a_szFilename, const char* a_szNewFilename);
-// Copies a file; fails when the destination exists.
+// Copies a regular file, never from a link; fails when the destination exists, and leaves no
+// partial destination behind.
 EOSSTS OsFileCopy(const char* a_szFilename, const char* a_szNewFilename);
-// Copies the files of a directory, and with the flag its subdirectories.
+// Copies the files of a directory, and with the flag its subdirectories; links and system
+// entries are not copied.
 void OsFileCopyTree(const char* a_szSource, const char* a_szDestination, bool a_bRecursive);
 EOSSTS OsFileGetCurrentDirectory(char* a_szDst, size_t a_sizeDst);
 EOSSTS OsFileSetCurrentDirectory(const char* a_szDirectory);
-// A new, empty file with a unique name in the directory, starting with the prefix.
+// A new, empty file with a unique name in the directory: the prefix, random characters and
+// ".tmp"; readable and writable by its owner only.
 EOSSTS OsFileTempName(const char* a_szTempDir, char* a_szTempName, const char* a_szTempPrefix,
                       size_t a_sizeTempName);
-// The configured temporary directory; the first call of the process creates it.
+// The configured temporary directory; the first call of the process creates it. OS_STS_FAIL
+// while none is configured.
 EOSSTS OsFileGetTempDirectory(char* a_szDst, size_t a_sizeDst);
 // File-system redirection of 32-bit programs on 64-bit Windows; nothing to switch elsewhere.
 EOSSTS OsFileWow64Redirection(bool a_bOn);

@@ -1,10 +1,254 @@
-// Directories: probing, creating and removing one level, and the temporary directory.
+// Directories: probing, creating and removing one level, the temporary directory, walking trees
+// through open directories, copying and moving, and the absolute form of paths.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <dirent.h>
+#include <new>
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "os_plat.h"
 #include "os_posix.h"
+
+namespace
+{
+
+// One name of a listing: where its text starts and its kind.
+struct OsPosixDirName
+{
+    uint32_t u32Offset;
+    EOSPLATENTRY eosplatentry;
+};
+
+// Bytes read from a directory per call.
+constexpr size_t c_sizeListingChunk = 16384;
+// Bytes copied per read and write.
+constexpr size_t c_sizeCopyChunk = 65536;
+// Random characters of a unique name, and the names tried before giving up.
+constexpr size_t c_sizeUniqueChars = 6;
+constexpr int c_iUniqueAttempts = 100;
+constexpr char c_szUniqueSuffix[] = ".tmp";
+
+int OsPosixDirFd(OSPLATDIR a_hDir)
+{
+    return a_hDir == OS_PLATDIR_CURRENT ? AT_FDCWD : static_cast<int>(a_hDir);
+}
+
+EOSPLATENTRY OsPosixEntryKind(mode_t a_mode)
+{
+    if (S_ISDIR(a_mode))
+    {
+        return OS_PLATENTRY_DIRECTORY;
+    }
+    if (S_ISREG(a_mode))
+    {
+        return OS_PLATENTRY_FILE;
+    }
+    return S_ISLNK(a_mode) ? OS_PLATENTRY_LINK : OS_PLATENTRY_OTHER;
+}
+
+EOSPLATENTRY OsPosixListingKind(unsigned char a_ucType)
+{
+    switch (a_ucType)
+    {
+    case DT_DIR:
+        return OS_PLATENTRY_DIRECTORY;
+    case DT_REG:
+        return OS_PLATENTRY_FILE;
+    case DT_LNK:
+        return OS_PLATENTRY_LINK;
+    case DT_UNKNOWN:
+        return OS_PLATENTRY_UNKNOWN;
+    default:
+        return OS_PLATENTRY_OTHER;
+    }
+}
+
+int64_t OsPosixNanoseconds(const struct timespec& a_timespec)
+{
+    return static_cast<int64_t>(a_timespec.tv_sec) * 1000000000 + a_timespec.tv_nsec;
+}
+
+// "." first, ".." second, every other name after them.
+int OsPosixDotRank(const char* a_szName)
+{
+    if (a_szName[0] != '.')
+    {
+        return 2;
+    }
+    if (a_szName[1] == '\0')
+    {
+        return 0;
+    }
+    return a_szName[1] == '.' && a_szName[2] == '\0' ? 1 : 2;
+}
+
+// The process's file-creation mask, read without changing it; 022 when it can not be read.
+mode_t OsPosixUmask()
+{
+    char szStatus[4096];
+    const char* pszField = OsPosixProcRead("/proc/self/status", szStatus, sizeof(szStatus))
+                               ? OsPosixProcField(szStatus, "Umask")
+                               : nullptr;
+    return pszField == nullptr ? 022 : static_cast<mode_t>(std::strtoul(pszField, nullptr, 8));
+}
+
+// Random characters for a unique name: the system's random source, else the clock.
+void OsPosixUniqueChars(char* a_pchDst)
+{
+    static const char c_szAlphabet[] =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    unsigned char abRandom[c_sizeUniqueChars];
+    if (::getrandom(abRandom, sizeof(abRandom), GRND_NONBLOCK) !=
+        static_cast<ssize_t>(sizeof(abRandom)))
+    {
+        struct timespec timespec = {};
+        ::clock_gettime(CLOCK_MONOTONIC, &timespec);
+        uint64_t u64Mix = static_cast<uint64_t>(timespec.tv_nsec) * 0x9E3779B97F4A7C15ull ^
+                          static_cast<uint64_t>(::getpid()) << 20;
+        for (unsigned char& b : abRandom)
+        {
+            u64Mix = u64Mix * 6364136223846793005ull + 1442695040888963407ull;
+            b = static_cast<unsigned char>(u64Mix >> 56);
+        }
+    }
+    for (size_t i = 0; i < sizeof(abRandom); ++i)
+    {
+        a_pchDst[i] = c_szAlphabet[abRandom[i] % (sizeof(c_szAlphabet) - 1)];
+    }
+}
+
+// Writes the whole buffer, going on after short writes; a write that takes nothing is a full
+// disk.
+bool OsPosixWriteAll(int a_fd, const char* a_pch, size_t a_sizeBytes)
+{
+    while (a_sizeBytes > 0)
+    {
+        const ssize_t sWritten =
+            OsPosixRetry([&] { return g_osposixsys.pfnWrite(a_fd, a_pch, a_sizeBytes); });
+        if (sWritten <= 0)
+        {
+            errno = sWritten == 0 ? ENOSPC : errno;
+            return false;
+        }
+        a_pch += sWritten;
+        a_sizeBytes -= static_cast<size_t>(sWritten);
+    }
+    return true;
+}
+
+// Copies the rest of one open file into another and flushes it.
+bool OsPosixCopyData(int a_fdSrc, int a_fdDst)
+{
+    char* pchBuffer = static_cast<char*>(std::malloc(c_sizeCopyChunk));
+    if (pchBuffer == nullptr)
+    {
+        errno = ENOMEM;
+        return false;
+    }
+    bool bOk = true;
+    for (;;)
+    {
+        const ssize_t sRead =
+            OsPosixRetry([&] { return g_osposixsys.pfnRead(a_fdSrc, pchBuffer, c_sizeCopyChunk); });
+        if (sRead <= 0)
+        {
+            bOk = sRead == 0;
+            break;
+        }
+        if (!OsPosixWriteAll(a_fdDst, pchBuffer, static_cast<size_t>(sRead)))
+        {
+            bOk = false;
+            break;
+        }
+    }
+    const int iError = errno;
+    std::free(pchBuffer);
+    errno = iError;
+    return bOk && g_osposixsys.pfnFsync(a_fdDst) == 0;
+}
+
+} // namespace
+
+struct OsPlatDirNames
+{
+    OsPosixDirName* aosposixdirname;
+    uint32_t u32Count;
+    uint32_t u32Capacity;
+    char* pchText;
+    size_t sizeText;
+    size_t sizeTextCapacity;
+};
+
+namespace
+{
+
+// Adds one name to the list; false when memory runs out.
+bool OsPosixNamesAdd(OsPlatDirNames* a_pnames, const char* a_szName, EOSPLATENTRY a_eosplatentry)
+{
+    const size_t sizeName = std::strlen(a_szName) + 1;
+    if (a_pnames->u32Count == a_pnames->u32Capacity)
+    {
+        const uint32_t u32Capacity = a_pnames->u32Capacity == 0 ? 64 : a_pnames->u32Capacity * 2;
+        void* pv = std::realloc(a_pnames->aosposixdirname, u32Capacity * sizeof(OsPosixDirName));
+        if (pv == nullptr || u32Capacity < a_pnames->u32Capacity)
+        {
+            errno = ENOMEM;
+            return false;
+        }
+        a_pnames->aosposixdirname = static_cast<OsPosixDirName*>(pv);
+        a_pnames->u32Capacity = u32Capacity;
+    }
+    if (a_pnames->sizeText + sizeName > a_pnames->sizeTextCapacity)
+    {
+        const size_t sizeCapacity =
+            std::max(a_pnames->sizeTextCapacity * 2, a_pnames->sizeText + sizeName + 1024);
+        void* pv = std::realloc(a_pnames->pchText, sizeCapacity);
+        if (pv == nullptr || sizeCapacity > UINT32_MAX)
+        {
+            errno = ENOMEM;
+            return false;
+        }
+        a_pnames->pchText = static_cast<char*>(pv);
+        a_pnames->sizeTextCapacity = sizeCapacity;
+    }
+    std::memcpy(a_pnames->pchText + a_pnames->sizeText, a_szName, sizeName);
+    a_pnames->aosposixdirname[a_pnames->u32Count++] = {static_cast<uint32_t>(a_pnames->sizeText),
+                                                       a_eosplatentry};
+    a_pnames->sizeText += sizeName;
+    return true;
+}
+
+// Reads every entry of the directory into the list.
+bool OsPosixNamesRead(int a_fd, OsPlatDirNames* a_pnames)
+{
+    alignas(struct dirent64) char achBuffer[c_sizeListingChunk];
+    for (;;)
+    {
+        const ssize_t sRead = OsPosixRetry(
+            [&] { return g_osposixsys.pfnGetdents(a_fd, achBuffer, sizeof(achBuffer)); });
+        if (sRead <= 0)
+        {
+            return sRead == 0;
+        }
+        for (ssize_t sAt = 0; sAt < sRead;)
+        {
+            const struct dirent64* pdirent =
+                reinterpret_cast<const struct dirent64*>(achBuffer + sAt);
+            if (!OsPosixNamesAdd(a_pnames, pdirent->d_name, OsPosixListingKind(pdirent->d_type)))
+            {
+                return false;
+            }
+            sAt += pdirent->d_reclen;
+        }
+    }
+}
+
+} // namespace
 
 bool OsPlatPathExists(const char* a_szPath)
 {
@@ -59,4 +303,398 @@ bool OsPlatTempDirectory(char* a_szDst, size_t a_sizeDst)
         a_szDst[--sizeLength] = '\0';
     }
     return OsPosixResult(true);
+}
+
+OSPLATDIR OsPlatDirOpen(OSPLATDIR a_hDir, const char* a_szName, bool a_bFollow)
+{
+    const int iFlags = O_RDONLY | O_DIRECTORY | (a_bFollow ? 0 : O_NOFOLLOW);
+    const int fd = OsPosixRetry(
+        [&] { return g_osposixsys.pfnOpenat(OsPosixDirFd(a_hDir), a_szName, iFlags, 0); });
+    return OsPosixResult(fd >= 0) ? static_cast<OSPLATDIR>(fd) : OS_PLATDIR_INVALID;
+}
+
+bool OsPlatDirClose(OSPLATDIR a_hDir)
+{
+    return OsPosixResult(g_osposixsys.pfnClose(static_cast<int>(a_hDir)) == 0);
+}
+
+bool OsPlatDirStat(OSPLATDIR a_hDir, const char* a_szName, OsPlatDirEntry* a_posplatdirentry)
+{
+    struct stat st;
+    if (g_osposixsys.pfnFstatat(OsPosixDirFd(a_hDir), a_szName, &st, AT_SYMLINK_NOFOLLOW) != 0)
+    {
+        return OsPosixResult(false);
+    }
+    a_posplatdirentry->eosplatentry = OsPosixEntryKind(st.st_mode);
+    a_posplatdirentry->bReadOnly = (st.st_mode & S_IWUSR) == 0;
+    a_posplatdirentry->u64Size = S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
+    a_posplatdirentry->i64AccessedNs = OsPosixNanoseconds(st.st_atim);
+    a_posplatdirentry->i64ModifiedNs = OsPosixNanoseconds(st.st_mtim);
+    return OsPosixResult(true);
+}
+
+OsPlatDirNames* OsPlatDirReadNames(OSPLATDIR a_hDir)
+{
+    OsPlatDirNames* pnames = new (std::nothrow) OsPlatDirNames();
+    if (pnames == nullptr)
+    {
+        errno = ENOMEM;
+        OsPosixResult(false);
+        return nullptr;
+    }
+    if (!OsPosixNamesRead(static_cast<int>(a_hDir), pnames))
+    {
+        const int iError = errno;
+        OsPlatDirNamesFree(pnames);
+        errno = iError;
+        OsPosixResult(false);
+        return nullptr;
+    }
+    const char* pchText = pnames->pchText;
+    std::sort(pnames->aosposixdirname, pnames->aosposixdirname + pnames->u32Count,
+              [pchText](const OsPosixDirName& a_left, const OsPosixDirName& a_right)
+              {
+                  const char* szLeft = pchText + a_left.u32Offset;
+                  const char* szRight = pchText + a_right.u32Offset;
+                  const int iRankLeft = OsPosixDotRank(szLeft);
+                  const int iRankRight = OsPosixDotRank(szRight);
+                  if (iRankLeft != iRankRight)
+                  {
+                      return iRankLeft < iRankRight;
+                  }
+                  return std::strcmp(szLeft, szRight) < 0;
+              });
+    OsPosixResult(true);
+    return pnames;
+}
+
+uint32_t OsPlatDirNamesCount(const OsPlatDirNames* a_posplatdirnames)
+{
+    return a_posplatdirnames == nullptr ? 0 : a_posplatdirnames->u32Count;
+}
+
+const char* OsPlatDirNamesAt(const OsPlatDirNames* a_posplatdirnames, uint32_t a_u32Index,
+                             EOSPLATENTRY* a_peosplatentry)
+{
+    if (a_posplatdirnames == nullptr || a_u32Index >= a_posplatdirnames->u32Count)
+    {
+        return nullptr;
+    }
+    const OsPosixDirName& name = a_posplatdirnames->aosposixdirname[a_u32Index];
+    if (a_peosplatentry != nullptr)
+    {
+        *a_peosplatentry = name.eosplatentry;
+    }
+    return a_posplatdirnames->pchText + name.u32Offset;
+}
+
+void OsPlatDirNamesFree(OsPlatDirNames* a_posplatdirnames)
+{
+    if (a_posplatdirnames != nullptr)
+    {
+        std::free(a_posplatdirnames->aosposixdirname);
+        std::free(a_posplatdirnames->pchText);
+        delete a_posplatdirnames;
+    }
+}
+
+bool OsPlatDirUnlink(OSPLATDIR a_hDir, const char* a_szName)
+{
+    return OsPosixResult(g_osposixsys.pfnUnlinkat(OsPosixDirFd(a_hDir), a_szName, 0) == 0);
+}
+
+bool OsPlatDirRemoveAt(OSPLATDIR a_hDir, const char* a_szName)
+{
+    return OsPosixResult(g_osposixsys.pfnUnlinkat(OsPosixDirFd(a_hDir), a_szName, AT_REMOVEDIR) ==
+                         0);
+}
+
+bool OsPlatDirCreateAt(OSPLATDIR a_hDir, const char* a_szName)
+{
+    const int fdDir = OsPosixDirFd(a_hDir);
+    if (g_osposixsys.pfnMkdirat(fdDir, a_szName, 0777) == 0)
+    {
+        return OsPosixResult(true);
+    }
+    const int iError = errno;
+    struct stat st;
+    if (iError == EEXIST &&
+        g_osposixsys.pfnFstatat(fdDir, a_szName, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISDIR(st.st_mode))
+    {
+        return OsPosixResult(true);
+    }
+    errno = iError;
+    return OsPosixResult(false);
+}
+
+bool OsPlatDirMakeWritable(OSPLATDIR a_hDir)
+{
+    const int fd = static_cast<int>(a_hDir);
+    struct stat st;
+    if (g_osposixsys.pfnFstat(fd, &st) != 0)
+    {
+        return OsPosixResult(false);
+    }
+    if ((st.st_mode & S_IWUSR) != 0)
+    {
+        return OsPosixResult(true);
+    }
+    return OsPosixResult(g_osposixsys.pfnFchmod(fd, (st.st_mode & 07777) | S_IWUSR) == 0);
+}
+
+bool OsPlatDirSetReadOnly(OSPLATDIR a_hDir, const char* a_szName, bool a_bReadOnly)
+{
+    const int fdDir = OsPosixDirFd(a_hDir);
+    struct stat st;
+    if (g_osposixsys.pfnFstatat(fdDir, a_szName, &st, AT_SYMLINK_NOFOLLOW) != 0)
+    {
+        return OsPosixResult(false);
+    }
+    if (S_ISLNK(st.st_mode))
+    {
+        // A link has no rights of its own here, and its target is not ours to change.
+        errno = ELOOP;
+        return OsPosixResult(false);
+    }
+    const mode_t mode = st.st_mode & 07777;
+    const mode_t modeNew =
+        a_bReadOnly ? mode & ~static_cast<mode_t>(0222) : mode | S_IWUSR | (0022 & ~OsPosixUmask());
+    if (modeNew == mode)
+    {
+        return OsPosixResult(true);
+    }
+    return OsPosixResult(g_osposixsys.pfnFchmodat(fdDir, a_szName, modeNew, AT_SYMLINK_NOFOLLOW) ==
+                         0);
+}
+
+bool OsPlatDirCopyFile(OSPLATDIR a_hSrcDir, const char* a_szSrc, OSPLATDIR a_hDstDir,
+                       const char* a_szDst)
+{
+    // Never waits on a FIFO or a device and never follows a link: only a regular file is copied.
+    const int fdSrc = OsPosixRetry(
+        [&]
+        {
+            return g_osposixsys.pfnOpenat(OsPosixDirFd(a_hSrcDir), a_szSrc,
+                                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0);
+        });
+    if (fdSrc < 0)
+    {
+        return OsPosixResult(false);
+    }
+    struct stat st;
+    if (g_osposixsys.pfnFstat(fdSrc, &st) != 0)
+    {
+        OsPosixCloseKeepError(fdSrc);
+        return OsPosixResult(false);
+    }
+    if (!S_ISREG(st.st_mode))
+    {
+        g_osposixsys.pfnClose(fdSrc);
+        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        return OsPosixResult(false);
+    }
+    // O_EXCL: an existing destination, a link planted under its name included, is refused.
+    const int fdDirDst = OsPosixDirFd(a_hDstDir);
+    const int fdDst = OsPosixRetry(
+        [&]
+        {
+            return g_osposixsys.pfnOpenat(fdDirDst, a_szDst,
+                                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY,
+                                          st.st_mode & 0777);
+        });
+    if (fdDst < 0)
+    {
+        OsPosixCloseKeepError(fdSrc);
+        return OsPosixResult(false);
+    }
+    bool bOk = OsPosixCopyData(fdSrc, fdDst);
+    OsPosixCloseKeepError(fdSrc);
+    if (!bOk)
+    {
+        OsPosixCloseKeepError(fdDst);
+    }
+    else
+    {
+        bOk = g_osposixsys.pfnClose(fdDst) == 0;
+    }
+    if (!bOk)
+    {
+        const int iError = errno;
+        g_osposixsys.pfnUnlinkat(fdDirDst, a_szDst, 0);
+        errno = iError;
+    }
+    return OsPosixResult(bOk);
+}
+
+bool OsPlatPathMove(const char* a_szSrc, const char* a_szDst)
+{
+    if (g_osposixsys.pfnRenameat2(AT_FDCWD, a_szSrc, AT_FDCWD, a_szDst, RENAME_NOREPLACE) == 0)
+    {
+        return OsPosixResult(true);
+    }
+    const int iError = errno;
+    struct stat st;
+    if ((iError != EINVAL && iError != ENOSYS && iError != EXDEV) ||
+        g_osposixsys.pfnFstatat(AT_FDCWD, a_szSrc, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+        S_ISDIR(st.st_mode))
+    {
+        errno = iError;
+        return OsPosixResult(false);
+    }
+    if (iError == EXDEV)
+    {
+        // Another file system: a regular file moves as a copy; the copy goes again when the
+        // source can not be removed.
+        if (!OsPlatDirCopyFile(OS_PLATDIR_CURRENT, a_szSrc, OS_PLATDIR_CURRENT, a_szDst))
+        {
+            return false;
+        }
+        if (g_osposixsys.pfnUnlinkat(AT_FDCWD, a_szSrc, 0) != 0)
+        {
+            const int iUnlinkError = errno;
+            g_osposixsys.pfnUnlinkat(AT_FDCWD, a_szDst, 0);
+            errno = iUnlinkError;
+            return OsPosixResult(false);
+        }
+        return OsPosixResult(true);
+    }
+    // A file system without the no-replace rename: a new name that must not exist yet, then
+    // the old name goes.
+    if (g_osposixsys.pfnLinkat(AT_FDCWD, a_szSrc, AT_FDCWD, a_szDst, 0) != 0)
+    {
+        return OsPosixResult(false);
+    }
+    if (g_osposixsys.pfnUnlinkat(AT_FDCWD, a_szSrc, 0) != 0)
+    {
+        const int iUnlinkError = errno;
+        g_osposixsys.pfnUnlinkat(AT_FDCWD, a_szDst, 0);
+        errno = iUnlinkError;
+        return OsPosixResult(false);
+    }
+    return OsPosixResult(true);
+}
+
+bool OsPlatPathAbsolute(const char* a_szPath, char* a_szDst, size_t a_sizeDst)
+{
+    char szWork[PATH_MAX];
+    size_t sizeWork = 0;
+    if (a_szPath[0] != '/')
+    {
+        if (g_osposixsys.pfnGetcwd(szWork, sizeof(szWork)) == nullptr || szWork[0] != '/')
+        {
+            errno = errno == 0 ? ENOENT : errno;
+            return OsPosixResult(false);
+        }
+        sizeWork = std::strlen(szWork);
+        sizeWork = sizeWork == 1 ? 0 : sizeWork; // the root's separator comes with each name
+    }
+    // Each component is added as "/name"; "." adds nothing and ".." takes the last one away.
+    for (const char* psz = a_szPath; *psz != '\0';)
+    {
+        while (*psz == '/')
+        {
+            ++psz;
+        }
+        const size_t sizeName = std::strcspn(psz, "/");
+        if (sizeName == 0 || (sizeName == 1 && psz[0] == '.'))
+        {
+            psz += sizeName;
+            continue;
+        }
+        if (sizeName == 2 && psz[0] == '.' && psz[1] == '.')
+        {
+            while (sizeWork > 0 && szWork[--sizeWork] != '/')
+            {
+            }
+            psz += sizeName;
+            continue;
+        }
+        if (sizeWork + 1 + sizeName >= sizeof(szWork))
+        {
+            errno = ENAMETOOLONG;
+            return OsPosixResult(false);
+        }
+        szWork[sizeWork++] = '/';
+        std::memcpy(szWork + sizeWork, psz, sizeName);
+        sizeWork += sizeName;
+        psz += sizeName;
+    }
+    // The root alone, and a trailing separator of the path kept as it was given.
+    const size_t sizePath = std::strlen(a_szPath);
+    const bool bTrailing = sizeWork == 0 || (sizePath > 0 && a_szPath[sizePath - 1] == '/');
+    if (bTrailing)
+    {
+        szWork[sizeWork++] = '/';
+    }
+    if (sizeWork + 1 > a_sizeDst)
+    {
+        errno = ERANGE;
+        return OsPosixResult(false);
+    }
+    std::memcpy(a_szDst, szWork, sizeWork);
+    a_szDst[sizeWork] = '\0';
+    return OsPosixResult(true);
+}
+
+bool OsPlatPathCreateUnique(char* a_szPath, size_t a_sizePath)
+{
+    const size_t sizeStem = std::strlen(a_szPath);
+    if (sizeStem + c_sizeUniqueChars + sizeof(c_szUniqueSuffix) > a_sizePath)
+    {
+        errno = ENAMETOOLONG;
+        return OsPosixResult(false);
+    }
+    std::memcpy(a_szPath + sizeStem + c_sizeUniqueChars, c_szUniqueSuffix,
+                sizeof(c_szUniqueSuffix));
+    for (int iAttempt = 0; iAttempt < c_iUniqueAttempts; ++iAttempt)
+    {
+        OsPosixUniqueChars(a_szPath + sizeStem);
+        // O_EXCL: a name that exists, a planted link included, is never taken.
+        const int fd = OsPosixRetry(
+            [&] {
+                return g_osposixsys.pfnOpen(a_szPath, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW,
+                                            0600);
+            });
+        if (fd >= 0)
+        {
+            g_osposixsys.pfnClose(fd);
+            return OsPosixResult(true);
+        }
+        if (errno != EEXIST)
+        {
+            break;
+        }
+    }
+    const int iError = errno;
+    a_szPath[sizeStem] = '\0';
+    errno = iError;
+    return OsPosixResult(false);
+}
+
+bool OsPlatDirGetCurrent(char* a_szDst, size_t a_sizeDst)
+{
+    return OsPosixResult(g_osposixsys.pfnGetcwd(a_szDst, a_sizeDst) != nullptr);
+}
+
+bool OsPlatDirSetCurrent(const char* a_szPath)
+{
+    return OsPosixResult(g_osposixsys.pfnChdir(a_szPath) == 0);
+}
+
+EOSPLATPATHERROR OsPlatPathErrorKind(int32_t a_lError)
+{
+    switch (a_lError)
+    {
+    case ENOENT:
+        return OS_PLATPATHERROR_NOTFOUND;
+    case EACCES:
+    case EPERM:
+        return OS_PLATPATHERROR_ACCESSDENIED;
+    case ERANGE:
+    case ENAMETOOLONG:
+        return OS_PLATPATHERROR_TOOLONG;
+    default:
+        return OS_PLATPATHERROR_OTHER;
+    }
 }

@@ -1,8 +1,11 @@
 // The system-call table of the POSIX layer.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <sys/file.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "os_posix.h"
@@ -13,6 +16,11 @@ namespace
 int OsPosixOpen(const char* a_szPath, int a_iFlags, mode_t a_mode)
 {
     return ::open(a_szPath, a_iFlags | O_CLOEXEC, a_mode);
+}
+
+int OsPosixOpenat(int a_fdDir, const char* a_szName, int a_iFlags, mode_t a_mode)
+{
+    return ::openat(a_fdDir, a_szName, a_iFlags | O_CLOEXEC, a_mode);
 }
 
 // Requests up to this size are served from malloc's per-thread cache.
@@ -43,7 +51,10 @@ const OsPosixSys c_osposixsysDefault = {
     OsPosixOpen, ::read, ::write, ::close, ::fsync, ::ftruncate, ::flock, ::fstat, ::stat, ::lstat,
     ::readlink, ::mkdir, ::rmdir, ::pthread_create, OsPosixCalloc, ::mmap, ::munmap, ::mprotect,
     // files
-    ::lseek, OsPosixFcntlLock, ::futimens, ::unlink};
+    ::lseek, OsPosixFcntlLock, ::futimens, ::unlink,
+    // directories
+    OsPosixOpenat, ::fstatat, ::getdents64, ::unlinkat, ::mkdirat, ::fchmod, ::fchmodat,
+    ::renameat2, ::linkat, ::getcwd, ::chdir};
 
 } // namespace
 

@@ -48,6 +48,20 @@ struct OsPosixSys
     int (*pfnFcntlLock)(int a_fd, int a_iCommand, struct flock* a_pflock);
     int (*pfnFutimens)(int a_fd, const struct timespec a_atimespec[2]);
     int (*pfnUnlink)(const char* a_szPath);
+    // directories
+    int (*pfnOpenat)(int a_fdDir, const char* a_szName, int a_iFlags, mode_t a_mode);
+    int (*pfnFstatat)(int a_fdDir, const char* a_szName, struct stat* a_pstat, int a_iFlags);
+    ssize_t (*pfnGetdents)(int a_fdDir, void* a_pvBuffer, size_t a_sizeBytes);
+    int (*pfnUnlinkat)(int a_fdDir, const char* a_szName, int a_iFlags);
+    int (*pfnMkdirat)(int a_fdDir, const char* a_szName, mode_t a_mode);
+    int (*pfnFchmod)(int a_fd, mode_t a_mode);
+    int (*pfnFchmodat)(int a_fdDir, const char* a_szName, mode_t a_mode, int a_iFlags);
+    int (*pfnRenameat2)(int a_fdOldDir, const char* a_szOld, int a_fdNewDir, const char* a_szNew,
+                        unsigned int a_uFlags);
+    int (*pfnLinkat)(int a_fdOldDir, const char* a_szOld, int a_fdNewDir, const char* a_szNew,
+                     int a_iFlags);
+    char* (*pfnGetcwd)(char* a_szDst, size_t a_sizeDst);
+    int (*pfnChdir)(const char* a_szPath);
 };
 extern OsPosixSys g_osposixsys;
 // Restores the table to the C library's functions.
