@@ -149,9 +149,3 @@ private:
     void SetProgram();
     void FreeBlock(void* a_pvBlock) const;
 };
-
-// System information gathered once per process; for now the operating system's name only.
-void OsCfgInfoGather();
-const char* OsCfgInfoOsName();
-// True when a debugger is attached to the process.
-bool OsCfgIsDebuggerPresent();
