@@ -1194,3 +1194,12 @@ const COsCfg::OsCfgEnvPair* COsCfg::GetEnvironment()
     return m_poscfgimpl->GetEnvironment();
 }
 
+EOSSTS COsCfg::OsCfgReport(const char* a_szDirectory)
+{
+    if (m_poscfgimpl == nullptr)
+    {
+        OSLOG(OS_LOGFLAG_ASSERT, "m_poscfgimpl is null...");
+        return OS_STS_FAIL;
+    }
+    return m_poscfgimpl->OsCfgReport(a_szDirectory);
+}

@@ -50,6 +50,10 @@ public:
     const COsCfg::OsCfgEnvPair* GetEnvironment();
     void FreeEnvironment();
 
+    // ---- configuration report ----
+    // Writes the report into the directory; null means the log directory of this object.
+    EOSSTS OsCfgReport(const char* a_szDirectory);
+
     // ---- fields ----
     const char* m_apszValue[OS_CFG_SECTIONS][OS_CFG_TAGS];
 

@@ -48,6 +48,12 @@ private:
     COsCfg m_oscfg;
 };
 
+std::string Fixture(const std::string& a_strName)
+{
+    const std::string strSource = __FILE__;
+    return strSource.substr(0, strSource.find_last_of('/')) + "/fixtures/" + a_strName;
+}
+
 // The number after "<key>:" in a /proc text; -1 when absent.
 long long ProcNumber(const std::string& a_strText, const std::string& a_strKey)
 {
@@ -75,6 +81,21 @@ void* CallocRefused(size_t, size_t)
 {
     errno = ENOMEM;
     return nullptr;
+}
+
+// A full disk for the report file; the log goes on writing.
+ssize_t WriteReportDiskFull(int a_fd, const void* a_pv, size_t a_sizeBytes)
+{
+    char szLink[64];
+    char szTarget[OS_PATH_SIZE] = "";
+    snprintf(szLink, sizeof(szLink), "/proc/self/fd/%d", a_fd);
+    const ssize_t sLength = readlink(szLink, szTarget, sizeof(szTarget) - 1);
+    if (sLength > 0 && std::string(szTarget, sLength).find("trqoscfg") != std::string::npos)
+    {
+        errno = ENOSPC;
+        return -1;
+    }
+    return write(a_fd, a_pv, a_sizeBytes);
 }
 
 // The record is gathered again from scratch for the test, and once more after it.
@@ -285,6 +306,16 @@ TEST(CfgInfo, WithoutItsTableEveryAccessorAnswersNothing)
     EXPECT_EQ(nullptr, OsCfgInfoText(OS_CFGINFO_OS_NAMESTRING, 0));
     EXPECT_TRUE(log.Contains("Unsupported...0 >= 0"));
 
+    // The report still comes, with zeros and null texts.
+    OsTestDir dir;
+    CfgRun run(dir.Path());
+    ASSERT_EQ(OS_STS_SUCCESS, run.Cfg().OsCfgReport(nullptr));
+    const std::string strReport = OsTestReadFile(dir.Join("trqoscfg.txt"));
+    EXPECT_NE(std::string::npos,
+              strReport.find("OS_CFGINFO_OS_NAMESTRING..............(null)\r\n"));
+    EXPECT_NE(std::string::npos, strReport.find("OS_CFGINFO_MEM_TOTALPHYSICAL..........0\r\n"));
+    EXPECT_NE(std::string::npos, strReport.find("OS_CFGINFO_CPU_TOTAL..................0\r\n"));
+
     // Freed, it is gathered again.
     OsCfgInfoFree();
     EXPECT_EQ(sysconf(_SC_NPROCESSORS_ONLN), OsCfgInfoProcessorCount());
@@ -295,4 +326,241 @@ TEST(CfgInfo, ConfigurationNamesTheOperatingSystem)
     OsTestDir dir;
     CfgRun run(dir.Path());
     EXPECT_STREQ("linux", run.Cfg().GetValue(OS_CFGSECTION_MAIN, OS_CFGTAG_OSNAME));
+}
+
+// ---- the configuration report ----
+
+namespace
+{
+
+// The report with what depends on the machine and the run replaced: the environment's lines,
+// the values of the system information, and the test's own paths.
+std::string Normalized(std::string a_strReport, const std::string& a_strDirectory)
+{
+    const std::string strEnvironment =
+        "*** Environmentals ***************************************\r\n\r\n";
+    const size_t sizeStart = a_strReport.find(strEnvironment);
+    const size_t sizeEnd = a_strReport.find("\r\n*** CFG Info");
+    if (sizeStart != std::string::npos && sizeEnd != std::string::npos)
+    {
+        const size_t sizeFrom = sizeStart + strEnvironment.size();
+        a_strReport.replace(sizeFrom, sizeEnd - sizeFrom, "@ENVIRONMENT@\r\n");
+    }
+    a_strReport = std::regex_replace(a_strReport, std::regex("(OS_CFGINFO_\\w+\\.+)[^\r]*"), "$1@");
+    char szProgram[OS_PATH_SIZE] = "";
+    ssize_t sLength = readlink("/proc/self/exe", szProgram, sizeof(szProgram) - 1);
+    szProgram[sLength > 0 ? sLength : 0] = '\0';
+    for (const auto& replace : {std::make_pair(std::string(szProgram), std::string("@PROGRAM@")),
+                                std::make_pair(a_strDirectory, std::string("@DIRECTORY@"))})
+    {
+        for (size_t size = a_strReport.find(replace.first); size != std::string::npos;
+             size = a_strReport.find(replace.first, size))
+        {
+            a_strReport.replace(size, replace.first.size(), replace.second);
+        }
+    }
+    return a_strReport;
+}
+
+std::string WithoutCarriageReturns(const std::string& a_strText)
+{
+    return std::regex_replace(a_strText, std::regex("\r\n"), "\n");
+}
+
+} // namespace
+
+TEST(CfgReport, LayoutOfEveryLine)
+{
+    OsTestDir dir;
+    OsTestEnv envDir("TRQ_OSCFGDIR", nullptr);
+    CfgRun run(dir.Path());
+    ASSERT_EQ(OS_STS_SUCCESS, run.Cfg().OsCfgReport(nullptr));
+    const std::string strReport = OsTestReadFile(dir.Join("trqoscfg.txt"));
+
+    // Every line ends with CR LF; the environment is there entry by entry, unchanged.
+    EXPECT_FALSE(std::regex_search(strReport, std::regex("[^\r]\n")));
+    EXPECT_EQ("\r\n", strReport.substr(strReport.size() - 2));
+    for (char** ppsz = environ; *ppsz != nullptr; ++ppsz)
+    {
+        EXPECT_NE(std::string::npos, strReport.find("\r\n" + std::string(*ppsz) + "\r\n")) << *ppsz;
+    }
+    // The system information shows the accessors' values of processor 0.
+    EXPECT_NE(std::string::npos,
+              strReport.find("OS_CFGINFO_CPU_TOTAL.................." +
+                             std::to_string(OsCfgInfoNumber(OS_CFGINFO_CPU_TOTAL, 0)) + "\r\n"));
+    EXPECT_NE(std::string::npos,
+              strReport.find("OS_CFGINFO_CPU_VENDORSTRING..........." +
+                             std::string(OsCfgInfoText(OS_CFGINFO_CPU_VENDORSTRING, 0)) + "\r\n"));
+    EXPECT_TRUE(
+        std::regex_search(strReport, std::regex("\r\nOS_CFGINFO_MEM_LOAD\\.{19}\\d{1,3}\r\n")));
+
+    const std::string strGolden = OsTestReadFile(Fixture("cfgreport_golden.txt"));
+    ASSERT_FALSE(strGolden.empty());
+    EXPECT_EQ(strGolden, WithoutCarriageReturns(Normalized(strReport, dir.Path())));
+}
+
+TEST(CfgReport, HostArea)
+{
+    static const OsCfgTableEntry c_asection[] = {{"HostOne", 1001}, {nullptr, 1000}};
+    static const OsCfgTableEntry c_atag[] = {{"Alpha", 1001}, {"Gamma", 1003}, {nullptr, 1000}};
+    // Rows 1000 and 1001, columns 1000 to 1002: the table names two tags, so the area has three
+    // columns, and tag 1002 has no name.
+    const char* apszData[2 * 3] = {};
+    apszData[1 * 3 + 1] = "one alpha";
+    char szContext[256];
+    snprintf(szContext, sizeof(szContext),
+             "<cfgsectionptr>%" PRIxPTR "</cfgsectionptr><cfgtagptr>%" PRIxPTR
+             "</cfgtagptr><cfgdataptr>%" PRIxPTR "</cfgdataptr>",
+             reinterpret_cast<uintptr_t>(c_asection), reinterpret_cast<uintptr_t>(c_atag),
+             reinterpret_cast<uintptr_t>(apszData));
+    OsTestDir dir;
+    OsTestEnv envDir("TRQ_OSCFGDIR", nullptr);
+    CfgRun run(dir.Path(), OS_CFGENTITY_APPLICATION, szContext);
+    ASSERT_EQ(OS_STS_SUCCESS, run.Cfg().OsCfgReport(dir.Path().c_str()));
+    const std::string strReport = OsTestReadFile(dir.Join("trqoscfg.txt"));
+    const std::string strLocal = "\r\n*** Local Items *************************************\r\n"
+                                 "\r\n[HostOne]\r\n"
+                                 "Alpha                                            <one alpha>\r\n"
+                                 "0x000002                                         <>\r\n"
+                                 "\r\n*** Directories";
+    EXPECT_NE(std::string::npos, strReport.find(strLocal)) << strReport;
+}
+
+TEST(CfgReport, FileNames)
+{
+    OsTestDir dir;
+    const std::string strOther = dir.Join("elsewhere");
+    OsTestEnv envDir("TRQ_OSCFGDIR", nullptr);
+    {
+        CfgRun run(dir.Path(), OS_CFGENTITY_UTILITY);
+        run.Cfg().SetValue(OS_CFGSECTION_MAIN, OS_CFGTAG_MODELDIRECTORYREAL, "abc");
+        // The directory is made when it is missing.
+        EXPECT_EQ(OS_STS_SUCCESS, run.Cfg().OsCfgReport(strOther.c_str()));
+        EXPECT_EQ(0, access((strOther + "/trqoscfg_abc.txt").c_str(), F_OK));
+    }
+    {
+        CfgRun run(dir.Path(), OS_CFGENTITY_APPUTILITY);
+        snprintf(run.Impl().m_szModelDirectoryReal, OS_PATH_SIZE, "%s", "real");
+        EXPECT_EQ(OS_STS_SUCCESS, run.Cfg().OsCfgReport(nullptr));
+        EXPECT_EQ(0, access(dir.Join("trqoscfg_real.txt").c_str(), F_OK));
+    }
+    // With TRQ_OSCFGDIR every report gets a file of its own, named after the time.
+    OsTestDir dirReports;
+    OsTestEnv envReports("TRQ_OSCFGDIR", dirReports.Path().c_str());
+    CfgRun run(dir.Path());
+    EXPECT_EQ(OS_STS_SUCCESS, run.Cfg().OsCfgReport(nullptr));
+    OsPlatSleepMs(20);
+    EXPECT_EQ(OS_STS_SUCCESS, run.Cfg().OsCfgReport(nullptr));
+    std::vector<std::string> vstrNames;
+    OsFileInfo osfileinfo = {};
+    for (EOSSTS eossts = OsFileFindFirst((dirReports.Path() + "/*").c_str(), &osfileinfo);
+         eossts == OS_STS_SUCCESS; eossts = OsFileFindNext(&osfileinfo))
+    {
+        if (osfileinfo.u32OsFileType == OS_FILETYPE_FILE)
+        {
+            vstrNames.push_back(osfileinfo.szFilename);
+        }
+    }
+    OsFileFindClose(&osfileinfo);
+    ASSERT_EQ(2u, vstrNames.size());
+    for (const std::string& strName : vstrNames)
+    {
+        EXPECT_TRUE(std::regex_match(strName, std::regex("trqoscfg_\\d{17}\\.txt"))) << strName;
+    }
+}
+
+TEST(CfgReport, RefusedWithoutADirectoryOrWhenTheNameDoesNotFit)
+{
+    OsTestLog log;
+    OsTestEnv envDir("TRQ_OSCFGDIR", nullptr);
+    struct stat stRootBefore;
+    const bool bRootReport = stat("/trqoscfg.txt", &stRootBefore) == 0;
+    {
+        // Before the directory layout exists there is no log directory: nothing is written, and
+        // above all not at the root.
+        CfgRun run("");
+        EXPECT_EQ(OS_STS_CREATEFAILED, run.Cfg().OsCfgReport(nullptr));
+        EXPECT_EQ(OS_STS_CREATEFAILED, run.Cfg().OsCfgReport(""));
+        EXPECT_TRUE(log.Contains("Error creating...<>"));
+    }
+    struct stat st;
+    EXPECT_EQ(bRootReport, stat("/trqoscfg.txt", &st) == 0);
+
+    OsTestDir dir;
+    const std::string strLong = dir.Path() + "/" + std::string(248 - dir.Path().size(), 'd');
+    ASSERT_EQ(0, mkdir(strLong.c_str(), 0700));
+    CfgRun run(strLong);
+    EXPECT_EQ(OS_STS_CREATEFAILED, run.Cfg().OsCfgReport(nullptr));
+    EXPECT_TRUE(log.Contains("Error creating...<" + strLong + ">"));
+    EXPECT_EQ(0, rmdir(strLong.c_str())) << "nothing was written under a shortened name";
+    {
+        OsTestEnv envLong("TRQ_OSCFGDIR", strLong.c_str());
+        EXPECT_EQ(OS_STS_CREATEFAILED, run.Cfg().OsCfgReport(dir.Path().c_str()));
+    }
+    EXPECT_EQ(0, access(dir.Path().c_str(), F_OK));
+    EXPECT_EQ(-1, access(dir.Join("trqoscfg.txt").c_str(), F_OK));
+}
+
+TEST(CfgReport, ReplacesALongerReportWhole)
+{
+    OsTestDir dir;
+    OsTestEnv envDir("TRQ_OSCFGDIR", nullptr);
+    const std::string strFile = dir.Join("trqoscfg.txt");
+    std::ofstream(strFile, std::ios::binary) << std::string(1 << 20, 'x');
+    CfgRun run(dir.Path());
+    ASSERT_EQ(OS_STS_SUCCESS, run.Cfg().OsCfgReport(nullptr));
+    const std::string strReport = OsTestReadFile(strFile);
+    EXPECT_EQ(std::string::npos, strReport.find('x' + std::string(64, 'x')));
+    EXPECT_EQ("m_szProductName                      = <>\r\n---\r\n",
+              strReport.substr(strReport.size() - 48));
+}
+
+TEST(CfgReport, ALinkUnderTheNameIsNotFollowed)
+{
+    OsTestLog log;
+    OsTestDir dir;
+    OsTestEnv envDir("TRQ_OSCFGDIR", nullptr);
+    const std::string strTarget = dir.Join("target");
+    std::ofstream(strTarget, std::ios::binary) << "keep";
+    ASSERT_EQ(0, symlink(strTarget.c_str(), dir.Join("trqoscfg.txt").c_str()));
+    CfgRun run(dir.Path());
+    EXPECT_EQ(OS_STS_CREATEFAILED, run.Cfg().OsCfgReport(nullptr));
+    EXPECT_EQ("keep", OsTestReadFile(strTarget));
+    EXPECT_TRUE(log.Contains("Error creating...<" + dir.Join("trqoscfg.txt") + ">"));
+}
+
+TEST(CfgReport, AFailedWriteIsAFailure)
+{
+    OsTestLog log;
+    OsTestDir dir;
+    OsTestEnv envDir("TRQ_OSCFGDIR", nullptr);
+    CfgRun run(dir.Path());
+    OsTestSysGuard guard;
+    g_osposixsys.pfnWrite = WriteReportDiskFull;
+    EXPECT_EQ(OS_STS_FAIL, run.Cfg().OsCfgReport(nullptr));
+    EXPECT_TRUE(log.Contains("Error writing...<" + dir.Join("trqoscfg.txt") + ">"));
+}
+
+TEST(CfgReport, StartWithDebugLoggingHasNoLogDirectoryYet)
+{
+    // The directory layout is not derived yet: the report of a start with debug logging is
+    // refused instead of landing at the root.
+    OsTestDir dir;
+    const std::string strLog = dir.Join("start.log");
+    const std::string strIdentity = "<arguments><uniquename>cfgreport</uniquename>"
+                                    "<entity>application</entity><logfile>" +
+                                    strLog + "</logfile></arguments>";
+    const char* pszPrevious = g_pszOsServicesArguments;
+    g_pszOsServicesArguments = strIdentity.c_str();
+    OsTestEnv envDir("TRQ_OSCFGDIR", nullptr);
+    OsTestEnv envDebug("TRQ_DEBUG", "1");
+    struct stat stRootBefore;
+    const bool bRootReport = stat("/trqoscfg.txt", &stRootBefore) == 0;
+    OsServicesStart(nullptr);
+    OsServicesStop();
+    g_pszOsServicesArguments = pszPrevious;
+    struct stat st;
+    EXPECT_EQ(bRootReport, stat("/trqoscfg.txt", &st) == 0);
+    const std::string strLogText = OsTestReadFile(strLog);
+    EXPECT_NE(std::string::npos, strLogText.find("Error creating...<>")) << strLogText;
 }

@@ -63,6 +63,8 @@ public:
     EOSSTS SetDefaults();
     // A snapshot of the process environment, replaced by the next call; null on failure.
     const OsCfgEnvPair* GetEnvironment();
+    // Writes the configuration report into the directory (null: the log directory).
+    EOSSTS OsCfgReport(const char* a_szDirectory);
 
     COsCfgImpl* m_poscfgimpl;
 };
