@@ -138,8 +138,8 @@ EOSSTS OsCfgSetDirectoriesQuery(char* a_szRootWriteable, char* a_szModel)
     return OS_STS_FAIL;
 }
 
-// The steps of start and stop whose services arrive with the access rights, the system report
-// and the hand-over of arguments; they keep their places in the order of start and stop.
+// The steps of start and stop whose services arrive with the access rights and the hand-over
+// of arguments; they keep their places in the order of start and stop.
 void OsCfgAccessPrepare(const char* a_szUniqueName)
 {
     OsCfgSecurityPrepare(a_szUniqueName);
@@ -150,7 +150,14 @@ void OsCfgAccessRelease()
     OsCfgSecurityFree();
 }
 
-void OsCfgReportWrite() {}
+// The configuration report of a start with debug logging, into the log directory.
+void OsCfgReportWrite()
+{
+    if (s_poscfg != nullptr)
+    {
+        s_poscfg->OsCfgReport(nullptr);
+    }
+}
 
 void OsCfgArgumentsBuild(EOSCFGENTITY a_eoscfgentity)
 {

@@ -435,11 +435,6 @@ void OsCfgPointStored(COsCfgImpl* a_pimpl, uint32_t a_u32Use)
     }
 }
 
-// ---- system information ----
-
-char s_szOsName[OS_NUMBER_SIZE];
-bool s_bInfoGathered = false;
-
 } // namespace
 
 // ---- tables ----
@@ -467,28 +462,6 @@ const char* OsCfgTagName(int32_t a_lTag)
 }
 
 // ---- steps whose services arrive with later modules ----
-
-void OsCfgInfoGather()
-{
-    if (s_bInfoGathered)
-    {
-        return;
-    }
-    s_bInfoGathered = true;
-    OsPlatOsVersion osversion;
-    OsPlatOsVersionGet(&osversion);
-    SStrCpy(s_szOsName, sizeof(s_szOsName), osversion.szName);
-}
-
-const char* OsCfgInfoOsName()
-{
-    return s_szOsName;
-}
-
-bool OsCfgIsDebuggerPresent()
-{
-    return OsPlatDebuggerPresent();
-}
 
 EOSSTS COsCfgImpl::SetDirectories(char* a_szRootOut, uint32_t a_u32RootSize, char* a_szModelOut,
                                   uint32_t a_u32ModelSize, char* a_szAboveOut,
@@ -975,7 +948,7 @@ EOSSTS COsCfgImpl::SetDefaults()
         SetValue(c_lMain, OS_CFGTAG_MANTA_LOGPATH, m_szMantaDirectory);
     }
     SetFileNames();
-    SetValue(c_lMain, OS_CFGTAG_OSNAME, OsCfgInfoOsName());
+    SetValue(c_lMain, OS_CFGTAG_OSNAME, OsCfgInfoText(OS_CFGINFO_OS_NAMESTRING, 0));
     SetValue(c_lMain, OS_CFGTAG_CONST_INI, m_szConfigFilename);
     SetValue(c_lMain, OS_CFGTAG_CONST_INI_SHARED, m_szSharedConfigFilename);
     if (OsCfgNumber(GetValue(c_lMain, OS_CFGTAG_ZEDUVORIVVERSION)) == 0)
@@ -1151,6 +1124,7 @@ COsCfg::~COsCfg()
         // until it offers them nothing is held.
         OsCfgProfileFree();
         m_poscfgimpl->FreeEnvironment();
+        OsCfgInfoFree();
         OSMEMDELETE(m_poscfgimpl);
     }
     if (s_poscfg == this)
@@ -1217,4 +1191,14 @@ const COsCfg::OsCfgEnvPair* COsCfg::GetEnvironment()
         return nullptr;
     }
     return m_poscfgimpl->GetEnvironment();
+}
+
+EOSSTS COsCfg::OsCfgReport(const char* a_szDirectory)
+{
+    if (m_poscfgimpl == nullptr)
+    {
+        OSLOG(OS_LOGFLAG_ASSERT, "m_poscfgimpl is null...");
+        return OS_STS_FAIL;
+    }
+    return m_poscfgimpl->OsCfgReport(a_szDirectory);
 }

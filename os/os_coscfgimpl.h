@@ -50,6 +50,10 @@ public:
     const COsCfg::OsCfgEnvPair* GetEnvironment();
     void FreeEnvironment();
 
+    // ---- configuration report ----
+    // Writes the report into the directory; null means the log directory of this object.
+    EOSSTS OsCfgReport(const char* a_szDirectory);
+
     // ---- fields ----
     const char* m_apszValue[OS_CFG_SECTIONS][OS_CFG_TAGS];
 
@@ -205,9 +209,3 @@ EOSSTS OsCfgProfileDeleteKey(OsCfgProfile* a_posprofile, const char* a_szSection
 // header but the first and before a non-key line that follows key lines. Returns their count;
 // writes them only when they fit a_sizeDst.
 size_t OsCfgProfileRender(const OsCfgProfile* a_posprofile, char* a_pDst, size_t a_sizeDst);
-
-// System information gathered once per process; for now the operating system's name only.
-void OsCfgInfoGather();
-const char* OsCfgInfoOsName();
-// True when a debugger is attached to the process.
-bool OsCfgIsDebuggerPresent();

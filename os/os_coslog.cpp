@@ -641,7 +641,7 @@ void OsLogSystemInfo(COsLogImpl* a_pimpl, const OsLogSlot* a_pslot, OSPLATFILE a
         static_cast<long long>(facts.i64AvailableVirtual), facts.lMemoryLoad,
         reinterpret_cast<void*>(static_cast<uintptr_t>(facts.u64ProcessAffinity)),
         reinterpret_cast<void*>(static_cast<uintptr_t>(facts.u64SystemAffinity)),
-        facts.bIntegrityHigh ? "high" : "medium");
+        OsThreadGetIntegrityName(OsThreadGetIntegrity()));
     a_pimpl->m_bSystemInfo = true;
     OsPlatOsVersion osversion;
     OsPlatOsVersionGet(&osversion);

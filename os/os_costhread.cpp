@@ -23,52 +23,6 @@ std::atomic<uint64_t> s_u64DefaultAffinity{0};
 std::atomic<int32_t> s_lThreadStartLimitMs{5000};
 std::atomic<int32_t> s_lThreadStopLimitMs{70000};
 
-// The child process started by Spawn: handles and ids as the system reports them.
-struct OsThreadProcessInformation
-{
-    uint64_t hProcess;
-    uint64_t hThread;
-    uint64_t u64ProcessId;
-    uint64_t u64ThreadId;
-};
-
-// State of one thread object. Fields that the owner and the worker both touch are atomic.
-struct OsThreadPod
-{
-    std::atomic<void*> m_pvArg{nullptr};
-    OSTHREADPROC m_osthreadproc = nullptr;
-    std::atomic<int32_t> m_eState{OS_THREADSTATE_STOPPED};
-    std::atomic<int32_t> m_eRequest{OS_THREADREQUEST_RUN};
-    std::atomic<int32_t> m_lUser{0};
-    char m_szName[OS_PATH_SIZE] = {};
-    std::atomic<uint64_t> m_u64Affinity{0};
-    volatile int32_t m_lock = 0;
-    std::atomic<uint8_t> m_bRunning{0};
-    std::atomic<OsPlatThread*> m_hThread{nullptr};
-    std::atomic<uint64_t> m_u64ThreadId{0};
-    std::atomic<OsPlatEvent*> m_hEvent{nullptr};
-    uint64_t m_hProcess = 0;
-    OsThreadProcessInformation m_processinformation = {};
-    char* m_pszCommand = nullptr;
-};
-
-class COsThreadImpl
-{
-public:
-    OsThreadPod pod;
-    // The event lives as long as the object: pod.m_hEvent publishes it while a thread runs,
-    // so a late wait or signal never touches a freed event.
-    OsPlatEvent* m_peventOwned = nullptr;
-    // A handle released by Stop on the thread itself; let go by the next Start or the
-    // destructor, so that the owner's IsAlive or Wait never reads a freed handle.
-    std::atomic<OsPlatThread*> m_hThreadRetired{nullptr};
-    // Set when a thread did not stop in time: it may still use this object, which is kept.
-    std::atomic<uint8_t> m_bAbandoned{0};
-    // Set with m_bRunning but cleared only by Start: the thread reached its procedure, even
-    // when the procedure stopped the object at once.
-    std::atomic<uint8_t> m_bReached{0};
-};
-
 namespace
 {
 
@@ -276,13 +230,7 @@ COsThread::~COsThread()
     }
     OsPlatEventClose(m_posthreadimpl->m_peventOwned);
     m_posthreadimpl->m_peventOwned = nullptr;
-    // The child-process handles of Spawn are closed by the process operations that set them.
-    char*& pszCommand = m_posthreadimpl->pod.m_pszCommand;
-    if (pszCommand != nullptr && s_posmem != nullptr)
-    {
-        s_posmem->OsMemFree(pszCommand, __FILE__, __LINE__, OS_LOGFLAG_NORMAL, 1);
-    }
-    pszCommand = nullptr;
+    OsThreadSpawnRelease(m_posthreadimpl);
     OSMEMDELETE(m_posthreadimpl);
 }
 

@@ -80,6 +80,8 @@ public:
                         uint32_t a_u32Size);
     EOSSTS ConstIniWrite(const char* a_szSection, const char* a_szKey, const char* a_szValue);
     EOSSTS ConstIniFlush();
+    // Writes the configuration report into the directory (null: the log directory).
+    EOSSTS OsCfgReport(const char* a_szDirectory);
 
     COsCfgImpl* m_poscfgimpl;
 };
@@ -198,3 +200,97 @@ void OsCfgSecurityFree();
 const char* OsCfgVersionNumber();
 // The running module's "VERSION" resource as text (at most 31 bytes); null when it has none.
 const char* OsCfgVersionResource();
+// ---- system information ----
+
+// Operating-system code of the system information: the Windows versions, then this layer's own
+// platforms after them. Rights are applied to directories from Windows XP on, with integrity
+// labels from Vista on (labels have no equivalent on Linux and are skipped there).
+enum EOSCFGOS : int32_t
+{
+    OS_CFGOS_OTHER = 1, // a version without a row of its own
+    OS_CFGOS_WINNT = 6,
+    OS_CFGOS_WIN2K = 7,
+    OS_CFGOS_WINXP = 8,
+    OS_CFGOS_WINVISTA = 10,
+    OS_CFGOS_WIN2008 = 11,
+    OS_CFGOS_WIN7 = 12,
+    OS_CFGOS_WIN2008R2 = 13,
+    OS_CFGOS_WIN8 = 14,
+    OS_CFGOS_WINBLUE = 15,
+    OS_CFGOS_LINUX = 16
+};
+
+// Items of the system information; the enumerator is also the item's label in the configuration
+// report.
+enum EOSCFGINFO : int32_t
+{
+    OS_CFGINFO_OS_BUILDSTRING = 1,
+    OS_CFGINFO_OS_NAMESTRING = 2,
+    OS_CFGINFO_OS_VERSIONSTRING = 3,
+    OS_CFGINFO_OS_KERNELVERSIONSTRING = 4,
+    OS_CFGINFO_RESERVED5 = 5,
+    OS_CFGINFO_RESERVED6 = 6,
+    OS_CFGINFO_OS_PLATFORM = 7,
+    OS_CFGINFO_OS_VERSIONCODE = 8,
+    OS_CFGINFO_MEM_TOTALPHYSICAL = 9,
+    OS_CFGINFO_MEM_AVAILABLEPHYSICAL = 10,
+    OS_CFGINFO_MEM_TOTALVIRTUAL = 11,
+    OS_CFGINFO_MEM_AVAILABLEVIRTUAL = 12,
+    OS_CFGINFO_MEM_TOTALPAGEFILE = 13,
+    OS_CFGINFO_MEM_AVAILABLEPAGEFILE = 14,
+    OS_CFGINFO_MEM_LOAD = 15,
+    OS_CFGINFO_CPU_CACHESIZE = 16,
+    OS_CFGINFO_CPU_FAMILY = 17,
+    OS_CFGINFO_CPU_IS_FPU = 18,
+    OS_CFGINFO_CPU_IS_MMX = 19,
+    OS_CFGINFO_CPU_IS_SSE = 20,
+    OS_CFGINFO_CPU_IS_SSE2 = 21,
+    OS_CFGINFO_CPU_IS_SSE3 = 22,
+    OS_CFGINFO_CPU_IS_SSSE3 = 23,
+    OS_CFGINFO_CPU_IS_SSE41 = 24,
+    OS_CFGINFO_CPU_IS_SSE42 = 25,
+    OS_CFGINFO_CPU_IS_SSE4A = 26,
+    OS_CFGINFO_CPU_IS_POPCNT = 27,
+    OS_CFGINFO_CPU_IS_3DNOW = 28,
+    OS_CFGINFO_CPU_LEVEL = 29,
+    OS_CFGINFO_CPU_MODEL = 30,
+    OS_CFGINFO_CPU_MHZ = 31,
+    OS_CFGINFO_CPU_MODELSTRING = 32,
+    OS_CFGINFO_CPU_STEPPING = 33,
+    OS_CFGINFO_CPU_TOTAL = 34,
+    OS_CFGINFO_CPU_VENDORSTRING = 35,
+    OS_CFGINFO_CPU_PROCESSBITS = 36,
+    OS_CFGINFO_CPU_MACHINEBITS = 37,
+    OS_CFGINFO_CPU_IS_HYPERTHREADING = 38,
+};
+
+// Registers of the processor identification instruction: eax holds the leaf and ecx the
+// sub-leaf on the way in, the four results on the way out.
+struct OsCfgCpuidRecord
+{
+    uint32_t u32Eax;
+    uint32_t u32Ebx;
+    uint32_t u32Ecx;
+    uint32_t u32Edx;
+};
+
+// Gathers the system information once per process (later calls do nothing until it is freed).
+void OsCfgInfoGather();
+// Frees the information, so that the next question gathers it again (services stop).
+void OsCfgInfoFree();
+// The items by number, of processor a_lProcessor (0 to the count minus one). An index out of
+// range, or a number the accessor does not serve, is logged and answers 0 (null for texts).
+// Flags: 18 to 22, 24 to 28, 38. Numbers: 4 to 8, 15 to 22, 24 to 31, 33, 34, 36 to 38 (4 is
+// the kernel version text as a decimal number). 64-bit numbers: 5 to 31, 33, 34, 36 to 38.
+// Texts: 1 to 4, 32, 35. The available memory and the memory load are read anew each time.
+int32_t OsCfgInfoFlag(EOSCFGINFO a_eoscfginfo, int32_t a_lProcessor);
+int32_t OsCfgInfoNumber(EOSCFGINFO a_eoscfginfo, int32_t a_lProcessor);
+int64_t OsCfgInfoNumber64(EOSCFGINFO a_eoscfginfo, int32_t a_lProcessor);
+const char* OsCfgInfoText(EOSCFGINFO a_eoscfginfo, int32_t a_lProcessor);
+// The number of processors, 0 when it is not available.
+int32_t OsCfgInfoProcessorCount();
+bool OsCfgIsDebuggerPresent();
+// Runs the processor identification instruction; OS_STS_FAIL (and zeros) without one.
+EOSSTS OsCfgCpuid(OsCfgCpuidRecord* a_poscfgcpuidrecord);
+// Cores per processor package: 1 when the processor does not enumerate its caches.
+int32_t OsCfgCpuCores();

@@ -5,8 +5,6 @@
 #include <sched.h>
 #include <cstdlib>
 #include <cstring>
-#include <linux/capability.h>
-#include <sys/syscall.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
@@ -19,24 +17,62 @@ namespace
 // Size of the user address space of a 64-bit process (47 bits).
 constexpr int64_t OS_POSIX_USER_SPACE = int64_t{1} << 47;
 
-// "<key>: <number>" of a /proc file, the number as it stands (kB for meminfo); 0 when absent.
-int64_t OsPosixProcNumber(const char* a_szFile, const char* a_szKey)
+// "<key>: <number>" of a /proc text, the number as it stands (kB for meminfo); 0 when absent.
+int64_t OsPosixProcNumber(const char* a_szText, const char* a_szKey)
 {
-    char szText[8192];
-    const char* pszValue = OsPosixProcRead(a_szFile, szText, sizeof(szText))
-                               ? OsPosixProcField(szText, a_szKey)
-                               : nullptr;
+    const char* pszValue = OsPosixProcField(a_szText, a_szKey);
     return pszValue == nullptr ? 0 : std::strtoll(pszValue, nullptr, 10);
 }
 
-// The first processor's clock; the first processor's block lies at the start of the file.
-int32_t OsPosixMhz()
+// Reads a file line by line in pieces, however long it is; a line longer than the piece is
+// handed over cut. False when the file can not be opened or read.
+template <typename Fn> bool OsPosixForEachLine(const char* a_szFile, Fn a_fnLine)
 {
-    char szText[4096];
-    const char* pszValue = OsPosixProcRead("/proc/cpuinfo", szText, sizeof(szText))
-                               ? OsPosixProcField(szText, "cpu MHz")
-                               : nullptr;
-    return pszValue == nullptr ? 0 : static_cast<int32_t>(std::strtod(pszValue, nullptr));
+    const int fd = OsPosixRetry([&] { return g_osposixsys.pfnOpen(a_szFile, O_RDONLY, 0); });
+    if (fd < 0)
+    {
+        return false;
+    }
+    char szPiece[4096];
+    size_t sizeHeld = 0;
+    for (;;)
+    {
+        const ssize_t sRead = OsPosixRetry(
+            [&] {
+                return g_osposixsys.pfnRead(fd, szPiece + sizeHeld, sizeof(szPiece) - 1 - sizeHeld);
+            });
+        if (sRead < 0)
+        {
+            OsPosixCloseKeepError(fd);
+            return false;
+        }
+        sizeHeld += static_cast<size_t>(sRead);
+        szPiece[sizeHeld] = '\0';
+        char* pszLine = szPiece;
+        for (char* pszEnd = std::strchr(pszLine, '\n'); pszEnd != nullptr;
+             pszEnd = std::strchr(pszLine, '\n'))
+        {
+            *pszEnd = '\0';
+            a_fnLine(pszLine);
+            pszLine = pszEnd + 1;
+        }
+        sizeHeld = std::strlen(pszLine);
+        if (sRead == 0 || sizeHeld == sizeof(szPiece) - 1)
+        {
+            if (sizeHeld > 0)
+            {
+                a_fnLine(pszLine);
+            }
+            sizeHeld = 0;
+            if (sRead == 0)
+            {
+                break;
+            }
+        }
+        std::memmove(szPiece, pszLine, sizeHeld);
+    }
+    g_osposixsys.pfnClose(fd);
+    return true;
 }
 
 void OsPosixProcessor(OsPlatSystemFacts* a_pfacts)
@@ -44,9 +80,10 @@ void OsPosixProcessor(OsPlatSystemFacts* a_pfacts)
 #if defined(__x86_64__) || defined(__i386__)
     a_pfacts->lArchitecture = sizeof(void*) == 8 ? 9 : 0;
     a_pfacts->lProcessorType = sizeof(void*) == 8 ? 8664 : 586;
-    unsigned int uEax = 0, uEbx = 0, uEcx = 0, uEdx = 0;
-    if (__get_cpuid(1, &uEax, &uEbx, &uEcx, &uEdx) != 0)
+    uint32_t au32Regs[4] = {};
+    if (OsPlatCpuid(1, 0, au32Regs))
     {
+        const uint32_t uEax = au32Regs[0];
         const uint32_t u32Family = (uEax >> 8) & 0xf;
         const uint32_t u32Model =
             ((uEax >> 4) & 0xf) | (u32Family == 6 || u32Family == 15 ? ((uEax >> 12) & 0xf0) : 0);
@@ -61,23 +98,42 @@ void OsPosixProcessor(OsPlatSystemFacts* a_pfacts)
 #endif
 }
 
-// Root, or a process holding the capability to override file access checks, counts as high.
-bool OsPosixIntegrityHigh()
+// 64 for a 64-bit process, or a 32-bit one on a 64-bit kernel.
+int32_t OsPosixMachineBits()
 {
-    if (::geteuid() == 0)
+    if (sizeof(void*) == 8)
     {
-        return true;
+        return 64;
     }
-    __user_cap_header_struct header = {_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct adata[_LINUX_CAPABILITY_U32S_3] = {};
-    if (::syscall(SYS_capget, &header, adata) != 0)
-    {
-        return false;
-    }
-    return (adata[CAP_DAC_OVERRIDE / 32].effective & (1u << (CAP_DAC_OVERRIDE % 32))) != 0;
+    struct utsname uts;
+    return ::uname(&uts) == 0 && std::strstr(uts.machine, "64") != nullptr ? 64 : 32;
 }
 
 } // namespace
+
+bool OsPlatMemoryStatusGet(OsPlatMemoryStatus* a_posplatmemorystatus)
+{
+    std::memset(a_posplatmemorystatus, 0, sizeof(*a_posplatmemorystatus));
+    char szMeminfo[8192];
+    char szStatus[8192];
+    const bool bMeminfo = OsPosixProcRead("/proc/meminfo", szMeminfo, sizeof(szMeminfo));
+    const bool bStatus = OsPosixProcRead("/proc/self/status", szStatus, sizeof(szStatus));
+    OsPlatMemoryStatus& status = *a_posplatmemorystatus;
+    status.i64TotalPhysical = OsPosixProcNumber(szMeminfo, "MemTotal") * 1024;
+    status.i64AvailablePhysical = OsPosixProcNumber(szMeminfo, "MemAvailable") * 1024;
+    status.i64TotalPageFile =
+        status.i64TotalPhysical + OsPosixProcNumber(szMeminfo, "SwapTotal") * 1024;
+    status.i64AvailablePageFile =
+        status.i64AvailablePhysical + OsPosixProcNumber(szMeminfo, "SwapFree") * 1024;
+    status.i64TotalVirtual = OS_POSIX_USER_SPACE;
+    status.i64AvailableVirtual = OS_POSIX_USER_SPACE - OsPosixProcNumber(szStatus, "VmSize") * 1024;
+    if (status.i64TotalPhysical > 0)
+    {
+        status.lMemoryLoad =
+            static_cast<int32_t>(100 - status.i64AvailablePhysical * 100 / status.i64TotalPhysical);
+    }
+    return bMeminfo && bStatus;
+}
 
 bool OsPlatSystemFactsGet(OsPlatSystemFacts* a_pfacts)
 {
@@ -89,19 +145,17 @@ bool OsPlatSystemFactsGet(OsPlatSystemFacts* a_pfacts)
     OsPlatAffinityGet(&a_pfacts->u64ProcessAffinity, &a_pfacts->u64SystemAffinity);
     a_pfacts->u64ActiveProcessorMask = a_pfacts->u64SystemAffinity;
     a_pfacts->lProcessBits = static_cast<int32_t>(sizeof(void*) * 8);
-    a_pfacts->lMachineBits = 64;
-    a_pfacts->lMhz = OsPosixMhz();
-    a_pfacts->i64TotalPhysical = OsPosixProcNumber("/proc/meminfo", "MemTotal") * 1024;
-    a_pfacts->i64AvailablePhysical = OsPosixProcNumber("/proc/meminfo", "MemAvailable") * 1024;
-    a_pfacts->i64TotalVirtual = OS_POSIX_USER_SPACE;
-    a_pfacts->i64AvailableVirtual =
-        OS_POSIX_USER_SPACE - OsPosixProcNumber("/proc/self/status", "VmSize") * 1024;
-    if (a_pfacts->i64TotalPhysical > 0)
-    {
-        a_pfacts->lMemoryLoad = static_cast<int32_t>(100 - a_pfacts->i64AvailablePhysical * 100 /
-                                                               a_pfacts->i64TotalPhysical);
-    }
-    a_pfacts->bIntegrityHigh = OsPosixIntegrityHigh();
+    a_pfacts->lMachineBits = OsPosixMachineBits();
+    int32_t lMhz = -1;
+    OsPlatCpuMhzGet(&lMhz, 1);
+    a_pfacts->lMhz = lMhz < 0 ? 0 : lMhz;
+    OsPlatMemoryStatus status;
+    OsPlatMemoryStatusGet(&status);
+    a_pfacts->i64TotalPhysical = status.i64TotalPhysical;
+    a_pfacts->i64AvailablePhysical = status.i64AvailablePhysical;
+    a_pfacts->i64TotalVirtual = status.i64TotalVirtual;
+    a_pfacts->i64AvailableVirtual = status.i64AvailableVirtual;
+    a_pfacts->lMemoryLoad = status.lMemoryLoad;
     return OsPosixResult(true);
 }
 
@@ -161,4 +215,52 @@ bool OsPlatAffinityGet(uint64_t* a_pu64Process, uint64_t* a_pu64System)
         *a_pu64System = u64System;
     }
     return OsPosixResult(bOk);
+}
+
+bool OsPlatCpuid(uint32_t a_u32Leaf, uint32_t a_u32SubLeaf, uint32_t a_au32Regs[4])
+{
+    a_au32Regs[0] = a_au32Regs[1] = a_au32Regs[2] = a_au32Regs[3] = 0;
+#if defined(__x86_64__) || defined(__i386__)
+    // The highest leaf of the range (basic or extended) the leaf belongs to bounds what may be
+    // asked: a leaf above it answers with another leaf's data.
+    if (static_cast<uint32_t>(__get_cpuid_max(a_u32Leaf & 0x80000000u, nullptr)) < a_u32Leaf)
+    {
+        return true;
+    }
+    __cpuid_count(a_u32Leaf, a_u32SubLeaf, a_au32Regs[0], a_au32Regs[1], a_au32Regs[2],
+                  a_au32Regs[3]);
+    return true;
+#else
+    (void)a_u32Leaf;
+    (void)a_u32SubLeaf;
+    return false;
+#endif
+}
+
+void OsPlatCpuMhzGet(int32_t* a_alMhz, int32_t a_lCount)
+{
+    for (int32_t l = 0; l < a_lCount; ++l)
+    {
+        a_alMhz[l] = -1;
+    }
+    // Each processor's block starts with "processor : <n>"; its clock is "cpu MHz : <value>".
+    long lProcessor = -1;
+    const bool bRead =
+        OsPosixForEachLine("/proc/cpuinfo",
+                           [&](const char* a_szLine)
+                           {
+                               const char* pszValue = OsPosixProcField(a_szLine, "processor");
+                               if (pszValue != nullptr)
+                               {
+                                   lProcessor = std::strtol(pszValue, nullptr, 10);
+                                   return;
+                               }
+                               pszValue = OsPosixProcField(a_szLine, "cpu MHz");
+                               if (pszValue != nullptr && lProcessor >= 0 && lProcessor < a_lCount)
+                               {
+                                   a_alMhz[lProcessor] =
+                                       static_cast<int32_t>(std::strtod(pszValue, nullptr));
+                               }
+                           });
+    OsPosixResult(bRead);
 }

@@ -7,6 +7,8 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "os_posix.h"
@@ -48,6 +50,24 @@ int OsPosixFcntlLock(int a_fd, int a_iCommand, struct flock* a_pflock)
     return ::fcntl(a_fd, a_iCommand, a_pflock);
 }
 
+int OsPosixPidfdOpen(pid_t a_pid, unsigned int a_uFlags)
+{
+    return static_cast<int>(::syscall(SYS_pidfd_open, a_pid, a_uFlags));
+}
+
+int OsPosixServiceQuery(const char*, pid_t*)
+{
+    errno = ENOSYS;
+    return -1;
+}
+
+// Never asks the system for anything: no test may put the machine to sleep.
+int OsPosixPowerSuspend(int, int64_t)
+{
+    errno = ENOSYS;
+    return -1;
+}
+
 const OsPosixSys c_osposixsysDefault = {
     OsPosixOpen, ::read, ::write, ::close, ::fsync, ::ftruncate, ::flock, ::fstat, ::stat, ::lstat,
     ::readlink, ::mkdir, ::rmdir, ::pthread_create, OsPosixCalloc, ::mmap, ::munmap, ::mprotect,
@@ -57,7 +77,10 @@ const OsPosixSys c_osposixsysDefault = {
     OsPosixOpenat, ::fstatat, ::getdents64, ::unlinkat, ::mkdirat, ::fchmodat, ::renameat2,
     ::linkat, ::getcwd, ::chdir,
     // security
-    ::fsetxattr, ::fgetxattr};
+    ::fsetxattr, ::fgetxattr,
+    // processes
+    ::posix_spawnp, ::waitpid, OsPosixPidfdOpen, ::poll, ::kill, OsPosixServiceQuery,
+    OsPosixPowerSuspend};
 
 } // namespace
 

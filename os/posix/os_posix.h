@@ -15,7 +15,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -67,6 +69,21 @@ struct OsPosixSys
     int (*pfnFsetxattr)(int a_fd, const char* a_szName, const void* a_pvValue, size_t a_sizeValue,
                         int a_iFlags);
     ssize_t (*pfnFgetxattr)(int a_fd, const char* a_szName, void* a_pvValue, size_t a_sizeValue);
+    // processes
+    // posix_spawnp: the error number is the result, errno is left alone.
+    int (*pfnPosixSpawn)(pid_t* a_ppid, const char* a_szPath,
+                         const posix_spawn_file_actions_t* a_pfileactions,
+                         const posix_spawnattr_t* a_pattr, char* const a_apszArgv[],
+                         char* const a_apszEnv[]);
+    pid_t (*pfnWaitpid)(pid_t a_pid, int* a_piStatus, int a_iOptions);
+    // pidfd_open, close-on-exec by nature.
+    int (*pfnPidfdOpen)(pid_t a_pid, unsigned int a_uFlags);
+    int (*pfnPoll)(struct pollfd* a_apollfd, nfds_t a_nfds, int a_iTimeoutMs);
+    int (*pfnKill)(pid_t a_pid, int a_iSignal);
+    // The system's service and power control; there is none here: both fail with ENOSYS, and
+    // tests replace them to see the callers' other paths without touching the machine.
+    int (*pfnServiceQuery)(const char* a_szService, pid_t* a_ppid);
+    int (*pfnPowerSuspend)(int a_bHibernate, int64_t a_i64WakeNs);
 };
 extern OsPosixSys g_osposixsys;
 // Restores the table to the C library's functions.
