@@ -461,39 +461,6 @@ const char* OsCfgTagName(int32_t a_lTag)
     return nullptr;
 }
 
-// ---- steps whose services arrive with later modules ----
-
-EOSSTS COsCfgImpl::SetDirectories(char* a_szRootOut, uint32_t a_u32RootSize, char* a_szModelOut,
-                                  uint32_t a_u32ModelSize, char* a_szAboveOut,
-                                  uint32_t a_u32AboveSize, char* a_szBrandRootOut,
-                                  uint32_t a_u32BrandRootSize)
-{
-    if (a_szRootOut != nullptr)
-    {
-        // The query form answers from the derived layout, which is not built yet.
-        char* const apszOut[] = {a_szRootOut, a_szModelOut, a_szAboveOut, a_szBrandRootOut};
-        const uint32_t au32Size[] = {a_u32RootSize, a_u32ModelSize, a_u32AboveSize,
-                                     a_u32BrandRootSize};
-        for (size_t s = 0; s < sizeof(au32Size) / sizeof(au32Size[0]); ++s)
-        {
-            if (apszOut[s] != nullptr && au32Size[s] > 0)
-            {
-                apszOut[s][0] = '\0';
-            }
-        }
-        return OS_STS_FAIL;
-    }
-    if (m_eoscfgentity < OS_CFGENTITY_APPLICATION || m_eoscfgentity > OS_CFGENTITY_DLL)
-    {
-        OSLOG(OS_LOGFLAG_ASSERT, "Unsupported m_eoscfgentity...%d",
-              static_cast<int>(m_eoscfgentity));
-        return OS_STS_FAIL;
-    }
-    return OS_STS_SUCCESS;
-}
-
-void COsCfgImpl::OsCfgLogHousekeeping() {}
-
 // ---- values ----
 
 const char** COsCfgImpl::ValueSlot(int32_t a_lSection, int32_t a_lTag) const

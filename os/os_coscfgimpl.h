@@ -154,6 +154,14 @@ private:
     void FreeBlock(void* a_pvBlock) const;
 };
 
+// Directory setup in its query form on a temporary implementation of a utility with the unique
+// name: the root writable directory, the model name, the name above the model directory and the
+// brand root (each out but the root may be null). The temporary is gone on return.
+EOSSTS OsCfgDirectoriesQuery(const char* a_szUniqueName, char* a_szRootOut, uint32_t a_u32RootSize,
+                             char* a_szModelOut, uint32_t a_u32ModelSize, char* a_szAboveOut,
+                             uint32_t a_u32AboveSize, char* a_szBrandRootOut,
+                             uint32_t a_u32BrandRootSize);
+
 // ---- profile cache ----
 
 // Largest profile file in bytes: a longer file is loaded only in part and never written back,
