@@ -143,9 +143,15 @@ const char* OsCfgMainValue(int32_t a_lTag)
 }
 
 // The hand-over text of an application, driver or dll: its log directory, level and root, and
-// for a driver its real model name.
+// for a driver its real model name. A utility made its text at the start of its start, and a
+// program of no known entity has no values to hand over.
 void OsCfgArgumentsBuild(EOSCFGENTITY a_eoscfgentity)
 {
+    if (a_eoscfgentity != OS_CFGENTITY_APPLICATION && a_eoscfgentity != OS_CFGENTITY_DRIVER &&
+        a_eoscfgentity != OS_CFGENTITY_DLL)
+    {
+        return;
+    }
     const char* szModel =
         a_eoscfgentity == OS_CFGENTITY_DRIVER ? OsCfgMainValue(OS_CFGTAG_MODELDIRECTORYREAL) : "";
     OsServicesArgumentsBuild(OsCfgMainValue(OS_CFGTAG_LOGDIRECTORY), szModel,
@@ -420,10 +426,7 @@ void OsServicesStart(const char* a_szContext)
         OsCfgReportWrite();
         OSLOG(OS_LOGFLAG_DEBUG, "TRQ_OSSERVICESARGUMENTS before...<%s>", s_szOsServicesArguments);
     }
-    if (eoscfgentity != OS_CFGENTITY_UTILITY && eoscfgentity != OS_CFGENTITY_APPUTILITY)
-    {
-        OsCfgArgumentsBuild(eoscfgentity);
-    }
+    OsCfgArgumentsBuild(eoscfgentity);
     OSLOGDEBUG(OS_LOGFLAG_DEBUG, "TRQ_OSSERVICESARGUMENTS after...<%s>", s_szOsServicesArguments);
 
     if (s_poscfg != nullptr)

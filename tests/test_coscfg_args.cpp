@@ -340,6 +340,9 @@ TEST_F(Arguments, ApplicationAndDriverBuildFromTheirConfiguration)
             << szEntity;
         EXPECT_TRUE(s_bOsServicesArgumentsOwner);
     }
+    // A program of no known entity has nothing to hand over.
+    ServicesRun run(Identity("argsapp", "Application"));
+    EXPECT_STREQ("", s_szOsServicesArguments);
 }
 
 TEST_F(Arguments, StopLeavesNoArgumentsVariableAndKeepsTheRoot)
