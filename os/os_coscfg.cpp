@@ -232,7 +232,7 @@ bool OsCfgRootUsable(const char* a_szRoot)
     return bUsable;
 }
 
-// The root and the caller's name handed over by a caller.
+// The root handed over by a caller, or the empty text when it is refused or missing.
 void OsCfgArgumentsRoot()
 {
     char szRoot[OS_PATH_SIZE];
