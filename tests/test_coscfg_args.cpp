@@ -77,6 +77,40 @@ std::string SelfPath()
     return sLength > 0 ? std::string(szPath, sLength) : std::string();
 }
 
+std::string Tag(const std::string& a_strText, const std::string& a_strTag)
+{
+    char szValue[OS_ARGUMENTS_SIZE];
+    OsCfgTagValue(a_strText.c_str(), a_strTag.c_str(), szValue, sizeof(szValue));
+    return szValue;
+}
+
+std::string LastComponent(const std::string& a_strPath)
+{
+    return a_strPath.substr(a_strPath.rfind('/') + 1);
+}
+
+std::string Parent(const std::string& a_strPath)
+{
+    return a_strPath.substr(0, a_strPath.rfind('/'));
+}
+
+// The model name the layout gives this test program: its directory's name, or the one above
+// when that is "lib"; and the name of the directory above the model directory.
+std::string ModelDirectory()
+{
+    std::string strDirectory = Parent(SelfPath());
+    if (SStrICmp(LastComponent(strDirectory).c_str(), "lib") == 0)
+    {
+        strDirectory = Parent(strDirectory);
+    }
+    return strDirectory;
+}
+
+std::string Join(std::string a_strPath, const std::string& a_strName)
+{
+    return a_strPath + OS_PATH_SEP + a_strName;
+}
+
 // Every test starts and ends without hand-over variables and with the process-wide state of
 // the hand-over cleared; the identity is the test program's own unless a test points it
 // elsewhere.
@@ -359,4 +393,158 @@ TEST_F(Arguments, StopLeavesNoArgumentsVariableAndKeepsTheRoot)
     EXPECT_EQ(0, ArgumentsVariables());
     EXPECT_STREQ("", s_szOsServicesArguments);
     EXPECT_STREQ("/kept", s_szRootPath);
+}
+
+TEST_F(Arguments, InterfaceOpenKeepsTheHostsArgumentsUnlessTheContextRefusesThem)
+{
+    OsTestDir dir;
+    OsTestEnv envAppData("TRQ_APPDATADIR", dir.Path().c_str());
+    const std::string strHost = "<arguments>host</arguments>";
+    const std::string strThread = ThreadVariable();
+    for (const char* szInherit : {"", "<inherit>true</inherit>", "<inherit>no</inherit>"})
+    {
+        OsTestEnv envShared(c_szShared, strHost.c_str());
+        OsServicesInterfaceOpen((std::string("<interfaceopen>") + szInherit).c_str());
+        EXPECT_EQ(strHost, s_szOsServicesArguments) << szInherit;
+        EXPECT_FALSE(s_bOsServicesArgumentsOwner);
+    }
+
+    OsTestEnv envShared(c_szShared, strHost.c_str());
+    OsTestEnv envThread(strThread.c_str(), strHost.c_str());
+    OsServicesInterfaceOpen("<interfaceopen></interfaceopen><inherit>FALSE</inherit>"
+                            "<callername>scanapp</callername><logging>on</logging>");
+    const std::string strRoot = Join(dir.Path(), "trq_corva");
+    const std::string strModelDirectory = ModelDirectory();
+    const std::string strModel = LastComponent(strModelDirectory);
+    const std::string strAbove = LastComponent(Parent(strModelDirectory));
+    const std::string strText = s_szOsServicesArguments;
+    const std::string strLogPath = Tag(strText, "logpath");
+    const std::string strLogBase =
+        Join(Join(Join(Join(strRoot, strAbove), strModel), "scanapp"), "log.");
+    ASSERT_EQ(strLogBase, strLogPath.substr(0, strLogBase.size())) << strText;
+    EXPECT_EQ(17u, strLogPath.size() - strLogBase.size()) << strLogPath;
+    EXPECT_EQ(TextWithModel(Join(strRoot, "trq_corva"), strLogPath, strModel, 1, "caller", true),
+              strText);
+    EXPECT_TRUE(s_bOsServicesArgumentsOwner);
+    // The thread's own text was withdrawn and the new one published in its place.
+    EXPECT_EQ(strText, Env(strThread));
+    EXPECT_EQ(strText, Env(c_szShared));
+    EXPECT_EQ(strText, Env(c_szUnicode));
+}
+
+TEST_F(Arguments, InterfaceOpenTakesTheDebugKeyOnlyAtALineStart)
+{
+    OsTestDir dir;
+    OsTestEnv envAppData("TRQ_APPDATADIR", dir.Path().c_str());
+    const std::string strModelDirectory = ModelDirectory();
+    const std::string strCallerDirectory =
+        Join(Join(Join(Join(dir.Path(), "trq_corva"), LastComponent(Parent(strModelDirectory))),
+                  LastComponent(strModelDirectory)),
+             "zavo");
+    ASSERT_EQ(OS_STS_SUCCESS, OsFileCreateDirectory(strCallerDirectory.c_str(), nullptr));
+    const std::string strProfile = Join(strCallerDirectory, "const.ini");
+    const std::string strFar = "[main]\n" + std::string(130, ';') + "\ndebug=8\n";
+    const struct
+    {
+        std::string strProfile;
+        const char* szContext;
+        int iLevel;
+    } c_acase[] = {
+        {"debug=7\n", "<logging>off</logging>", 7},
+        {"[main]\r\nDEBUG=9\r\n", "", 9},
+        {"[main]\rDebug=12", "", 12},
+        {"nodebug=5\n", "<logging>on</logging>", 1},
+        {"[main] debug=5\n", "<logginglevel>3</logginglevel>", 3},
+        {"debug = 5\n", "<logging>off</logging><logginglevel>3</logginglevel>", 0},
+        {"debug=0\n", "<logging>on</logging>", 1},
+        {strFar, "", 0}, // beyond the bytes looked at
+    };
+    for (const auto& debugcase : c_acase)
+    {
+        std::ofstream(strProfile, std::ios::binary | std::ios::trunc) << debugcase.strProfile;
+        OsServicesArgumentsRemoveAll();
+        s_szOsServicesArguments[0] = '\0';
+        OsServicesInterfaceOpen((std::string("<interfaceopen>") + debugcase.szContext).c_str());
+        EXPECT_EQ(std::to_string(debugcase.iLevel), Tag(s_szOsServicesArguments, "loglevel"))
+            << debugcase.strProfile << debugcase.szContext;
+    }
+}
+
+TEST_F(Arguments, InterfaceOpenRefusesACallerNameThatIsNoPlainComponent)
+{
+    OsTestDir dir;
+    OsTestEnv envAppData("TRQ_APPDATADIR", dir.Path().c_str());
+    for (const char* szCaller : {"../up", "a/b", "..", "x:y"})
+    {
+        OsTestLog log;
+        OsServicesArgumentsRemoveAll();
+        OsServicesInterfaceOpen(
+            (std::string("<interfaceopen><callername>") + szCaller + "</callername>").c_str());
+        const std::string strLogPath = Tag(s_szOsServicesArguments, "logpath");
+        EXPECT_NE(std::string::npos,
+                  strLogPath.find(std::string(1, OS_PATH_SEP) + "zavo" + OS_PATH_SEP + "log."))
+            << strLogPath;
+        EXPECT_TRUE(log.Contains("callername refused...")) << szCaller;
+    }
+}
+
+TEST_F(Arguments, UtilityWithoutCallerLogsBelowItsRootAndPublishes)
+{
+    OsTestDir dir;
+    OsTestEnv envAppData("TRQ_APPDATADIR", dir.Path().c_str());
+    OsTestEnv envDebug("TRQ_DEBUG", nullptr);
+    const std::string strRoot = Join(dir.Path(), "trq_corva");
+    const std::string strModel = LastComponent(ModelDirectory());
+    const std::string strLogPath = Join(Join(Join(strRoot, strModel), "zavo"), "log");
+    ServicesRun run(Identity("argsutil", "utility"));
+    ASSERT_NE(nullptr, s_poslog);
+    EXPECT_EQ(TextWithModel(strRoot, strLogPath, strModel, 0, "argsutil", false),
+              s_szOsServicesArguments);
+    EXPECT_EQ(s_szOsServicesArguments, Env(c_szShared));
+    EXPECT_TRUE(s_bOsServicesArgumentsOwner);
+    char szLogFile[OS_PATH_SIZE] = "";
+    s_poslog->GetLogFilename(szLogFile, sizeof(szLogFile));
+    EXPECT_EQ(Join(Join(strLogPath, "argsutil"), "argsutil_" + strModel + ".log"), szLogFile);
+    // Its own root is no caller's: a later start of the process derives its root anew.
+    EXPECT_STREQ("", s_szRootPath);
+    EXPECT_STREQ("argsutil", s_szCallersUniqueName);
+}
+
+TEST_F(Arguments, ApputilityTakesItsCallersArguments)
+{
+    OsTestDir dir;
+    OsTestEnv envAppData("TRQ_APPDATADIR", dir.Path().c_str());
+    OsTestEnv envDebug("TRQ_DEBUG", nullptr);
+    const std::string strLogPath = dir.Join("logs");
+    const std::string strModel = LastComponent(ModelDirectory());
+    const struct
+    {
+        std::string strRoot;
+        std::string strExpected;
+    } c_acase[] = {
+        {dir.Join("given"), dir.Join("given")},
+        {"", ""},
+        {"relative/root", ""},
+        {dir.Path() + "/../escape", ""},
+    };
+    for (const auto& rootcase : c_acase)
+    {
+        const std::string strCaller =
+            TextWithModel(rootcase.strRoot, strLogPath, "mdl", 9, "host", false);
+        OsTestEnv envShared(c_szShared, strCaller.c_str());
+        s_szRootPath[0] = '\0';
+        {
+            ServicesRun run(Identity("argsapp", "apputility"));
+            ASSERT_NE(nullptr, s_poslog);
+            EXPECT_EQ(strCaller, s_szOsServicesArguments);
+            EXPECT_FALSE(s_bOsServicesArgumentsOwner);
+            EXPECT_EQ(9u, s_poslog->GetDebug());
+            EXPECT_STREQ("host", s_szCallersUniqueName);
+            char szLogFile[OS_PATH_SIZE] = "";
+            s_poslog->GetLogFilename(szLogFile, sizeof(szLogFile));
+            EXPECT_EQ(Join(Join(strLogPath, "argsapp"), "argsapp_" + strModel + ".log"), szLogFile);
+        }
+        // The caller's root survives the stop.
+        EXPECT_EQ(rootcase.strExpected, s_szRootPath) << rootcase.strRoot;
+    }
 }
