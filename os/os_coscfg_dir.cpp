@@ -667,9 +667,14 @@ void OsCfgLayoutMake(COsCfgImpl& a_impl, const OsCfgLayoutInput& a_input)
 {
     const char* szRoot = a_impl.m_szRootWriteableDirectory;
     // A root made here gets the rights every user shares; an existing one only on request.
-    if (OsFileCreateDirectory(szRoot, OsCfgSecurityDirectory()) == OS_STS_SUCCESS)
+    const EOSSTS eosstsRoot = OsFileCreateDirectory(szRoot, OsCfgSecurityDirectory());
+    if (eosstsRoot == OS_STS_SUCCESS)
     {
         OsFileSetSecurity(szRoot, 3);
+    }
+    else if (eosstsRoot != OS_STS_EXISTS)
+    {
+        OSLOG(OS_LOGFLAG_ERROR, "Error creating...<%s> %d", szRoot, static_cast<int>(eosstsRoot));
     }
     char szForce[32];
     GetEnv("TRQ_FORCESETACCESS", "0", sizeof(szForce), szForce, false);
