@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "os_cosfile.h"
 #include "os_coslocale.h"
 #include "os_coslog.h"
 #include "os_cosmem.h"
@@ -28,10 +29,6 @@ namespace
 // Marker of the layer's module handle meaning "the running program".
 const char c_szApplicationMarker[] = "OSCFG_APPLICATION_PATH";
 void* s_pvModule = const_cast<char*>(c_szApplicationMarker);
-
-const char c_szArgumentsPrefix[] = "TRQ_OSSERVICESARGUMENTS";
-const char c_szArguments[] = "TRQ_OSSERVICESARGUMENTS";
-const char c_szArgumentsUnicode[] = "TRQ_OSSERVICESARGUMENTSUNICODE";
 
 // Decimal value of a text as the runtime's text-to-integer conversion reads it.
 int32_t OsCfgDecimal(const char* a_szText)
@@ -66,17 +63,6 @@ EOSCFGENTITY OsCfgEntityFromWord(const char* a_szWord)
     return OS_CFGENTITY_NONE;
 }
 
-// Reads one tag of the identity text into a_szDst; absent or too long reads as empty.
-void OsCfgIdentityTag(const char* a_szIdentity, const char* a_szTag, char* a_szDst,
-                      uint32_t a_u32Size)
-{
-    char szOpen[OS_NAME_SIZE];
-    char szClose[OS_NAME_SIZE];
-    SStrPrintf(szOpen, sizeof(szOpen), "<%s>", a_szTag);
-    SStrPrintf(szClose, sizeof(szClose), "</%s>", a_szTag);
-    OsXmlGetTagValue(a_szIdentity, szOpen, szClose, a_szDst, a_u32Size);
-}
-
 // Version information of the layer's module, the four parts of its file version, as services
 // start last read them from its "VERSION" resource; false while it carries none.
 uint32_t s_au32ModuleVersion[4];
@@ -106,7 +92,7 @@ void OsCfgVersionBlock(const char* a_szIdentity, OsCfgVersion* a_posversion)
         for (int32_t l = 0; l < OS_CFGVERSION_COUNT; ++l)
         {
             char szValue[OS_NUMBER_SIZE];
-            OsCfgIdentityTag(a_szIdentity, c_aszPart[l], szValue, sizeof(szValue));
+            OsCfgTagValue(a_szIdentity, c_aszPart[l], szValue, sizeof(szValue));
             if (szValue[0] != '\0')
             {
                 SStrPrintf(a_posversion->aszPart[l], OS_NUMBER_SIZE,
@@ -127,15 +113,6 @@ void OsCfgVersionBlock(const char* a_szIdentity, OsCfgVersion* a_posversion)
         SStrCpy(a_posversion->aszPart[OS_CFGVERSION_MONTH], OS_NUMBER_SIZE, "00");
         SStrCpy(a_posversion->aszPart[OS_CFGVERSION_YEAR], OS_NUMBER_SIZE, "0000");
     }
-}
-
-// Directory setup in its query form for a utility: root writable directory and model name.
-// Filled in with the directory layout; until then it fails and no object is created.
-EOSSTS OsCfgSetDirectoriesQuery(char* a_szRootWriteable, char* a_szModel)
-{
-    a_szRootWriteable[0] = '\0';
-    a_szModel[0] = '\0';
-    return OS_STS_FAIL;
 }
 
 // The steps of start and stop whose services arrive with the access rights and the hand-over
@@ -159,42 +136,153 @@ void OsCfgReportWrite()
     }
 }
 
+// A value of the main section; the empty text without a configuration object.
+const char* OsCfgMainValue(int32_t a_lTag)
+{
+    return s_poscfg != nullptr ? s_poscfg->GetValue(OS_CFGSECTION_MAIN, a_lTag) : "";
+}
+
+// The hand-over text of an application, driver or dll: its log directory, level and root, and
+// for a driver its real model name. A utility made its text at the start of its start, and a
+// program of no known entity has no values to hand over.
 void OsCfgArgumentsBuild(EOSCFGENTITY a_eoscfgentity)
 {
-    (void)a_eoscfgentity;
-}
-
-// Removes every environment variable whose name starts with the hand-over prefix, in any
-// letter case, whoever set it.
-void OsCfgRemoveArgumentsVariables()
-{
-    const size_t sizeSnapshot = OsPlatEnvSnapshot(nullptr, 0);
-    char* szSnapshot = static_cast<char*>(OsPlatMemHeapAlloc(sizeSnapshot));
-    if (szSnapshot == nullptr || OsPlatEnvSnapshot(szSnapshot, sizeSnapshot) > sizeSnapshot)
+    if (a_eoscfgentity != OS_CFGENTITY_APPLICATION && a_eoscfgentity != OS_CFGENTITY_DRIVER &&
+        a_eoscfgentity != OS_CFGENTITY_DLL)
     {
-        OsPlatMemHeapFree(szSnapshot);
         return;
     }
-    const size_t sizePrefix = sizeof(c_szArgumentsPrefix) - 1;
-    for (char* szEntry = szSnapshot; *szEntry != '\0'; szEntry += std::strlen(szEntry) + 1)
-    {
-        char* szEqual = std::strchr(szEntry, '=');
-        if (szEqual == nullptr || SStrNICmp(szEntry, c_szArgumentsPrefix, sizePrefix) != 0)
-        {
-            continue;
-        }
-        *szEqual = '\0';
-        SetEnv(szEntry, nullptr);
-        *szEqual = '=';
-    }
-    OsPlatMemHeapFree(szSnapshot);
+    const char* szModel =
+        a_eoscfgentity == OS_CFGENTITY_DRIVER ? OsCfgMainValue(OS_CFGTAG_MODELDIRECTORYREAL) : "";
+    OsServicesArgumentsBuild(OsCfgMainValue(OS_CFGTAG_LOGDIRECTORY), szModel,
+                             OsCfgMainValue(OS_CFGTAG_DEBUG), OsCfgMainValue(OS_CFGTAG_ROOTPATH),
+                             false);
 }
 
-void OsCfgThreadArgumentsName(char* a_szName, uint32_t a_u32Size)
+// The text of a utility that nobody handed arguments to: it logs below the root writable
+// directory, in the model's directory of the default caller, and shows that root.
+void OsCfgArgumentsOwn(const char* a_szRoot, const char* a_szModel)
 {
-    SStrPrintf(a_szName, a_u32Size, "TRQ_OSSERVICESARGUMENTS_%llx_%llx",
-               static_cast<unsigned long long>(OsThreadGetCurrentProcessId()),
-               static_cast<unsigned long long>(OsThreadGetCurrentThreadId()));
+    char szLogPath[OS_PATH_SIZE];
+    SStrCpy(szLogPath, sizeof(szLogPath), a_szRoot);
+    const char* const apszName[] = {a_szModel, "zavo", "log"};
+    for (const char* szName : apszName)
+    {
+        if (szName[0] != '\0' &&
+            OsFilePathAppend(szLogPath, sizeof(szLogPath), szName) != OS_STS_SUCCESS)
+        {
+            return;
+        }
+    }
+    if (OsServicesArgumentsBuild(szLogPath, a_szModel, "0", a_szRoot, false) == OS_STS_SUCCESS)
+    {
+        OsServicesArgumentsPublish();
+    }
+}
+
+// The log file of a utility from the hand-over text: below its log path a directory named
+// after the unique name, and in it a file of that name, with the model (else the text's
+// logmodel) after an underscore, ending in ".log". Empty when the text has no log path or the
+// name does not fit.
+void OsCfgArgumentsLogFile(const char* a_szModel, char* a_szLogFile)
+{
+    char szLogModel[OS_NAME_SIZE];
+    OsCfgTagValue(s_szOsServicesArguments, "logmodel", szLogModel, sizeof(szLogModel));
+    OsCfgCleanValue(szLogModel);
+    if (szLogModel[0] != '\0' && !OsFilePathIsComponent(szLogModel))
+    {
+        OSLOG(OS_LOGFLAG_ERROR, "logmodel refused...<%s>", szLogModel);
+        szLogModel[0] = '\0';
+    }
+    OsCfgTagValue(s_szOsServicesArguments, "logpath", a_szLogFile, OS_PATH_SIZE);
+    OsCfgCleanValue(a_szLogFile);
+    if (a_szLogFile[0] == '\0')
+    {
+        return;
+    }
+    const char* szModel = a_szModel[0] != '\0' ? a_szModel : szLogModel;
+    char szName[OS_PATH_SIZE];
+    const int iName = szModel[0] != '\0'
+                          ? SStrPrintf(szName, sizeof(szName), "%s_%s.log", s_szUniqueName, szModel)
+                          : SStrPrintf(szName, sizeof(szName), "%s.log", s_szUniqueName);
+    if (iName < 0 || OsFilePathAppend(a_szLogFile, OS_PATH_SIZE, s_szUniqueName) != OS_STS_SUCCESS)
+    {
+        a_szLogFile[0] = '\0';
+        return;
+    }
+    OsFileCreateDirectory(a_szLogFile, nullptr);
+    if (OsFilePathAppend(a_szLogFile, OS_PATH_SIZE, szName) != OS_STS_SUCCESS)
+    {
+        a_szLogFile[0] = '\0';
+    }
+}
+
+// A root handed over by a caller is used only when it is an absolute path in its plain form
+// (no "." or ".." step) that fits.
+bool OsCfgRootUsable(const char* a_szRoot)
+{
+    char szRoot[OS_PATH_SIZE];
+    char szAbsolute[OS_PATH_SIZE];
+    SStrCpy(szRoot, sizeof(szRoot), a_szRoot);
+    OsFilePathStrip(szRoot);
+    const bool bUsable = szRoot[0] != '\0' &&
+                         OsPlatPathAbsolute(szRoot, szAbsolute, sizeof(szAbsolute)) &&
+                         std::strcmp(szRoot, szAbsolute) == 0;
+    OsPlatSetLastError(0);
+    return bUsable;
+}
+
+// The root handed over by a caller, or the empty text when it is refused or missing.
+void OsCfgArgumentsRoot()
+{
+    char szRoot[OS_PATH_SIZE];
+    const EOSSTS eossts = OsXmlGetTagValue(s_szOsServicesArguments, "<rootpath>", "</rootpath>",
+                                           szRoot, sizeof(szRoot));
+    if (eossts == OS_STS_NOMEMORY || (szRoot[0] != '\0' && !OsCfgRootUsable(szRoot)))
+    {
+        OSLOG(OS_LOGFLAG_ERROR, "rootpath refused...<%s>", szRoot);
+        szRoot[0] = '\0';
+    }
+    SStrCpy(s_szRootPath, sizeof(s_szRootPath), szRoot);
+}
+
+// Start of a utility or an apputility: the root writable directory and model from the query
+// form of directory setup, its own hand-over text when nobody handed one over, and from the
+// text its log file, its level when none is set, the caller's root and name. False when
+// directory setup fails.
+bool OsCfgUtilityStart(char* a_szLogFile, uint32_t* a_pu32Debug)
+{
+    char szModel[OS_NAME_SIZE];
+    if (OsCfgDirectoriesQuery("zavo", a_szLogFile, OS_PATH_SIZE, szModel, sizeof(szModel), nullptr,
+                              0, nullptr, 0) != OS_STS_SUCCESS)
+    {
+        return false;
+    }
+    if (!OsFilePathIsComponent(szModel))
+    {
+        OSLOG(OS_LOGFLAG_ERROR, "model refused...<%s>", szModel);
+        szModel[0] = '\0';
+    }
+    const bool bHandedOver = s_szOsServicesArguments[0] != '\0';
+    if (!bHandedOver)
+    {
+        OsCfgArgumentsOwn(a_szLogFile, szModel);
+    }
+    OsCfgArgumentsLogFile(szModel, a_szLogFile);
+    const char* pszLevel = std::strstr(s_szOsServicesArguments, "<loglevel>");
+    if (*a_pu32Debug == 0 && pszLevel != nullptr)
+    {
+        *a_pu32Debug = static_cast<uint32_t>(OsCfgDecimal(pszLevel + sizeof("<loglevel>") - 1));
+    }
+    // The root in a text of its own is the one directory setup found; taking it as a caller's
+    // would pin every later start of the process to it.
+    if (bHandedOver)
+    {
+        OsCfgArgumentsRoot();
+    }
+    OsCfgTagValue(s_szOsServicesArguments, "callersuniquename", s_szCallersUniqueName,
+                  sizeof(s_szCallersUniqueName));
+    return true;
 }
 
 template <class T> void OsCfgDestroy(T*& a_rpt)
@@ -262,29 +350,29 @@ void OsServicesStart(const char* a_szContext)
         u32Debug = static_cast<uint32_t>(OsCfgDecimal(szValue));
     }
 
-    OsCfgIdentityTag(szIdentity, "uniquename", szValue, sizeof(szValue));
+    OsCfgTagValue(szIdentity, "uniquename", szValue, sizeof(szValue));
     if (szValue[0] != '\0')
     {
         SStrCpy(s_szUniqueName, sizeof(s_szUniqueName), szValue);
     }
-    OsCfgIdentityTag(szIdentity, "entity", szValue, sizeof(szValue));
+    OsCfgTagValue(szIdentity, "entity", szValue, sizeof(szValue));
     const EOSCFGENTITY eoscfgentity = OsCfgEntityFromWord(szValue);
 
     char szLogFile[OS_PATH_SIZE];
-    OsCfgIdentityTag(szIdentity, "logfile", szLogFile, sizeof(szLogFile));
+    OsCfgTagValue(szIdentity, "logfile", szLogFile, sizeof(szLogFile));
     OsCfgCleanValue(szLogFile);
 
-    OsCfgIdentityTag(szIdentity, "loglevel", szValue, sizeof(szValue));
+    OsCfgTagValue(szIdentity, "loglevel", szValue, sizeof(szValue));
     if (szValue[0] != '\0')
     {
         u32Debug |= static_cast<uint32_t>(OsCfgDecimal(szValue));
     }
 
     char szLogFilter[OS_PATH_SIZE];
-    OsCfgIdentityTag(szIdentity, "logfilter", szLogFilter, sizeof(szLogFilter));
+    OsCfgTagValue(szIdentity, "logfilter", szLogFilter, sizeof(szLogFilter));
     OsCfgCleanValue(szLogFilter);
 
-    OsCfgIdentityTag(szIdentity, "memorymethod", szValue, sizeof(szValue));
+    OsCfgTagValue(szIdentity, "memorymethod", szValue, sizeof(szValue));
     const EOSMEMMETHOD eosmemmethod = std::strcmp(szValue, "OS_MEM_METHOD_MALLOC") == 0
                                           ? OS_MEM_METHOD_MALLOC
                                           : OS_MEM_METHOD_GLOBALALLOC;
@@ -303,19 +391,20 @@ void OsServicesStart(const char* a_szContext)
         break;
     case OS_CFGENTITY_UTILITY:
     case OS_CFGENTITY_APPUTILITY:
-    {
+        if (eoscfgentity == OS_CFGENTITY_APPUTILITY)
+        {
+            OsServicesArgumentsRead(nullptr, 0);
+        }
         if (s_szOsServicesArguments[0] == '\0')
         {
             s_bOsServicesArgumentsOwner = true;
         }
-        char szModel[OS_NAME_SIZE];
-        if (OsCfgSetDirectoriesQuery(szLogFile, szModel) != OS_STS_SUCCESS)
+        if (!OsCfgUtilityStart(szLogFile, &u32Debug))
         {
             OSLOG(OS_LOGFLAG_ERROR, "SetDirectories failed...");
             return;
         }
         break;
-    }
     case OS_CFGENTITY_NONE:
         break;
     }
@@ -337,10 +426,7 @@ void OsServicesStart(const char* a_szContext)
         OsCfgReportWrite();
         OSLOG(OS_LOGFLAG_DEBUG, "TRQ_OSSERVICESARGUMENTS before...<%s>", s_szOsServicesArguments);
     }
-    if (eoscfgentity != OS_CFGENTITY_UTILITY && eoscfgentity != OS_CFGENTITY_APPUTILITY)
-    {
-        OsCfgArgumentsBuild(eoscfgentity);
-    }
+    OsCfgArgumentsBuild(eoscfgentity);
     OSLOGDEBUG(OS_LOGFLAG_DEBUG, "TRQ_OSSERVICESARGUMENTS after...<%s>", s_szOsServicesArguments);
 
     if (s_poscfg != nullptr)
@@ -363,7 +449,7 @@ void OsServicesStop()
         SStrCpy(szLogDirectory, sizeof(szLogDirectory),
                 s_poscfg->GetValue(OS_CFGSECTION_MAIN, OS_CFGTAG_LOGDIRECTORY));
     }
-    OsCfgRemoveArgumentsVariables();
+    OsServicesArgumentsRemoveAll();
 
     OsCfgDestroy(s_poslocale);
     OsCfgDestroy(s_poscfg);
@@ -384,14 +470,7 @@ void OsServicesStop()
         OsPlatDirRemove(szLogDirectory);
     }
 
-    char szName[OS_NAME_SIZE];
-    OsCfgThreadArgumentsName(szName, sizeof(szName));
-    SetEnv(szName, nullptr);
-    if (s_bOsServicesArgumentsOwner)
-    {
-        SetEnv(c_szArguments, nullptr);
-        SetEnv(c_szArgumentsUnicode, nullptr);
-    }
+    OsServicesArgumentsWithdraw();
     OsCfgAccessRelease();
 
     s_bOsServicesArgumentsOwner = false;

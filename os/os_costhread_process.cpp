@@ -316,6 +316,8 @@ EOSSTS COsThread::Spawn(int32_t a_lSpawnFlags, const char* a_szProgram, const ch
         *pszFile = '\0';
     }
     OsSpawnTraceStart(a_lSpawnFlags, vector, bDirectory ? szDirectory : nullptr);
+    // The child inherits the environment, and with it this process's hand-over arguments.
+    OsServicesArgumentsPublish();
 
     OsPlatProcess* pprocess =
         OsPlatProcessSpawn(szProgram, vector.apszArgv, bDirectory ? szDirectory : nullptr);

@@ -214,6 +214,9 @@ TEST(ServicesStop, KeepsTheArgumentsVariablesWhenTheEnvironmentCanNotBeCopied)
 
 TEST(ServicesStart, UtilityWithoutDirectoriesCreatesNoObject)
 {
+    // A data root that does not fit a path: directory setup fails.
+    OsTestDir dir;
+    OsTestEnv envAppData("TRQ_APPDATADIR", dir.Join(std::string(300, 'd')).c_str());
     ServicesRun run(Identity("<entity>utility</entity>"));
     EXPECT_EQ(nullptr, s_poslog);
     EXPECT_EQ(nullptr, s_poscfg);

@@ -105,6 +105,38 @@ void OsCfgCleanValue(char* a_szValue);
 void OsServicesStart(const char* a_szContext);
 void OsServicesStop();
 
+// ---- hand-over of the services arguments ----
+
+// The text between "<tag>" and "</tag>" of an XML-like text; absent, or too long for the
+// destination, reads as empty.
+void OsCfgTagValue(const char* a_szText, const char* a_szTag, char* a_szDst, uint32_t a_u32Size);
+// Fills s_szOsServicesArguments for the programs this one starts or loads; any text may be null.
+// Nothing happens when the identity text holds "<inherit>false</inherit>". With a configuration
+// object the log path and model are stored as its LogDirectory and ModelDirectory and the text
+// shows its values; a given level is added to the log's debug mask, and the text shows the mask
+// (without a log, the level). A value holding '<' (OS_STS_BADARG) or a text that does not fit
+// (OS_STS_NOMEMORY) is refused and the text stays as it was.
+EOSSTS OsServicesArgumentsBuild(const char* a_szLogPath, const char* a_szModel,
+                                const char* a_szLevel, const char* a_szRootPath,
+                                bool a_bFromInterfaceOpen);
+// Writes the text into this thread's variable, TRQ_OSSERVICESARGUMENTS and (through the wide
+// interface) TRQ_OSSERVICESARGUMENTSUNICODE; the status of the last write.
+EOSSTS OsServicesArgumentsPublish();
+// Reads the inherited text (one holding "<arguments>" and "</arguments>") from this thread's
+// variable, else the narrow, else the wide shared one; a null destination or size 0 reads into
+// s_szOsServicesArguments. TRQ_OSSERVICESARGUMENTSDISABLED starting with '1' deletes it and the
+// three variables first. OS_STS_NOTFOUND, with an empty destination, when there is none.
+EOSSTS OsServicesArgumentsRead(char* a_szDst, uint32_t a_u32Size);
+// Deletes this thread's variable, and the shared ones when this process owns the chain.
+void OsServicesArgumentsWithdraw();
+// Deletes every variable whose name starts with TRQ_OSSERVICESARGUMENTS, in any letter case,
+// whoever set it (services stop).
+void OsServicesArgumentsRemoveAll();
+// Prepares and publishes the text for an interface opened inside a host, when the context holds
+// "<interfaceopen>": its log below the caller's directories, its level from the context or the
+// debug key of its const.ini.
+void OsServicesInterfaceOpen(const char* a_szContext);
+
 // The layer's module handle: the running program unless a library replaced it.
 void* OsCfgGetModule();
 // The module's file version (major, minor, patch, build) as services start read it from its
