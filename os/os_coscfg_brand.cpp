@@ -148,6 +148,17 @@ void COsCfgImpl::OsCfgBrandLoad()
     OsCfgBrandTag(szBrand, "macmfgidentity", m_szMacMfgIdentity);
 }
 
+void COsCfgImpl::OsCfgBrandCheckAgain()
+{
+    char szBrand[OS_PATH_SIZE];
+    if (GetEnv("TRQ_COMPANYNAMESHORT", nullptr, sizeof(szBrand), szBrand, false) ==
+            OS_STS_SUCCESS &&
+        szBrand[0] != '\0')
+    {
+        OsCfgBrandIsValid(szBrand, "TRQ_COMPANYNAMESHORT");
+    }
+}
+
 const char* OsCfgVersionNumber()
 {
     return OsCfgVersionPack(s_poscfg);

@@ -902,7 +902,16 @@ EOSSTS COsCfgImpl::SetDefaults()
         SStrCpy(m_szSharedDesktopDirectory, sizeof(m_szSharedDesktopDirectory), szDesktop);
     }
     PointDirectoryTags();
+    char szLogBefore[OS_PATH_SIZE] = "";
+    if (s_poslog != nullptr)
+    {
+        s_poslog->GetLogFilename(szLogBefore, sizeof(szLogBefore));
+    }
     ConfigureLog();
+    if (szLogBefore[0] == '\0')
+    {
+        OsCfgBrandCheckAgain();
+    }
     // Said once the log has its file (or its fallback): a data root the user may not write.
     if (m_eosstsLogDirectory != OS_STS_SUCCESS && m_eosstsLogDirectory != OS_STS_EXISTS)
     {

@@ -39,6 +39,9 @@ public:
                           uint32_t a_u32ModelSize, char* a_szAboveOut, uint32_t a_u32AboveSize,
                           char* a_szBrandRootOut, uint32_t a_u32BrandRootSize);
     void OsCfgBrandLoad();
+    // Says again that the brand of the environment is refused, for a log that had no file when
+    // the brand was loaded.
+    void OsCfgBrandCheckAgain();
     void OsCfgLogHousekeeping();
 
     // ---- profile file ----
