@@ -3,8 +3,9 @@
 # (TRQ_APPDATADIR), and checks the tree it leaves there: entries, modes and access lists.
 #
 # Usage: tool_tree.sh <tool> <group>
-#   layout        the default tree, its rights for an unprivileged user, a second run, missing
-#                 parents of the data folder, content that was there before
+#   layout        the default tree, its rights for an unprivileged user, a second run, a run by
+#                 that user, a caller's hand-over text, missing parents of the data folder,
+#                 content that was there before
 #   brand         the brand argument, TRQ_COMPANYNAMESHORT, an empty argument, refused names
 #   symlink       a planted link as the root or as the tool's own subtree
 #   debug         TRQ_DEBUG and TRQ_OSCFGDIR: where the configuration report goes
@@ -172,6 +173,19 @@ group_layout() {
   [ "$rc" -eq 0 ] || fail "run by uid $nobody: exit code $rc"
   expect_same "run by uid $nobody: the tree" "$before" "$(state "$t")"
   rm -rf "${tmp:?}"/*
+
+  # A caller's hand-over text names another root; the tool begins its own chain and keeps to
+  # its data folder.
+  local elsewhere
+  t="$(appdata)"
+  elsewhere="$(dirname "$t")/elsewhere"
+  mkdir "$elsewhere"
+  local text=$'<arguments>\n\t<rootpath>'"$elsewhere"$'</rootpath>\n\t<logpath>'"$elsewhere"
+  text+=$'</logpath>\n\t<loglevel>0</loglevel>\n\t<callersuniquename>caller</callersuniquename>'
+  text+=$'\n\t<frominterfaceopen>false</frominterfaceopen>\n</arguments>'
+  hk "hand-over" TRQ_APPDATADIR="$t" TRQ_OSSERVICESARGUMENTS="$text" "$tool"
+  expect_tree "hand-over" "$t"
+  [ -z "$(ls -A "$elsewhere")" ] || fail "hand-over: created in the caller's root: $(ls -A "$elsewhere")"
 
   # Missing parents of the data folder get default rights; only the root gets full rights.
   t="$(appdata missing)/a/b"
