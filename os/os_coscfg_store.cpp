@@ -1087,8 +1087,8 @@ COsCfg::~COsCfg()
 {
     if (m_poscfgimpl != nullptr)
     {
-        // The just-in-time library and the log lock file are held by objects of the file layer;
-        // until it offers them nothing is held.
+        // Closing the log lock deletes it: the log directory is free for the housekeeping.
+        OSMEMDELETE(m_poscfgimpl->m_posfileLogLock);
         OsCfgProfileFree();
         m_poscfgimpl->FreeEnvironment();
         OsCfgInfoFree();

@@ -13,6 +13,8 @@ extern char s_szZeduVorivVersion[32];
 // Entry of the optional just-in-time debugging library: takes a text, answers a text.
 typedef const char* (*OSCFGJITENTRYPROC)(const char* a_szTask);
 
+class COsFile;
+
 // Created zero-filled by the configuration object, which it serves.
 class COsCfgImpl
 {
@@ -118,7 +120,7 @@ public:
     char m_szUrlSupport[OS_PATH_SIZE];
     char m_szMacMfgIdentity[OS_PATH_SIZE];
 
-    void* m_posfileLogLock; // the log lock file's object, once the file layer offers one
+    COsFile* m_posfileLogLock; // holds the log directory's log.lock while this object lives
     EOSCFGENTITY m_eoscfgentity;
     EOSSTS m_eosstsLogDirectory;
 

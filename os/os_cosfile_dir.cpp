@@ -705,6 +705,65 @@ EOSSTS OsFileCreateDirectory(const char* a_szDirectory, const void* a_pvSecurity
     return OS_STS_SUCCESS;
 }
 
+EOSSTS OsFileCreateDirectoryBelow(const char* a_szBase, const char* a_szDirectory)
+{
+    if (a_szBase == nullptr || a_szDirectory == nullptr)
+    {
+        OSLOG(OS_LOGFLAG_ERROR, "a_szDirectory is NULL...");
+        return OS_STS_FAIL;
+    }
+    char szBase[OS_PATH_SIZE];
+    char szPath[OS_PATH_SIZE];
+    OsFilePathCopy(szBase, sizeof(szBase), a_szBase);
+    OsFilePathStrip(szBase);
+    OsFilePathCopy(szPath, sizeof(szPath), a_szDirectory);
+    const size_t sizeBase = std::strlen(szBase);
+    if (szBase[0] == '\0' || szPath[0] == '\0' || std::strncmp(szPath, szBase, sizeBase) != 0 ||
+        (szPath[sizeBase] != OS_PATH_SEP && szPath[sizeBase] != '\0'))
+    {
+        return OsFileCreateDirectory(a_szDirectory, nullptr);
+    }
+    OSPLATDIR hDir = OsPlatDirOpen(OS_PLATDIR_CURRENT, szBase);
+    if (hDir == OS_PLATDIR_INVALID)
+    {
+        OSLOG(OS_LOGFLAG_ERROR, "Error creating, not a directory...<%s>", szBase);
+        OsPlatSetLastError(0);
+        return OS_STS_ACCESSDENIED;
+    }
+    EOSSTS eossts = OS_STS_SUCCESS;
+    char* pszName = szPath + sizeBase;
+    while (*pszName == OS_PATH_SEP)
+    {
+        ++pszName;
+    }
+    while (*pszName != '\0' && eossts == OS_STS_SUCCESS)
+    {
+        char* pszEnd = std::strchr(pszName, OS_PATH_SEP);
+        if (pszEnd != nullptr)
+        {
+            *pszEnd = '\0';
+        }
+        const OSPLATDIR hNext =
+            OsPlatDirCreateAt(hDir, pszName) ? OsPlatDirOpen(hDir, pszName) : OS_PLATDIR_INVALID;
+        if (hNext == OS_PLATDIR_INVALID)
+        {
+            OSLOG(OS_LOGFLAG_ERROR, "Error creating...<%s> <%s>", szBase, pszName);
+            eossts = OsPlatPathErrorKind(OsPlatGetLastError()) == OS_PLATPATHERROR_NOTFOUND
+                         ? OS_STS_NOFILE
+                         : OS_STS_ACCESSDENIED;
+        }
+        OsPlatDirClose(hDir);
+        hDir = hNext;
+        pszName = pszEnd == nullptr ? pszName + std::strlen(pszName) : pszEnd + 1;
+    }
+    if (hDir != OS_PLATDIR_INVALID)
+    {
+        OsPlatDirClose(hDir);
+    }
+    OsPlatSetLastError(0);
+    return eossts;
+}
+
 EOSSTS OsFileSetAccess(const char* a_szFilename, EOSFILEACCESS a_eosfileaccess, bool a_bRecursive,
                        int32_t a_lDepth)
 {

@@ -30,6 +30,34 @@ OsTestDir::~OsTestDir()
     }
 }
 
+namespace
+{
+
+// Every test program keeps the suite's data root in a directory of its own, removed at its
+// end: no test writes below the machine-wide folder. Children started by a test inherit it.
+class OsTestAppData
+{
+public:
+    OsTestAppData()
+    {
+        if (std::getenv("TRQ_APPDATADIR") == nullptr)
+        {
+            m_pdir = new OsTestDir;
+            ::setenv("TRQ_APPDATADIR", m_pdir->Path().c_str(), 1);
+        }
+    }
+    ~OsTestAppData() { delete m_pdir; }
+    OsTestAppData(const OsTestAppData&) = delete;
+    OsTestAppData& operator=(const OsTestAppData&) = delete;
+
+private:
+    OsTestDir* m_pdir = nullptr;
+};
+
+const OsTestAppData s_ostestappdata;
+
+} // namespace
+
 std::string OsTestDir::Join(const std::string& a_strName) const
 {
     return m_strPath + OS_PATH_SEP + a_strName;
@@ -46,7 +74,20 @@ std::string OsTestReadFile(const std::string& a_strPath)
 OsTestLog::OsTestLog(uint32_t a_u32Debug) : m_poslogPrevious(s_poslog)
 {
     m_strFile = m_dir.Join("test.log");
-    s_poslog = new COsLog("ostest", m_strFile.c_str(), a_u32Debug, nullptr);
+    m_poslog = new COsLog("ostest", m_strFile.c_str(), a_u32Debug, nullptr);
+    s_poslog = m_poslog;
+}
+
+std::string OsTestLog::Text() const
+{
+    std::string strText = OsTestReadFile(m_strFile);
+    char szFile[OS_PATH_SIZE] = "";
+    if (s_poslog == m_poslog &&
+        m_poslog->GetLogFilename(szFile, sizeof(szFile)) == OS_STS_SUCCESS && m_strFile != szFile)
+    {
+        strText += OsTestReadFile(szFile);
+    }
+    return strText;
 }
 
 OsTestLog::~OsTestLog()

@@ -32,13 +32,15 @@ class OsTestLog
 public:
     explicit OsTestLog(uint32_t a_u32Debug = 0);
     ~OsTestLog();
-    std::string Text() const { return OsTestReadFile(m_strFile); }
+    // What the log wrote: its file, then the file a configuration re-targeted it to.
+    std::string Text() const;
     bool Contains(const std::string& a_strText) const;
     const std::string& File() const { return m_strFile; }
 
 private:
     OsTestDir m_dir;
     std::string m_strFile;
+    COsLog* m_poslog;
     COsLog* m_poslogPrevious;
 };
 

@@ -44,10 +44,10 @@ std::string Identity(const std::string& a_strBody)
     return "<arguments>\n\t<uniquename>cfgtest</uniquename>\n" + a_strBody + "</arguments>";
 }
 
+// The log file of a start without an entity kind: no directory layout moves the log elsewhere.
 std::string LogFileOfRun(const std::string& a_strLogfile)
 {
-    ServicesRun run(
-        Identity("<entity>application</entity><logfile>" + a_strLogfile + "</logfile>"));
+    ServicesRun run(Identity("<logfile>" + a_strLogfile + "</logfile>"));
     char szLogFile[OS_PATH_SIZE] = "unset";
     EXPECT_EQ(OS_STS_SUCCESS, s_poslog->GetLogFilename(szLogFile, sizeof(szLogFile)));
     return szLogFile;
@@ -102,9 +102,10 @@ TEST(ServicesStart, StartAndStopRepeatInOneProcess)
 
 TEST(ServicesStart, DebugMaskFromEnvironmentAndLogLevel)
 {
-    OsTestEnv env("TRQ_DEBUG", "4");
+    // 8 and 1: the flush bit 4 would be taken out of the mask by the first line written.
+    OsTestEnv env("TRQ_DEBUG", "8");
     ServicesRun run(Identity("<entity>application</entity><loglevel>1</loglevel>"));
-    EXPECT_EQ(5u, s_poslog->GetDebug());
+    EXPECT_EQ(9u, s_poslog->GetDebug());
     // A non-zero mask turns the configuration's Debug value from "0" into "1".
     EXPECT_STREQ("1", s_poscfg->GetValue(1, 35));
 }

@@ -89,6 +89,7 @@ TEST(Brand, VariableNamesTheBrandOrIsRefused)
     {
         std::string strValue;
         bool bAccepted;
+        bool bFits = true; // the data root's path fits: the layout and its values exist
     } c_acase[] = {
         {"Acme", true},
         {"zed systems", true},
@@ -98,7 +99,7 @@ TEST(Brand, VariableNamesTheBrandOrIsRefused)
         {"a\\b", false},
         {"c:", false},
         {"bad\x01name", false},
-        {std::string(OS_PATH_SIZE - 1, 'a'), true},
+        {std::string(OS_PATH_SIZE - 1, 'a'), true, false},
         {std::string(OS_PATH_SIZE, 'a'), false},
     };
     for (const auto& c : c_acase)
@@ -108,11 +109,18 @@ TEST(Brand, VariableNamesTheBrandOrIsRefused)
         CfgRun run;
         const std::string strExpected = c.bAccepted ? c.strValue : "trq_corva";
         EXPECT_EQ(run.Impl().m_szRootDirectory, strExpected) << c.strValue;
+        EXPECT_EQ(log.Contains("Brand refused"), !c.bAccepted) << c.strValue;
+        if (!c.bFits)
+        {
+            // A root directory whose path does not fit is a failure of the whole setup.
+            EXPECT_TRUE(log.Contains("SetDirectories failed..."));
+            EXPECT_EQ(run.Value(OS_CFGTAG_COMPANYNAME), "");
+            continue;
+        }
         EXPECT_EQ(run.Value(OS_CFGTAG_COMPANYNAME), c.bAccepted ? c.strValue : "Corva Company");
         EXPECT_EQ(run.Value(OS_CFGTAG_COMPANYNAMESHORT), c.bAccepted ? c.strValue : "Corva");
         EXPECT_EQ(run.Value(OS_CFGTAG_COPYRIGHT), "");
         EXPECT_EQ(run.Value(OS_CFGTAG_PRODUCTFAMILY), "");
-        EXPECT_EQ(log.Contains("Brand refused"), !c.bAccepted) << c.strValue;
     }
 }
 

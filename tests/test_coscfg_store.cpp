@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <future>
 #include <string>
@@ -46,11 +47,18 @@ public:
     {
         return m_oscfg.GetValue(a_lSection, a_lTag);
     }
-    // Runs the defaults procedure again, reading this file as the configuration profile.
+    // Runs the defaults procedure again, reading this file as the configuration profile: the
+    // layout's profile name becomes a link to it.
     EOSSTS DefaultsWithProfile(const std::string& a_strPath)
     {
-        snprintf(Impl().m_szSharedConfigFilename, OS_PATH_SIZE, "%s", a_strPath.c_str());
-        return m_oscfg.SetDefaults();
+        const std::filesystem::path pathProfile(Impl().m_szSharedConfigFilename);
+        std::error_code ec;
+        std::filesystem::create_directories(pathProfile.parent_path(), ec);
+        std::filesystem::remove(pathProfile, ec);
+        std::filesystem::create_symlink(a_strPath, pathProfile, ec);
+        const EOSSTS eossts = m_oscfg.SetDefaults();
+        std::filesystem::remove(pathProfile, ec);
+        return eossts;
     }
 
 private:
@@ -645,7 +653,7 @@ TEST(CfgStore, LibraryProbeReadsTheLoadedObjects)
     EXPECT_EQ(EINVAL, OsPlatGetLastError());
 }
 
-TEST(CfgStore, LogKeepsItsFileWhileNoneIsConfigured)
+TEST(CfgStore, LogMovesToTheLayoutsLogFile)
 {
     OsTestLog log;
     OsTestDir dir;
@@ -654,7 +662,8 @@ TEST(CfgStore, LogKeepsItsFileWhileNoneIsConfigured)
     EXPECT_EQ(8u, s_poslog->GetDebug());
     char szLogFile[OS_PATH_SIZE] = "";
     ASSERT_EQ(OS_STS_SUCCESS, s_poslog->GetLogFilename(szLogFile, sizeof(szLogFile)));
-    EXPECT_EQ(log.File(), szLogFile);
+    EXPECT_STREQ(run.Impl().m_szLogFilename, szLogFile);
+    EXPECT_NE(log.File(), szLogFile);
 }
 
 TEST(CfgStore, UnsupportedEntityHoldsNoValues)

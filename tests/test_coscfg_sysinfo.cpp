@@ -347,11 +347,17 @@ std::string Normalized(std::string a_strReport, const std::string& a_strDirector
         a_strReport.replace(sizeFrom, sizeEnd - sizeFrom, "@ENVIRONMENT@\r\n");
     }
     a_strReport = std::regex_replace(a_strReport, std::regex("(OS_CFGINFO_\\w+\\.+)[^\r]*"), "$1@");
+    a_strReport = std::regex_replace(a_strReport, std::regex("log\\.\\d{17}"), "log.@TIME@");
+    a_strReport = std::regex_replace(a_strReport, std::regex("<\\d{17}>"), "<@TIME@>");
     char szProgram[OS_PATH_SIZE] = "";
     ssize_t sLength = readlink("/proc/self/exe", szProgram, sizeof(szProgram) - 1);
     szProgram[sLength > 0 ? sLength : 0] = '\0';
-    for (const auto& replace : {std::make_pair(std::string(szProgram), std::string("@PROGRAM@")),
-                                std::make_pair(a_strDirectory, std::string("@DIRECTORY@"))})
+    const std::string strProgram = szProgram;
+    for (const auto& replace :
+         {std::make_pair(strProgram, std::string("@PROGRAM@")),
+          std::make_pair(a_strDirectory, std::string("@DIRECTORY@")),
+          std::make_pair(std::string(std::getenv("TRQ_APPDATADIR")), std::string("@APPDATA@")),
+          std::make_pair(strProgram.substr(0, strProgram.rfind('/')), std::string("@MODULEDIR@"))})
     {
         for (size_t size = a_strReport.find(replace.first); size != std::string::npos;
              size = a_strReport.find(replace.first, size))
@@ -374,6 +380,7 @@ TEST(CfgReport, LayoutOfEveryLine)
     OsTestDir dir;
     OsTestEnv envDir("TRQ_OSCFGDIR", nullptr);
     OsTestEnv envBrand("TRQ_COMPANYNAMESHORT", nullptr); // the default brand's texts
+    OsTestEnv envHome("HOME", "/home/ostest");           // the desktop below it
     CfgRun run(dir.Path());
     ASSERT_EQ(OS_STS_SUCCESS, run.Cfg().OsCfgReport(nullptr));
     const std::string strReport = OsTestReadFile(dir.Join("trqoscfg.txt"));
@@ -542,26 +549,25 @@ TEST(CfgReport, AFailedWriteIsAFailure)
     EXPECT_TRUE(log.Contains("Error writing...<" + dir.Join("trqoscfg.txt") + ">"));
 }
 
-TEST(CfgReport, StartWithDebugLoggingHasNoLogDirectoryYet)
+TEST(CfgReport, StartWithDebugLoggingReportsIntoTheLogDirectory)
 {
-    // The directory layout is not derived yet: the report of a start with debug logging is
-    // refused instead of landing at the root.
-    OsTestDir dir;
-    const std::string strLog = dir.Join("start.log");
-    const std::string strIdentity = "<arguments><uniquename>cfgreport</uniquename>"
-                                    "<entity>application</entity><logfile>" +
-                                    strLog + "</logfile></arguments>";
+    // The report of the first directory setup lands in the new log directory, never at the root.
+    const std::string strIdentity =
+        "<arguments><uniquename>cfgreport</uniquename><entity>application</entity></arguments>";
     const char* pszPrevious = g_pszOsServicesArguments;
     g_pszOsServicesArguments = strIdentity.c_str();
     OsTestEnv envDir("TRQ_OSCFGDIR", nullptr);
-    OsTestEnv envDebug("TRQ_DEBUG", "1");
+    OsTestEnv envDebug("TRQ_DEBUG", "");
     struct stat stRootBefore;
     const bool bRootReport = stat("/trqoscfg.txt", &stRootBefore) == 0;
     OsServicesStart(nullptr);
+    ASSERT_NE(nullptr, s_poscfg);
+    const std::string strLogDirectory =
+        s_poscfg->GetValue(OS_CFGSECTION_MAIN, OS_CFGTAG_LOGDIRECTORY);
     OsServicesStop();
     g_pszOsServicesArguments = pszPrevious;
     struct stat st;
     EXPECT_EQ(bRootReport, stat("/trqoscfg.txt", &st) == 0);
-    const std::string strLogText = OsTestReadFile(strLog);
-    EXPECT_NE(std::string::npos, strLogText.find("Error creating...<>")) << strLogText;
+    ASSERT_FALSE(strLogDirectory.empty());
+    EXPECT_EQ(0, stat((strLogDirectory + "/trqoscfg.txt").c_str(), &st)) << strLogDirectory;
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "os_coscfg.h"
+#include "os_coscfgtags.h"
 #include "os_coslog.h"
 #include "os_costhread.h"
 #include "os_plat.h"
@@ -944,22 +945,27 @@ TEST(Log, ServicesStartRestartsTheIdentitysFileAndExpandsItsFilter)
     OsTestEnv envDebug("TRQ_DEBUG", nullptr);
     OsTestEnv envLogDir("TRQ_LOGDIR", nullptr);
     OsTestEnv envDebugDir("TRQ_DEBUGDIR", nullptr);
-    const std::string strFile = dir.Join("identity.log");
+    const std::string strIdentityFile = dir.Join("identity.log");
     const std::string strIdentity = "<arguments><uniquename>logtest</uniquename>"
                                     "<entity>application</entity><logfile>" +
-                                    strFile +
+                                    strIdentityFile +
                                     "</logfile><logfilter>OS_COSFILE</logfilter></arguments>";
     const char* pszPrevious = g_pszOsServicesArguments;
     g_pszOsServicesArguments = strIdentity.c_str();
+    // The configuration moves the log from the identity's file to the layout's log file.
+    std::string strFile;
     for (int iRun = 1; iRun <= 2; ++iRun)
     {
         OsServicesStart(nullptr);
+        ASSERT_NE(nullptr, s_poscfg);
+        strFile = s_poscfg->GetValue(OS_CFGSECTION_MAIN, OS_CFGTAG_TRQ_LOG);
         OsLogPrintf(s_poslog, "os_cosmem.cpp", 1, OS_LOGFLAG_ERROR, "run %d error", iRun);
         OsLogPrintf(s_poslog, "os_cosfile.cpp", 1, OS_LOGFLAG_DEBUG, "run %d kept", iRun);
         OsLogPrintf(s_poslog, "os_cosmem.cpp", 2, OS_LOGFLAG_DEBUG, "run %d filtered", iRun);
         OsServicesStop();
     }
     g_pszOsServicesArguments = pszPrevious;
+    EXPECT_EQ(std::string::npos, OsTestReadFile(strIdentityFile).find("run"));
     const std::string strText = OsTestReadFile(strFile);
     int iStartLines = 0;
     for (const std::string& strLine : Lines(strText))

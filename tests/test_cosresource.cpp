@@ -346,7 +346,8 @@ TEST(ResourceStore, DamagedTrailersAreRefusedEverywhere)
     }
 }
 
-// Updates of a file on disk: each gives exactly the file that the layout describes for the new list.
+// Updates of a file on disk: each gives exactly the file that the layout describes for the new
+// list.
 TEST(Resource, UpdateRoundTrips)
 {
     OsTestDir dir;
@@ -633,9 +634,10 @@ TEST(Resource, ChildReadsItsOwnStore)
     ASSERT_EQ(OS_STS_SUCCESS, OsResourceVersion(OS_RESOURCE_LOCAL, au32Version));
     EXPECT_EQ(7u, au32Version[2]);
 
-    // Services start reads the module's version: the log header shows it.
+    // Services start reads the module's version: the log header shows it. Without an entity
+    // kind no directory layout moves the log away from the identity's file.
     const std::string strIdentity = std::string("<arguments><uniquename>restest</uniquename>"
-                                                "<entity>application</entity><logfile>") +
+                                                "<logfile>") +
                                     szLog + "</logfile></arguments>";
     g_pszOsServicesArguments = strIdentity.c_str();
     OsServicesStart(nullptr);

@@ -116,6 +116,11 @@ int32_t OsFileExists(const char* a_szFilename);
 EOSSTS OsFileDelete(const char* a_szFilename, EOSFILETYPE a_eosfiletype, bool a_bRecursive);
 // Creates the directory and every missing level above it; a_pvSecurity null for the default.
 EOSSTS OsFileCreateDirectory(const char* a_szDirectory, const void* a_pvSecurity);
+// The same for a directory below an existing base directory that others may write: from the
+// base on, every level is created and entered by handle, and a symbolic link at any level (the
+// base's last component too) is refused (OS_STS_ACCESSDENIED), never followed. A directory
+// outside the base is created as by OsFileCreateDirectory.
+EOSSTS OsFileCreateDirectoryBelow(const char* a_szBase, const char* a_szDirectory);
 // Sets (OS_FILEACCESS_READ: no write right for anyone) or clears (OS_FILEACCESS_READWRITE: the
 // owner's write right, and the group's and others' where the file-creation mask allows) the
 // read-only state, through the whole tree when recursive; a_lDepth is 0 from outside. A link is

@@ -14,6 +14,20 @@ bool OsPlatDirRemove(const char* a_szPath);
 // The system's directory for temporary files, without a trailing separator.
 bool OsPlatTempDirectory(char* a_szDst, size_t a_sizeDst);
 
+// Folders the system names for every program.
+enum EOSPLATFOLDER : int32_t
+{
+    OS_PLATFOLDER_COMMON_APPDATA = 1, // application data shared by every user of the machine
+    OS_PLATFOLDER_DESKTOP = 2,        // the user's desktop
+    OS_PLATFOLDER_SYSTEM = 3,         // the system's libraries
+    OS_PLATFOLDER_WINDOWS = 4,        // the system's shared data
+    OS_PLATFOLDER_LOCAL_LOW = 5,      // application data of low-integrity processes
+    OS_PLATFOLDER_INTERNET_CACHE = 6  // the browser's cache
+};
+// The folder's path without a trailing separator. False, with an empty text, when the platform
+// has no such folder or its path does not fit.
+bool OsPlatDirKnownFolder(EOSPLATFOLDER a_eosplatfolder, char* a_szDst, size_t a_sizeDst);
+
 // ---- Walking directories by handle ----------------------------------------------------------
 //
 // A tree is walked through open directories: every name is looked up in the directory that holds
@@ -82,6 +96,10 @@ bool OsPlatDirCopyFile(OSPLATDIR a_hSrcDir, const char* a_szSrc, OSPLATDIR a_hDs
                        const char* a_szDst);
 
 // ---- Paths ----------------------------------------------------------------------------------
+
+// Length of the path's root prefix that is not a directory name: a drive ("C:") on Windows,
+// nothing here.
+size_t OsPlatPathRootLength(const char* a_szPath);
 
 // Moves or renames; an existing destination is never replaced. A file moves to another file
 // system as a copy.

@@ -314,6 +314,69 @@ bool OsPlatTempDirectory(char* a_szDst, size_t a_sizeDst)
     return OsPosixResult(true);
 }
 
+size_t OsPlatPathRootLength(const char*)
+{
+    return 0;
+}
+
+bool OsPlatDirKnownFolder(EOSPLATFOLDER a_eosplatfolder, char* a_szDst, size_t a_sizeDst)
+{
+    if (a_sizeDst == 0)
+    {
+        errno = ERANGE;
+        return OsPosixResult(false);
+    }
+    a_szDst[0] = '\0';
+    const char* szFixed = nullptr;
+    switch (a_eosplatfolder)
+    {
+    case OS_PLATFOLDER_COMMON_APPDATA:
+        szFixed = OS_COMMON_APPDATA;
+        break;
+    case OS_PLATFOLDER_SYSTEM:
+        szFixed = "/usr/lib";
+        break;
+    case OS_PLATFOLDER_WINDOWS:
+        szFixed = "/usr/share";
+        break;
+    case OS_PLATFOLDER_DESKTOP:
+    {
+        // $HOME/Desktop; without an absolute home there is no desktop.
+        size_t sizeLength = 0;
+        if (!OsPlatEnvGet("HOME", a_szDst, a_sizeDst, &sizeLength) || sizeLength == 0 ||
+            a_szDst[0] != '/')
+        {
+            a_szDst[0] = '\0';
+            errno = ENOENT;
+            return OsPosixResult(false);
+        }
+        while (sizeLength > 1 && a_szDst[sizeLength - 1] == '/')
+        {
+            a_szDst[--sizeLength] = '\0';
+        }
+        const char* szDesktop = sizeLength == 1 ? "Desktop" : "/Desktop";
+        if (sizeLength + std::strlen(szDesktop) >= a_sizeDst)
+        {
+            a_szDst[0] = '\0';
+            errno = ENAMETOOLONG;
+            return OsPosixResult(false);
+        }
+        std::memcpy(a_szDst + sizeLength, szDesktop, std::strlen(szDesktop) + 1);
+        return OsPosixResult(true);
+    }
+    default:
+        errno = ENOENT;
+        return OsPosixResult(false);
+    }
+    if (std::strlen(szFixed) >= a_sizeDst)
+    {
+        errno = ENAMETOOLONG;
+        return OsPosixResult(false);
+    }
+    std::memcpy(a_szDst, szFixed, std::strlen(szFixed) + 1);
+    return OsPosixResult(true);
+}
+
 OSPLATDIR OsPlatDirOpen(OSPLATDIR a_hDir, const char* a_szName, bool a_bFollow)
 {
     const int iFlags = O_RDONLY | O_DIRECTORY | (a_bFollow ? 0 : O_NOFOLLOW);
