@@ -11,6 +11,7 @@
 #   debug         TRQ_DEBUG and TRQ_OSCFGDIR: where the configuration report goes
 #   override      the override profile beside the program, and the profile TRQ_OVERRIDEINI names
 #   unprivileged  a user who may not write the data folder
+#   log           the messages of a refused brand and of a user without rights reach a log
 # Exit code 0 when every check held, 1 when one failed, 77 (skipped) without root, the acl tools,
 # access lists on the scratch file system or setpriv.
 set -uo pipefail
@@ -82,9 +83,11 @@ state() {
   done
 }
 
-# The access list and the default list of a directory on one line, never through a link.
+# The access list and the default list of a directory on one line, never through a link. A mask
+# granting everything is left out: without named entries it changes no right.
 acl_of() {
-  getfacl -c -p -P -n "$1" 2>/dev/null | grep -v '^$' | paste -sd, -
+  getfacl -c -p -P -n "$1" 2>/dev/null | grep -v -e '^$' -e '^mask::rwx$' -e '^default:mask::rwx$' |
+    paste -sd, -
 }
 
 # The tree the tool leaves for brand $1 (default trq_corva).
@@ -361,8 +364,26 @@ group_unprivileged() {
   done
 }
 
+group_log() {
+  # A refused brand leaves its message in the log; TRQ_LOGDIR keeps the log outside the subtree
+  # that the tool deletes.
+  local t logs
+  t="$(appdata)"
+  logs="$(dirname "$t")/logs"
+  mkdir "$logs"
+  hk "refused brand" TRQ_APPDATADIR="$t" TRQ_LOGDIR="$logs" "$tool" "a:b"
+  grep -aqs "Brand refused" "$logs"/* || fail "refused brand: no message in the log: $(ls -A "$logs")"
+
+  # A user without rights gets its failure logged in $TMPDIR/hearthkeep.log, its log's fallback.
+  t="$(appdata)"
+  as_nobody env -i PATH=/usr/bin:/bin TMPDIR="$tmp" TRQ_APPDATADIR="$t" "$tool" ||
+    fail "uid $nobody: exit code not 0"
+  grep -aqs "Error creating" "$tmp/hearthkeep.log" ||
+    fail "uid $nobody: no failure in $tmp/hearthkeep.log: $(ls -A "$tmp")"
+}
+
 case "$group" in
-  layout | brand | symlink | debug | override | unprivileged) "group_$group" ;;
+  layout | brand | symlink | debug | override | unprivileged | log) "group_$group" ;;
   *)
     echo "unknown group $group"
     exit 2
