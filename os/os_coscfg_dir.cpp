@@ -20,7 +20,6 @@
 namespace
 {
 
-constexpr int32_t c_lMain = OS_CFGSECTION_MAIN;
 // Log directories the housekeeping looks at in one run, and how old one must be.
 constexpr int32_t c_lLogSlots = 16;
 constexpr int64_t c_i64LogAgeMs = 10000;
@@ -667,9 +666,14 @@ void OsCfgLayoutMake(COsCfgImpl& a_impl, const OsCfgLayoutInput& a_input)
 {
     const char* szRoot = a_impl.m_szRootWriteableDirectory;
     // A root made here gets the rights every user shares; an existing one only on request.
-    if (OsFileCreateDirectory(szRoot, OsCfgSecurityDirectory()) == OS_STS_SUCCESS)
+    const EOSSTS eosstsRoot = OsFileCreateDirectory(szRoot, OsCfgSecurityDirectory());
+    if (eosstsRoot == OS_STS_SUCCESS)
     {
         OsFileSetSecurity(szRoot, 3);
+    }
+    else if (eosstsRoot != OS_STS_EXISTS)
+    {
+        OSLOG(OS_LOGFLAG_ERROR, "Error creating...<%s> %d", szRoot, static_cast<int>(eosstsRoot));
     }
     char szForce[32];
     GetEnv("TRQ_FORCESETACCESS", "0", sizeof(szForce), szForce, false);
@@ -949,8 +953,9 @@ int32_t OsCfgLogCollect(OsCfgLogWork* a_pwork)
     return lFilled;
 }
 
-// Removes an old log directory unless a living program holds its lock file.
-void OsCfgLogRemove(const char* a_szDirectory, char* a_szLock)
+// Removes an old log directory below the data root unless a living program holds its lock
+// file; no link on the way is followed.
+void OsCfgLogRemove(const char* a_szRoot, const char* a_szDirectory, char* a_szLock)
 {
     if (!OsCfgDirJoin(a_szLock, a_szDirectory, "log.lock"))
     {
@@ -963,7 +968,7 @@ void OsCfgLogRemove(const char* a_szDirectory, char* a_szLock)
         return;
     }
     osfile.Close();
-    OsFileDelete(a_szDirectory, OS_FILETYPE_DIRECTORY, true);
+    OsFileDeleteBelow(a_szRoot, a_szDirectory, OS_FILETYPE_DIRECTORY, true);
 }
 
 } // namespace
@@ -1013,7 +1018,7 @@ void COsCfgImpl::OsCfgLogHousekeeping()
     const int32_t lFilled = OsCfgLogCollect(pwork);
     for (int32_t l = lKeep < 0 ? 0 : lKeep; l < lFilled; ++l)
     {
-        OsCfgLogRemove(pwork->aszSlot[l], pwork->szLock);
+        OsCfgLogRemove(m_szRootWriteableDirectory, pwork->aszSlot[l], pwork->szLock);
     }
     OsPlatMemHeapFree(pwork);
 }

@@ -903,6 +903,12 @@ EOSSTS COsCfgImpl::SetDefaults()
     }
     PointDirectoryTags();
     ConfigureLog();
+    // Said once the log has its file (or its fallback): a data root the user may not write.
+    if (m_eosstsLogDirectory != OS_STS_SUCCESS && m_eosstsLogDirectory != OS_STS_EXISTS)
+    {
+        OSLOG(OS_LOGFLAG_ERROR, "Error creating...<%s> %d", m_szLogDirectory,
+              static_cast<int>(m_eosstsLogDirectory));
+    }
     PointBrandTags();
 
     SetValue(c_lMain, OS_CFGTAG_TRQ_LOG, m_szLogFilename);

@@ -705,6 +705,70 @@ EOSSTS OsFileCreateDirectory(const char* a_szDirectory, const void* a_pvSecurity
     return OS_STS_SUCCESS;
 }
 
+namespace
+{
+
+// The part of a_szPath below a_szBase (both normalised), or null when a_szPath is not below
+// a_szBase or is a_szBase itself.
+const char* OsFileBelow(const char* a_szBase, const char* a_szPath)
+{
+    const size_t sizeBase = std::strlen(a_szBase);
+    if (a_szBase[0] == '\0' || std::strncmp(a_szPath, a_szBase, sizeBase) != 0 ||
+        a_szPath[sizeBase] != OS_PATH_SEP)
+    {
+        return nullptr;
+    }
+    const char* pszRest = a_szPath + sizeBase;
+    while (*pszRest == OS_PATH_SEP)
+    {
+        ++pszRest;
+    }
+    // "." and ".." would lead the walk elsewhere than the text says.
+    for (const char* psz = pszRest; *psz != '\0';)
+    {
+        const size_t sizeName = std::strcspn(psz, "/\\");
+        if ((sizeName == 1 && psz[0] == '.') || (sizeName == 2 && psz[0] == '.' && psz[1] == '.'))
+        {
+            return nullptr;
+        }
+        psz += sizeName;
+        psz += *psz != '\0' ? 1 : 0;
+    }
+    return *pszRest == '\0' ? nullptr : pszRest;
+}
+
+// Opens the directory a_szBase, then each level of a_szRest inside it by handle, creating a
+// missing level when a_bCreate; a symbolic link at any level, the base's last component too,
+// is refused. OS_PLATDIR_INVALID, with the status in *a_peossts, when a level can not be had.
+OSPLATDIR OsFileOpenBelow(const char* a_szBase, char* a_szRest, bool a_bCreate, EOSSTS* a_peossts)
+{
+    OSPLATDIR hDir = OsPlatDirOpen(OS_PLATDIR_CURRENT, a_szBase);
+    char* pszName = a_szRest;
+    while (hDir != OS_PLATDIR_INVALID && *pszName != '\0')
+    {
+        char* pszEnd = std::strchr(pszName, OS_PATH_SEP);
+        if (pszEnd != nullptr)
+        {
+            *pszEnd = '\0';
+        }
+        const OSPLATDIR hNext = !a_bCreate || OsPlatDirCreateAt(hDir, pszName)
+                                    ? OsPlatDirOpen(hDir, pszName)
+                                    : OS_PLATDIR_INVALID;
+        OsPlatDirClose(hDir);
+        hDir = hNext;
+        pszName = pszEnd == nullptr ? pszName + std::strlen(pszName) : pszEnd + 1;
+    }
+    if (hDir == OS_PLATDIR_INVALID)
+    {
+        *a_peossts = OsPlatPathErrorKind(OsPlatGetLastError()) == OS_PLATPATHERROR_NOTFOUND
+                         ? OS_STS_NOFILE
+                         : OS_STS_ACCESSDENIED;
+    }
+    return hDir;
+}
+
+} // namespace
+
 EOSSTS OsFileCreateDirectoryBelow(const char* a_szBase, const char* a_szDirectory)
 {
     if (a_szBase == nullptr || a_szDirectory == nullptr)
@@ -717,50 +781,88 @@ EOSSTS OsFileCreateDirectoryBelow(const char* a_szBase, const char* a_szDirector
     OsFilePathCopy(szBase, sizeof(szBase), a_szBase);
     OsFilePathStrip(szBase);
     OsFilePathCopy(szPath, sizeof(szPath), a_szDirectory);
+    OsFilePathStrip(szPath);
+    char* pszRest = const_cast<char*>(OsFileBelow(szBase, szPath));
     const size_t sizeBase = std::strlen(szBase);
-    if (szBase[0] == '\0' || szPath[0] == '\0' || std::strncmp(szPath, szBase, sizeBase) != 0 ||
-        (szPath[sizeBase] != OS_PATH_SEP && szPath[sizeBase] != '\0'))
+    const bool bUnder = std::strncmp(szPath, szBase, sizeBase) == 0 &&
+                        (szPath[sizeBase] == OS_PATH_SEP || szPath[sizeBase] == '\0');
+    if (!bUnder)
     {
         return OsFileCreateDirectory(a_szDirectory, nullptr);
     }
-    OSPLATDIR hDir = OsPlatDirOpen(OS_PLATDIR_CURRENT, szBase);
+    if (pszRest == nullptr && szPath[sizeBase] != '\0')
+    {
+        OSLOG(OS_LOGFLAG_ERROR, "Error creating...<%s>", a_szDirectory);
+        return OS_STS_BADARG;
+    }
+    char szEmpty[1] = "";
+    EOSSTS eossts = OS_STS_SUCCESS;
+    const OSPLATDIR hDir =
+        OsFileOpenBelow(szBase, pszRest == nullptr ? szEmpty : pszRest, true, &eossts);
     if (hDir == OS_PLATDIR_INVALID)
     {
-        OSLOG(OS_LOGFLAG_ERROR, "Error creating, not a directory...<%s>", szBase);
-        OsPlatSetLastError(0);
-        return OS_STS_ACCESSDENIED;
+        OSLOG(OS_LOGFLAG_ERROR, "Error creating...<%s>", a_szDirectory);
     }
-    EOSSTS eossts = OS_STS_SUCCESS;
-    char* pszName = szPath + sizeBase;
-    while (*pszName == OS_PATH_SEP)
-    {
-        ++pszName;
-    }
-    while (*pszName != '\0' && eossts == OS_STS_SUCCESS)
-    {
-        char* pszEnd = std::strchr(pszName, OS_PATH_SEP);
-        if (pszEnd != nullptr)
-        {
-            *pszEnd = '\0';
-        }
-        const OSPLATDIR hNext =
-            OsPlatDirCreateAt(hDir, pszName) ? OsPlatDirOpen(hDir, pszName) : OS_PLATDIR_INVALID;
-        if (hNext == OS_PLATDIR_INVALID)
-        {
-            OSLOG(OS_LOGFLAG_ERROR, "Error creating...<%s> <%s>", szBase, pszName);
-            eossts = OsPlatPathErrorKind(OsPlatGetLastError()) == OS_PLATPATHERROR_NOTFOUND
-                         ? OS_STS_NOFILE
-                         : OS_STS_ACCESSDENIED;
-        }
-        OsPlatDirClose(hDir);
-        hDir = hNext;
-        pszName = pszEnd == nullptr ? pszName + std::strlen(pszName) : pszEnd + 1;
-    }
-    if (hDir != OS_PLATDIR_INVALID)
+    else
     {
         OsPlatDirClose(hDir);
     }
     OsPlatSetLastError(0);
+    return eossts;
+}
+
+EOSSTS OsFileDeleteBelow(const char* a_szBase, const char* a_szFilename, EOSFILETYPE a_eosfiletype,
+                         bool a_bRecursive)
+{
+    if (a_szBase == nullptr || a_szFilename == nullptr)
+    {
+        OSLOG(OS_LOGFLAG_ERROR, "a_szFilename is null...");
+        return OS_STS_BADARG;
+    }
+    char szBase[OS_PATH_SIZE];
+    char szPath[OS_PATH_SIZE];
+    char szAbsolute[OS_PATH_SIZE];
+    size_t sizeAbsolute = 0;
+    OsFilePathCopy(szBase, sizeof(szBase), a_szBase);
+    OsFilePathStrip(szBase);
+    if (!OsFileTakePath(szPath, a_szFilename) || OsFileIsProtected(szPath) ||
+        !OsFileAbsoluteOf(szPath, szAbsolute, &sizeAbsolute))
+    {
+        return OS_STS_BADARG;
+    }
+    // Only what lies below the base, entered level by level without following a link.
+    char* pszRest = const_cast<char*>(OsFileBelow(szBase, szPath));
+    if (pszRest == nullptr)
+    {
+        OSLOG(OS_LOGFLAG_ERROR, "Not below its base...<%s> <%s>", a_szBase, a_szFilename);
+        return OS_STS_BADARG;
+    }
+    char* pszLast = std::strrchr(pszRest, OS_PATH_SEP);
+    char szEmpty[1] = "";
+    char* pszName = pszRest;
+    char* pszParent = szEmpty;
+    if (pszLast != nullptr)
+    {
+        *pszLast = '\0';
+        pszName = pszLast + 1;
+        pszParent = pszRest;
+    }
+    EOSSTS eossts = OS_STS_SUCCESS;
+    const OSPLATDIR hDir = OsFileOpenBelow(szBase, pszParent, false, &eossts);
+    if (hDir == OS_PLATDIR_INVALID)
+    {
+        OsPlatSetLastError(0);
+        return eossts == OS_STS_NOFILE ? OS_STS_NOFILE : OS_STS_FAIL;
+    }
+    OsPlatDirEntry osplatdirentry;
+    const EOSFILETYPE eosfiletype = OsPlatDirStat(hDir, pszName, &osplatdirentry)
+                                        ? OsFileTypeOf(pszName, osplatdirentry.eosplatentry)
+                                        : OS_FILETYPE_NONE;
+    eossts =
+        a_eosfiletype != OS_FILETYPE_NONE && a_eosfiletype != eosfiletype
+            ? OS_STS_FAIL
+            : OsFileDeleteEntry(hDir, pszName, eosfiletype, a_bRecursive, szAbsolute, sizeAbsolute);
+    OsPlatDirClose(hDir);
     return eossts;
 }
 

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <functional>
 #include <grp.h>
 #include <string>
@@ -787,4 +788,44 @@ TEST(FileCopyTree, FilesAndWithTheFlagSubdirectoriesButNoLinks)
               Names(Join(strDeep, "*")));
     EXPECT_EQ("d", OsTestReadFile(Join(Join(Join(strDeep, "sub"), "subsub"), "d.txt")));
     EXPECT_EQ("c", OsTestReadFile(Join(Join(strDeep, "sub"), "c.txt")));
+}
+
+TEST(FileBelow, ALinkAtAnyLevelStopsTheDeleteAndTheCreate)
+{
+    OsTestDir dir;
+    OsTestDir dirOutside;
+    const std::string strBase = dir.Join("root");
+    std::filesystem::create_directories(dirOutside.Path() + "/a/b");
+    std::filesystem::create_directories(strBase + "/real/b");
+    std::filesystem::create_directory_symlink(dirOutside.Path() + "/a", strBase + "/link");
+    std::filesystem::create_directory_symlink(dirOutside.Path(), dir.Join("rootlink"));
+    const struct
+    {
+        std::string strBase;
+        std::string strPath;
+        EOSSTS eosstsDelete;
+    } c_acase[] = {
+        {strBase, strBase + "/link/b", OS_STS_FAIL},                 // a link on the way
+        {dir.Join("rootlink"), dir.Join("rootlink/a"), OS_STS_FAIL}, // the base is a link
+        {strBase, dirOutside.Path() + "/a", OS_STS_BADARG},          // not below the base
+        {strBase, strBase, OS_STS_BADARG},                           // the base itself
+        {strBase, strBase + "/real/../link/b", OS_STS_BADARG},       // ".." never climbs out
+    };
+    for (const auto& c : c_acase)
+    {
+        EXPECT_EQ(c.eosstsDelete, OsFileDeleteBelow(c.strBase.c_str(), c.strPath.c_str(),
+                                                    OS_FILETYPE_DIRECTORY, true))
+            << c.strPath;
+        EXPECT_NE(OS_STS_SUCCESS,
+                  OsFileCreateDirectoryBelow(strBase.c_str(), (strBase + "/link/b/new").c_str()));
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(dirOutside.Path() + "/a/b"));
+    EXPECT_FALSE(std::filesystem::exists(dirOutside.Path() + "/a/b/new"));
+    // Below the base, through real directories, both work.
+    EXPECT_EQ(OS_STS_SUCCESS,
+              OsFileCreateDirectoryBelow(strBase.c_str(), (strBase + "/real/b/c/d").c_str()));
+    EXPECT_EQ(OS_STS_SUCCESS, OsFileDeleteBelow(strBase.c_str(), (strBase + "/real").c_str(),
+                                                OS_FILETYPE_DIRECTORY, true));
+    EXPECT_FALSE(std::filesystem::exists(strBase + "/real"));
+    EXPECT_TRUE(std::filesystem::is_symlink(strBase + "/link"));
 }

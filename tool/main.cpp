@@ -20,15 +20,19 @@ int main(int argc, char** argv)
 
     OsServicesStart(nullptr);
 
+    // The tree goes from the data root down, which every user may write: no link is followed.
+    char szRootDirectory[OS_PATH_SIZE] = "";
     char szUserRootDirectory[OS_PATH_SIZE] = "";
     if (s_poscfg != nullptr)
     {
+        SStrCpy(szRootDirectory, sizeof(szRootDirectory),
+                s_poscfg->GetValue(OS_CFGSECTION_MAIN, OS_CFGTAG_ROOTPATH));
         SStrCpy(szUserRootDirectory, sizeof(szUserRootDirectory),
                 s_poscfg->GetValue(OS_CFGSECTION_MAIN, OS_CFGTAG_USERROOTDIRECTORY));
     }
 
     OsServicesStop();
 
-    OsFileDelete(szUserRootDirectory, OS_FILETYPE_DIRECTORY, true);
+    OsFileDeleteBelow(szRootDirectory, szUserRootDirectory, OS_FILETYPE_DIRECTORY, true);
     return 0;
 }

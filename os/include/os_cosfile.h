@@ -121,6 +121,12 @@ EOSSTS OsFileCreateDirectory(const char* a_szDirectory, const void* a_pvSecurity
 // base's last component too) is refused (OS_STS_ACCESSDENIED), never followed. A directory
 // outside the base is created as by OsFileCreateDirectory.
 EOSSTS OsFileCreateDirectoryBelow(const char* a_szBase, const char* a_szDirectory);
+// OsFileDelete for an entry below a base directory that others may write: the levels from the
+// base on are entered by handle, and a symbolic link at any of them (the base's last component
+// too) ends the delete with nothing deleted. An entry outside the base is refused
+// (OS_STS_BADARG).
+EOSSTS OsFileDeleteBelow(const char* a_szBase, const char* a_szFilename, EOSFILETYPE a_eosfiletype,
+                         bool a_bRecursive);
 // Sets (OS_FILEACCESS_READ: no write right for anyone) or clears (OS_FILEACCESS_READWRITE: the
 // owner's write right, and the group's and others' where the file-creation mask allows) the
 // read-only state, through the whole tree when recursive; a_lDepth is 0 from outside. A link is

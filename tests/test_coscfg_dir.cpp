@@ -1,0 +1,362 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "../os/os_coscfgimpl.h"
+#include "os_coscfg.h"
+#include "os_coscfgtags.h"
+#include "os_cosfile.h"
+#include "os_coslog.h"
+#include "os_testutil.h"
+
+namespace
+{
+
+namespace fs = std::filesystem;
+
+// A data root of the test's own, the default brand, no overrides.
+class LayoutEnv
+{
+public:
+    LayoutEnv()
+        : m_envAppData("TRQ_APPDATADIR", m_dir.Path().c_str()),
+          m_envBrand("TRQ_COMPANYNAMESHORT", nullptr), m_envShared("TRQ_SHGETFOLDERPATH", nullptr),
+          m_envDebug("TRQ_DEBUG", nullptr), m_envForce("TRQ_FORCESETACCESS", nullptr)
+    {
+    }
+    std::string Root() const { return m_dir.Join("trq_corva"); }
+    const OsTestDir& Dir() const { return m_dir; }
+
+private:
+    OsTestDir m_dir;
+    OsTestEnv m_envAppData;
+    OsTestEnv m_envBrand;
+    OsTestEnv m_envShared;
+    OsTestEnv m_envDebug;
+    OsTestEnv m_envForce;
+};
+
+// A configuration object of its own; s_poscfg is restored at the end.
+class CfgRun
+{
+public:
+    explicit CfgRun(const char* a_szUniqueName, EOSCFGENTITY a_eoscfgentity)
+        : m_poscfgPrevious(s_poscfg), m_oscfg(a_szUniqueName, a_eoscfgentity, nullptr, nullptr)
+    {
+    }
+    ~CfgRun() { s_poscfg = m_poscfgPrevious; }
+    COsCfgImpl& Impl() { return *m_oscfg.m_poscfgimpl; }
+    COsCfg& Cfg() { return m_oscfg; }
+
+private:
+    COsCfg* m_poscfgPrevious;
+    COsCfg m_oscfg;
+};
+
+std::string ModuleDir()
+{
+    return fs::read_symlink("/proc/self/exe").parent_path().string();
+}
+
+// Sets the owner flag of the hand-over chain for the life of the object.
+class ArgumentsOwner
+{
+public:
+    explicit ArgumentsOwner(bool a_bOwner) : m_bPrevious(s_bOsServicesArgumentsOwner)
+    {
+        s_bOsServicesArgumentsOwner = a_bOwner;
+    }
+    ~ArgumentsOwner() { s_bOsServicesArgumentsOwner = m_bPrevious; }
+
+private:
+    bool m_bPrevious;
+};
+
+} // namespace
+
+TEST(Layout, EveryEntityKind)
+{
+    LayoutEnv env;
+    const std::string R = env.Root();
+    const struct
+    {
+        const char* szUnique;
+        EOSCFGENTITY eoscfgentity;
+        std::string strUser;   // user directory
+        std::string strConfig; // configuration file
+        std::string strModelReal;
+    } c_acase[] = {
+        {"app", OS_CFGENTITY_APPLICATION, R + "/app/app", R + "/app/app/app.ini", "app"},
+        {"lib_x", OS_CFGENTITY_DLL, R + "/lib_x/lib_x", R + "/lib_x/lib_x/lib_x.ini", "lib_x"},
+        {"trq", OS_CFGENTITY_APPLICATION, R + "/trq/twain", R + "/trq/twain/const.ini", "trq"},
+        // A driver's model is its module's directory.
+        {"drv", OS_CFGENTITY_DRIVER, R + "/tests/drv", R + "/tests/drv/drv.ini", "tests"},
+    };
+    for (const auto& c : c_acase)
+    {
+        CfgRun run(c.szUnique, c.eoscfgentity);
+        const COsCfgImpl& impl = run.Impl();
+        const std::string strModel = c.eoscfgentity == OS_CFGENTITY_DRIVER ? "tests" : c.szUnique;
+        const std::string strUserRoot = R + "/" + strModel;
+        EXPECT_EQ(R, impl.m_szRootWriteableDirectory) << c.szUnique;
+        EXPECT_EQ(R, impl.m_szSharedRootWriteableDirectory);
+        EXPECT_EQ(R + "/common", impl.m_szRootCommonDirectory);
+        EXPECT_EQ(strUserRoot, impl.m_szUserRootDirectory);
+        EXPECT_EQ(strUserRoot + "/common", impl.m_szCommonDirectory);
+        EXPECT_EQ(strUserRoot + "/device", impl.m_szSharedDeviceDirectory);
+        EXPECT_EQ(c.strUser, impl.m_szUserDirectory);
+        EXPECT_EQ(c.strUser, impl.m_szDriverDirectory);
+        EXPECT_EQ(c.strConfig, impl.m_szConfigFilename);
+        EXPECT_EQ(c.strUser + "/const.ini", impl.m_szConfigFilenameConstIni);
+        EXPECT_EQ(c.strUser + "/const.ini.txt", impl.m_szSharedConfigFilenameConstIni);
+        EXPECT_EQ(c.strModelReal, impl.m_szModelDirectoryReal);
+        EXPECT_EQ(strModel, impl.m_szModelDirectory);
+        EXPECT_EQ(ModuleDir(), impl.m_szHomeDirectory);
+        const std::string strLog = c.strUser + "/log." + impl.m_szLogTimeStamp;
+        EXPECT_EQ(17u, std::strlen(impl.m_szLogTimeStamp));
+        EXPECT_EQ(strLog, impl.m_szLogDirectory);
+        EXPECT_EQ(strLog + "/" + c.szUnique + ".log", impl.m_szLogFilename);
+        EXPECT_EQ(strLog + "/tmp", impl.m_szTmpDirectory);
+        EXPECT_EQ(strLog + "/firmware/", std::string(impl.m_szFwDirectory));
+        EXPECT_EQ(c.strUser + "/setup001.ini", impl.m_szGuiFilename);
+        // Start creates the root, the root common, the common, the user and the log directories.
+        for (const char* sz : {impl.m_szRootCommonDirectory, impl.m_szCommonDirectory,
+                               impl.m_szUserDirectory, impl.m_szLogDirectory})
+        {
+            EXPECT_TRUE(fs::is_directory(sz)) << sz;
+        }
+        EXPECT_FALSE(fs::exists(impl.m_szTmpDirectory));
+    }
+}
+
+TEST(Layout, UtilityFollowsItsLogFile)
+{
+    LayoutEnv env;
+    // The log file a utility's start makes: root, model, "zavo", "log", unique name, file.
+    const std::string strLogDir = env.Root() + "/mdl/zavo/log/util_a";
+    const std::string strLogFile = strLogDir + "/util_a_mdl.log";
+    COsLog* poslogPrevious = s_poslog;
+    s_poslog = new COsLog("util_a", strLogFile.c_str(), 0, nullptr);
+    {
+        CfgRun run("util_a", OS_CFGENTITY_UTILITY);
+        const COsCfgImpl& impl = run.Impl();
+        EXPECT_STREQ("mdl", impl.m_szModelDirectory);
+        EXPECT_EQ(strLogDir, impl.m_szUserDirectory);
+        EXPECT_EQ(strLogDir, impl.m_szLogDirectory);
+        EXPECT_STREQ("(not valid)", impl.m_szSharedUserDirectory);
+        EXPECT_EQ(env.Root() + "/mdl/util", impl.m_szCommonDirectory); // cut at its first '_'
+        EXPECT_EQ(env.Root() + "/mdl/util/util_a.ini", impl.m_szConfigFilename);
+        EXPECT_EQ(strLogFile, impl.m_szLogFilename);
+        EXPECT_EQ(env.Root() + "/mdl/zavo/log/firmware/", std::string(impl.m_szFwDirectory));
+    }
+    delete s_poslog;
+    s_poslog = poslogPrevious;
+}
+
+TEST(Layout, OverridesOfTheRoot)
+{
+    LayoutEnv env;
+    const std::string strAppData = env.Dir().Path();
+    {
+        // A root handed over by a caller; the shared root stays below the data folder.
+        OsTestDir dirInherited;
+        SStrCpy(s_szRootPath, sizeof(s_szRootPath), dirInherited.Path().c_str());
+        CfgRun run("app", OS_CFGENTITY_APPLICATION);
+        s_szRootPath[0] = '\0';
+        EXPECT_EQ(dirInherited.Path(), run.Impl().m_szRootWriteableDirectory);
+        EXPECT_EQ(env.Root(), run.Impl().m_szSharedRootWriteableDirectory);
+    }
+    {
+        // TRQ_SHGETFOLDERPATH bases the root elsewhere, and every shared name is its own.
+        OsTestDir dirBase;
+        OsTestEnv envShared("TRQ_SHGETFOLDERPATH", dirBase.Path().c_str());
+        CfgRun run("app", OS_CFGENTITY_APPLICATION);
+        const COsCfgImpl& impl = run.Impl();
+        EXPECT_EQ(dirBase.Path() + strAppData + "/trq_corva", impl.m_szRootWriteableDirectory);
+        EXPECT_STREQ(impl.m_szRootWriteableDirectory, impl.m_szSharedRootWriteableDirectory);
+        EXPECT_STREQ(impl.m_szUserDirectory, impl.m_szSharedUserDirectory);
+        EXPECT_STREQ(impl.m_szCommonDirectory, impl.m_szSharedDeviceDirectory);
+        EXPECT_STREQ(impl.m_szConfigFilename, impl.m_szSharedConfigFilename);
+    }
+}
+
+TEST(Layout, SharedConstIniSwitchesTheProfileNames)
+{
+    LayoutEnv env;
+    const std::string strUser = env.Root() + "/app/app";
+    fs::create_directories(strUser);
+    for (const char* szName : {"const.ini.txt", "const.ini"})
+    {
+        {
+            std::ofstream(strUser + "/" + szName) << "[dsIdentity]\n";
+        }
+        CfgRun run("app", OS_CFGENTITY_APPLICATION);
+        const std::string strExpected = strUser + "/" + szName;
+        EXPECT_EQ(strExpected, run.Impl().m_szConfigFilename) << szName;
+        EXPECT_EQ(strExpected, run.Impl().m_szSharedConfigFilename) << szName;
+    }
+}
+
+TEST(Layout, QueryFormAnswersWithoutTouchingTheDisk)
+{
+    LayoutEnv env;
+    char szRoot[OS_PATH_SIZE];
+    char szModel[OS_NAME_SIZE];
+    char szAbove[OS_NAME_SIZE];
+    char szBrandRoot[OS_PATH_SIZE];
+    ASSERT_EQ(OS_STS_SUCCESS,
+              OsCfgDirectoriesQuery("zavo", szRoot, sizeof(szRoot), szModel, sizeof(szModel),
+                                    szAbove, sizeof(szAbove), szBrandRoot, sizeof(szBrandRoot)));
+    const fs::path pathModule = ModuleDir();
+    EXPECT_EQ(env.Root(), szRoot);
+    EXPECT_EQ(pathModule.filename().string(), szModel);
+    EXPECT_EQ(pathModule.parent_path().filename().string(), szAbove);
+    EXPECT_EQ(env.Root() + "/trq_corva", szBrandRoot);
+    EXPECT_FALSE(fs::exists(env.Root()));
+    // An answer that does not fit its buffer is a failure, never a shortened name.
+    char szSmall[4];
+    EXPECT_EQ(OS_STS_FAIL, OsCfgDirectoriesQuery("zavo", szSmall, sizeof(szSmall), nullptr, 0,
+                                                 nullptr, 0, nullptr, 0));
+}
+
+TEST(Layout, APathThatDoesNotFitCreatesNothing)
+{
+    LayoutEnv env;
+    const std::string strLong = env.Dir().Join(std::string(240, 'd'));
+    OsTestEnv envAppData("TRQ_APPDATADIR", strLong.c_str());
+    OsTestLog log;
+    CfgRun run("app", OS_CFGENTITY_APPLICATION);
+    EXPECT_TRUE(log.Contains("SetDirectories failed..."));
+    EXPECT_STREQ("", run.Impl().m_szRootWriteableDirectory);
+    EXPECT_FALSE(fs::exists(strLong));
+}
+
+TEST(Layout, ALinkBelowTheRootIsNeverFollowed)
+{
+    LayoutEnv env;
+    OsTestDir dirOutside;
+    fs::create_directories(env.Root());
+    fs::create_directory_symlink(dirOutside.Path(), env.Root() + "/app");
+    {
+        CfgRun run("app", OS_CFGENTITY_APPLICATION);
+        EXPECT_TRUE(fs::is_directory(env.Root() + "/common"));
+    }
+    EXPECT_TRUE(fs::is_empty(dirOutside.Path()));
+    // A root that is itself a link gets neither rights nor directories.
+    fs::remove(env.Root() + "/app");
+    fs::remove_all(env.Root());
+    fs::create_directory_symlink(dirOutside.Path(), env.Root());
+    {
+        OsTestEnv envForce("TRQ_FORCESETACCESS", "1");
+        CfgRun run("app", OS_CFGENTITY_APPLICATION);
+    }
+    EXPECT_TRUE(fs::is_empty(dirOutside.Path()));
+    EXPECT_EQ(fs::perms::owner_all, fs::status(dirOutside.Path()).permissions());
+}
+
+TEST(Layout, ANewRootGetsTheRightsOfEveryUser)
+{
+    LayoutEnv env;
+    OsCfgSecurityPrepare("dirtest"); // as services start does
+    {
+        CfgRun run("app", OS_CFGENTITY_APPLICATION);
+    }
+    OsCfgSecurityFree();
+    struct stat st;
+    ASSERT_EQ(0, ::stat(env.Root().c_str(), &st));
+    EXPECT_EQ(0777u, st.st_mode & 07777);
+    // The application data folder made for it keeps the default rights.
+    ASSERT_EQ(0, ::stat(env.Dir().Path().c_str(), &st));
+    EXPECT_EQ(0700u, st.st_mode & 07777);
+}
+
+TEST(Layout, ASecondDefaultsRunKeepsItsLogDirectoryAndLock)
+{
+    LayoutEnv env;
+    ArgumentsOwner owner(true);
+    CfgRun run("app", OS_CFGENTITY_APPLICATION);
+    const std::string strLog = run.Impl().m_szLogDirectory;
+    ASSERT_TRUE(fs::exists(strLog + "/log.lock"));
+    COsFile* posfileLock = run.Impl().m_posfileLogLock;
+    ASSERT_EQ(OS_STS_SUCCESS, run.Cfg().SetDefaults());
+    EXPECT_EQ(strLog, run.Impl().m_szLogDirectory);
+    EXPECT_EQ(posfileLock, run.Impl().m_posfileLogLock);
+    size_t sizeEntries = 0;
+    for (const auto& entry : fs::directory_iterator(run.Impl().m_szUserDirectory))
+    {
+        sizeEntries += entry.path().filename().string().rfind("log.", 0) == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(1u, sizeEntries);
+}
+
+TEST(Layout, HousekeepingOfOldLogDirectories)
+{
+    // Four old log directories, one young and one whose lock a living program holds; the
+    // number kept follows LogBackup (debug off).
+    const struct
+    {
+        const char* szBackup;
+        std::vector<std::string> vecLeft; // besides the young, the held and the run's own
+    } c_acase[] = {
+        {"-1",
+         {"log.20200101000000001", "log.20200101000000002", "log.20200101000000003",
+          "log.20200101000000004"}},
+        {"0", {}},
+        {"3", {"log.20200101000000003", "log.20200101000000004"}},
+    };
+    for (const auto& c : c_acase)
+    {
+        LayoutEnv env;
+        ArgumentsOwner owner(false); // the housekeeping runs below, once the value is set
+        const std::string strUser = env.Root() + "/app/app";
+        fs::create_directories(strUser);
+        const timespec atimespecOld[2] = {{1577836800, 0}, {1577836800, 0}};
+        for (const char* szName :
+             {"log.20200101000000001", "log.20200101000000002", "log.20200101000000003",
+              "log.20200101000000004", "log.20200101000000005", "log.29990101000000000"})
+        {
+            fs::create_directory(strUser + "/" + szName);
+            if (std::strcmp(szName, "log.29990101000000000") != 0)
+            {
+                ASSERT_EQ(0,
+                          ::utimensat(AT_FDCWD, (strUser + "/" + szName).c_str(), atimespecOld, 0));
+            }
+        }
+        // The newest old one is held open by a living program.
+        COsFile osfileHeld;
+        ASSERT_EQ(OS_STS_SUCCESS,
+                  osfileHeld.Open((strUser + "/log.20200101000000005/log.lock").c_str(),
+                                  OS_FILEOPEN_TEMPORARY, OS_FILEACCESS_READWRITE,
+                                  OS_FILESHARE_NONE));
+        ASSERT_EQ(0, ::utimensat(AT_FDCWD, (strUser + "/log.20200101000000005").c_str(),
+                                 atimespecOld, 0));
+        CfgRun run("app", OS_CFGENTITY_APPLICATION);
+        run.Impl().SetValue(OS_CFGSECTION_MAIN, OS_CFGTAG_LOGBACKUP, c.szBackup);
+        s_bOsServicesArgumentsOwner = true;
+        run.Impl().OsCfgLogHousekeeping();
+        std::vector<std::string> vecLeft;
+        for (const auto& entry : fs::directory_iterator(strUser))
+        {
+            const std::string strName = entry.path().filename().string();
+            if (strName.rfind("log.", 0) == 0 && strName != "log.20200101000000005" &&
+                strName != "log.29990101000000000" &&
+                entry.path() != fs::path(run.Impl().m_szLogDirectory))
+            {
+                vecLeft.push_back(strName);
+            }
+        }
+        std::sort(vecLeft.begin(), vecLeft.end());
+        EXPECT_EQ(c.vecLeft, vecLeft) << c.szBackup;
+        EXPECT_TRUE(fs::exists(strUser + "/log.20200101000000005")) << c.szBackup;
+        EXPECT_TRUE(fs::exists(strUser + "/log.29990101000000000")) << c.szBackup;
+    }
+}
