@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need, from Debian's packages. Only missing packages are
 # installed, so a machine that has them all needs no network. Pass --bench to add the peers the
-# benchmarks compare with.
+# benchmarks compare with. acl brings getfacl and setfacl, with which the tool's tests read the
+# access lists it leaves and the tool's benchmark sets them the plain way.
 set -euo pipefail
-packages=(g++ clang libclang-rt-dev cmake ninja-build libgtest-dev libgmock-dev)
+packages=(g++ clang libclang-rt-dev cmake ninja-build libgtest-dev libgmock-dev acl)
 if [ "${1:-}" = "--bench" ]; then
   packages+=(libbenchmark-dev libspdlog-dev libicu-dev libinih-dev)
 fi

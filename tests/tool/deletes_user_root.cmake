@@ -28,13 +28,10 @@ foreach(kept "${WORK}/cwd/keep.txt" "${outside}/keep.txt" "${brandroot}/other/ke
     message(FATAL_ERROR "the tool removed ${kept}")
   endif()
 endforeach()
-# The start creates the root common directory; until the directory layout derives the user root,
-# the tool has no tree to delete, and an empty path must delete nothing.
-if(EXISTS "${brandroot}/common")
-  if(EXISTS "${userroot}" OR IS_SYMLINK "${userroot}/link")
-    message(FATAL_ERROR "the user root ${userroot} is still there")
-  endif()
-else()
-  message(STATUS "no directory layout yet: the user root was not derived")
+if(NOT IS_DIRECTORY "${brandroot}/common")
+  message(FATAL_ERROR "the root common directory ${brandroot}/common was not created")
+endif()
+if(EXISTS "${userroot}" OR IS_SYMLINK "${userroot}/link")
+  message(FATAL_ERROR "the user root ${userroot} is still there")
 endif()
 file(REMOVE_RECURSE "${WORK}")

@@ -1,0 +1,396 @@
+#!/usr/bin/env bash
+# Runs the built tool as a whole, each run in a clean environment with a data folder of its own
+# (TRQ_APPDATADIR), and checks the tree it leaves there: entries, modes and access lists.
+#
+# Usage: tool_tree.sh <tool> <group>
+#   layout        the default tree, its rights for an unprivileged user, a second run, a run by
+#                 that user, a caller's hand-over text, missing parents of the data folder,
+#                 content that was there before
+#   brand         the brand argument, TRQ_COMPANYNAMESHORT, an empty argument, refused names
+#   symlink       a planted link as the root or as the tool's own subtree
+#   debug         TRQ_DEBUG and TRQ_OSCFGDIR: where the configuration report goes
+#   override      the override profile beside the program, and the profile TRQ_OVERRIDEINI names
+#   unprivileged  a user who may not write the data folder
+#   log           the messages of a refused brand and of a user without rights reach a log
+# Exit code 0 when every check held, 1 when one failed, 77 (skipped) without root, the acl tools,
+# access lists on the scratch file system or setpriv.
+set -uo pipefail
+
+tool="${1:?usage: tool_tree.sh <tool> <group>}"
+group="${2:?usage: tool_tree.sh <tool> <group>}"
+nobody=65534
+# Both the access list and the default list give the owner, the group and everyone full rights.
+full_acl="user::rwx,group::rwx,other::rwx,default:user::rwx,default:group::rwx,default:other::rwx"
+
+skip() {
+  echo "SKIPPED: $*"
+  exit 77
+}
+
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+[ "$(id -u)" -eq 0 ] || skip "the tool prepares a machine-wide root: run as root"
+command -v getfacl >/dev/null && command -v setfacl >/dev/null ||
+  skip "getfacl and setfacl are missing (Debian package acl, scripts/install-deps.sh)"
+command -v setpriv >/dev/null || skip "setpriv is missing"
+
+umask 022
+work="$(mktemp -d "${TMPDIR:-/tmp}/hktool.XXXXXX")" || exit 1
+trap 'rm -rf "$work"' EXIT
+chmod 0755 "$work"
+mkdir "$work/probe"
+setfacl -d -m u::rwx,g::rwx,o::rwx "$work/probe" 2>/dev/null ||
+  skip "the file system of $work has no access lists"
+
+# The tool, copied where every user may run it.
+mkdir "$work/bin"
+cp "$tool" "$work/bin/hearthkeep"
+chmod 0755 "$work/bin/hearthkeep"
+tool="$work/bin/hearthkeep"
+
+# A working directory and a temporary directory (the log's fallback) of the run's own.
+cwd="$work/cwd"
+tmp="$work/tmp"
+mkdir "$cwd" "$tmp"
+chmod 0777 "$tmp"
+
+# hk <label> [VAR=value ...] <program> [arguments ...]: runs in a clean environment with the
+# working directory and temporary directory above; a run that hangs or exits with anything but
+# 0 is a failure.
+hk() {
+  local label="$1"
+  shift
+  local rc=0
+  (cd "$cwd" && timeout 120 env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin TMPDIR="$tmp" "$@") ||
+    rc=$?
+  [ "$rc" -eq 0 ] || fail "$label: exit code $rc"
+}
+
+# One line per entry below $1: relative path, type, mode, and for a directory its access lists.
+state() {
+  local root="$1" path type mode
+  [ -d "$root" ] || return 0
+  find "$root" -mindepth 1 -printf '%P %y %m\n' | LC_ALL=C sort | while read -r path type mode; do
+    if [ "$type" = d ]; then
+      echo "$path $type $mode $(acl_of "$root/$path")"
+    else
+      echo "$path $type $mode"
+    fi
+  done
+}
+
+# The access list and the default list of a directory on one line, never through a link. A mask
+# granting everything is left out: without named entries it changes no right.
+acl_of() {
+  getfacl -c -p -P -n "$1" 2>/dev/null | grep -v -e '^$' -e '^mask::rwx$' -e '^default:mask::rwx$' |
+    paste -sd, -
+}
+
+# The tree the tool leaves for brand $1 (default trq_corva).
+expected_tree() {
+  local brand="${1:-trq_corva}"
+  printf '%s d 777 %s\n%s/common d 777 %s\n' "$brand" "$full_acl" "$brand" "$full_acl"
+}
+
+# expect_tree <label> <data folder> [brand]: the tree is exactly the tool's.
+expect_tree() {
+  local actual
+  actual="$(state "$2")"
+  if [ "$actual" != "$(expected_tree "${3:-}")" ]; then
+    fail "$1: tree below $2 is"
+    echo "${actual:-(empty)}" | sed 's/^/    /'
+    echo "  expected"
+    expected_tree "${3:-}" | sed 's/^/    /'
+  fi
+}
+
+# expect_same <label> <before> <after>
+expect_same() {
+  if [ "$2" != "$3" ]; then
+    fail "$1 changed:"
+    diff <(echo "$2") <(echo "$3") | sed 's/^/    /'
+  fi
+}
+
+# Directory <dir> is not open to everyone and carries no default list.
+expect_plain_dir() {
+  local mode
+  [ -d "$2" ] || {
+    fail "$1: $2 is missing"
+    return
+  }
+  mode="$(stat -c '%a' "$2")"
+  case "$mode" in
+    *[2367]) fail "$1: $2 is writable by everyone ($mode)" ;;
+  esac
+  if acl_of "$2" | grep -q default:; then
+    fail "$1: $2 got a default access list: $(acl_of "$2")"
+  fi
+}
+
+# A fresh data folder in a directory of its own, not yet created when $1 is "missing".
+appdata() {
+  local dir
+  dir="$(mktemp -d "$work/run.XXXXXX")"
+  chmod 0755 "$dir"
+  [ "${1:-}" = missing ] || mkdir "$dir/app"
+  echo "$dir/app"
+}
+
+as_nobody() {
+  timeout 120 setpriv --reuid=$nobody --regid=$nobody --clear-groups "$@"
+}
+
+group_layout() {
+  local t before
+  t="$(appdata)"
+  hk "first run" TRQ_APPDATADIR="$t" "$tool"
+  expect_tree "first run" "$t"
+  [ -z "$(ls -A "$tmp")" ] || fail "first run: the log went to the temporary directory: $(ls -A "$tmp")"
+  [ -z "$(ls -A "$cwd")" ] || fail "first run: files in the working directory: $(ls -A "$cwd")"
+  rm -rf "${tmp:?}"/*
+
+  # Another user, even with a closed umask, creates and deletes below the root and common; what
+  # it creates in common is open to everyone through the inherited default list.
+  local dir
+  for dir in "$t/trq_corva" "$t/trq_corva/common"; do
+    as_nobody sh -c 'umask 077 && touch "$1/f" && mkdir "$1/d" && stat -c %a "$1/f" "$1/d"' \
+      sh "$dir" >"$work/modes" 2>&1 || fail "uid $nobody can not create in $dir: $(cat "$work/modes")"
+    if [ "$dir" = "$t/trq_corva/common" ] && [ "$(paste -sd' ' "$work/modes")" != "666 777" ]; then
+      fail "what uid $nobody creates in common is not open to everyone: $(paste -sd' ' "$work/modes")"
+    fi
+    as_nobody sh -c 'rm "$1/f" && rmdir "$1/d"' sh "$dir" ||
+      fail "uid $nobody can not delete in $dir"
+  done
+  expect_tree "after the other user" "$t"
+
+  before="$(state "$t")"
+  hk "second run" TRQ_APPDATADIR="$t" "$tool"
+  expect_same "second run: the tree" "$before" "$(state "$t")"
+  local rc=0
+  as_nobody env -i PATH=/usr/bin:/bin TMPDIR="$tmp" TRQ_APPDATADIR="$t" "$tool" || rc=$?
+  [ "$rc" -eq 0 ] || fail "run by uid $nobody: exit code $rc"
+  expect_same "run by uid $nobody: the tree" "$before" "$(state "$t")"
+  rm -rf "${tmp:?}"/*
+
+  # A caller's hand-over text names another root; the tool begins its own chain and keeps to
+  # its data folder.
+  local elsewhere
+  t="$(appdata)"
+  elsewhere="$(dirname "$t")/elsewhere"
+  mkdir "$elsewhere"
+  local text=$'<arguments>\n\t<rootpath>'"$elsewhere"$'</rootpath>\n\t<logpath>'"$elsewhere"
+  text+=$'</logpath>\n\t<loglevel>0</loglevel>\n\t<callersuniquename>caller</callersuniquename>'
+  text+=$'\n\t<frominterfaceopen>false</frominterfaceopen>\n</arguments>'
+  hk "hand-over" TRQ_APPDATADIR="$t" TRQ_OSSERVICESARGUMENTS="$text" "$tool"
+  expect_tree "hand-over" "$t"
+  [ -z "$(ls -A "$elsewhere")" ] || fail "hand-over: created in the caller's root: $(ls -A "$elsewhere")"
+
+  # Missing parents of the data folder get default rights; only the root gets full rights.
+  t="$(appdata missing)/a/b"
+  hk "missing parents" TRQ_APPDATADIR="$t" "$tool"
+  expect_tree "missing parents" "$t"
+  expect_plain_dir "missing parents" "$(dirname "$t")"
+  expect_plain_dir "missing parents" "$t"
+
+  # What the root held before stays as it was; the root itself gets its rights.
+  t="$(appdata)"
+  mkdir -p "$t/trq_corva/other" "$t/trq_corva/common"
+  chmod 0700 "$t/trq_corva"
+  echo keep >"$t/trq_corva/keep.txt"
+  chmod 0640 "$t/trq_corva/keep.txt"
+  echo keep >"$t/trq_corva/other/x"
+  echo keep >"$t/trq_corva/common/y.txt"
+  before="$(state "$t" | grep -v '^trq_corva d ')"
+  hk "content before" TRQ_APPDATADIR="$t" "$tool"
+  expect_same "content before: the root's content" "$before" "$(state "$t" | grep -v '^trq_corva d ')"
+  [ "$(state "$t" | grep '^trq_corva d ')" = "trq_corva d 777 $full_acl" ] ||
+    fail "content before: the existing root did not get its rights: $(state "$t" | grep '^trq_corva d ')"
+  [ "$(cat "$t/trq_corva/keep.txt")" = keep ] || fail "content before: keep.txt changed"
+}
+
+group_brand() {
+  local t
+  # label | argument (or "-" for none) | TRQ_COMPANYNAMESHORT (or "-") | expected brand
+  # label | arguments (- for none, <empty> for one empty argument) | TRQ_COMPANYNAMESHORT (- for
+  # unset) | the root's name
+  local rows=(
+    "argument|brandx|-|brandx"
+    "further arguments ignored|brandx ignored|-|brandx"
+    "variable|-|envbrand|envbrand"
+    "argument before variable|argbrand|envbrand|argbrand"
+    "empty argument|<empty>|-|trq_corva"
+  )
+  local row label arg env brand args
+  for row in "${rows[@]}"; do
+    IFS='|' read -r label arg env brand <<<"$row"
+    t="$(appdata)"
+    case "$arg" in
+      -) args=() ;;
+      "<empty>") args=("") ;;
+      *) read -ra args <<<"$arg" ;;
+    esac
+    if [ "$env" = "-" ]; then
+      hk "$label" TRQ_APPDATADIR="$t" "$tool" "${args[@]}"
+    else
+      hk "$label" TRQ_APPDATADIR="$t" TRQ_COMPANYNAMESHORT="$env" "$tool" "${args[@]}"
+    fi
+    expect_tree "$label" "$t" "$brand"
+  done
+
+  # Names that are not one plain path component are refused: the default root is used, and
+  # nothing is created or opened up outside the data folder.
+  local long
+  long="$(printf 'x%.0s' $(seq 300))"
+  local refused=(".." "." "a/b" "a\\b" "a:b" "/abs" $'a\tb' $'a\nb' $'a\x7fb' "$long")
+  local name parent how
+  for name in "${refused[@]}"; do
+    for how in argument variable; do
+      label="refused $how <$(printf '%q' "$name" | cut -c1-20)>"
+      t="$(appdata)"
+      parent="$(dirname "$t")"
+      if [ "$how" = argument ]; then
+        hk "$label" TRQ_APPDATADIR="$t" "$tool" "$name"
+      else
+        hk "$label" TRQ_APPDATADIR="$t" TRQ_COMPANYNAMESHORT="$name" "$tool"
+      fi
+      expect_tree "$label" "$t"
+      [ "$(ls -A "$parent")" = app ] || fail "$label: created beside the data folder: $(ls -A "$parent")"
+      expect_plain_dir "$label" "$parent"
+    done
+  done
+}
+
+group_symlink() {
+  local t target before
+  # The root is a link to another directory: nothing in or on that directory changes.
+  t="$(appdata)"
+  target="$(dirname "$t")/target"
+  mkdir "$target"
+  echo keep >"$target/keep.txt"
+  ln -s "$target" "$t/trq_corva"
+  before="$(state "$target"; stat -c '%a %U' "$target"; acl_of "$target")"
+  hk "root is a link" TRQ_APPDATADIR="$t" "$tool"
+  expect_same "root is a link: the link's target" "$before" \
+    "$(state "$target"; stat -c '%a %U' "$target"; acl_of "$target")"
+
+  # The tool's own subtree is a link to an outside directory: the root is prepared, and the
+  # outside directory keeps its content and gets nothing new.
+  t="$(appdata)"
+  target="$(dirname "$t")/outside"
+  mkdir -p "$target/hearthkeep" "$t/trq_corva"
+  echo keep >"$target/keep.txt"
+  echo keep >"$target/hearthkeep/keep.txt"
+  ln -s "$target" "$t/trq_corva/hearthkeep"
+  before="$(state "$target"; stat -c '%a' "$target"; acl_of "$target")"
+  hk "subtree is a link" TRQ_APPDATADIR="$t" "$tool"
+  expect_same "subtree is a link: the outside directory" "$before" \
+    "$(state "$target"; stat -c '%a' "$target"; acl_of "$target")"
+  [ "$(state "$t" | grep -E '^trq_corva(/common)? d ')" = "$(expected_tree)" ] ||
+    fail "subtree is a link: the root was not prepared: $(state "$t")"
+}
+
+group_debug() {
+  local t value marker
+  marker="$work/marker"
+  touch "$marker"
+  sleep 1
+  for value in "" 1; do
+    t="$(appdata)"
+    hk "TRQ_DEBUG=<$value>" TRQ_APPDATADIR="$t" TRQ_DEBUG="$value" "$tool"
+    expect_tree "TRQ_DEBUG=<$value>" "$t"
+    [ -z "$(find "$t" "$cwd" -name 'trqoscfg*')" ] ||
+      fail "TRQ_DEBUG=<$value>: report left behind: $(find "$t" "$cwd" -name 'trqoscfg*')"
+    [ -z "$(find / -maxdepth 1 -name 'trqoscfg*' -newer "$marker")" ] ||
+      fail "TRQ_DEBUG=<$value>: report written at /"
+  done
+
+  local dir reports
+  t="$(appdata)"
+  dir="$(dirname "$t")/reports"
+  mkdir "$dir"
+  hk "TRQ_OSCFGDIR" TRQ_APPDATADIR="$t" TRQ_DEBUG= TRQ_OSCFGDIR="$dir" "$tool"
+  expect_tree "TRQ_OSCFGDIR" "$t"
+  reports="$(ls -A "$dir")"
+  if ! [[ "$reports" =~ ^trqoscfg_[0-9]{17}\.txt$ ]]; then
+    fail "TRQ_OSCFGDIR: expected one report trqoscfg_<17 digits>.txt in $dir, found <$reports>"
+  elif ! grep -aq "^m_szRootWriteableDirectory *= <$t/trq_corva>"$'\r'"\$" "$dir/$reports"; then
+    fail "TRQ_OSCFGDIR: the report does not name the root $t/trq_corva"
+  fi
+  [ -z "$(find "$t" "$cwd" -name 'trqoscfg*')" ] || fail "TRQ_OSCFGDIR: report also elsewhere"
+}
+
+group_override() {
+  local t bin r
+  # An upper-case letter in the program's directory: the profile is found by its exact name.
+  bin="$work/Bin"
+  mkdir "$bin"
+  cp "$tool" "$bin/hearthkeep"
+
+  t="$(appdata)"
+  r="$(dirname "$t")/over"
+  printf '[main]\nroot=%s\n' "$r" >"$bin/hearthkeep_override.ini"
+  hk "override profile" TRQ_APPDATADIR="$t" "$bin/hearthkeep"
+  expect_tree "override profile" "$r$t"
+  [ -z "$(ls -A "$t")" ] || fail "override profile: created in the data folder: $(ls -A "$t")"
+
+  # A profile beside the program without a root: TRQ_OVERRIDEINI names the profile to read.
+  t="$(appdata)"
+  r="$(dirname "$t")/other"
+  printf '[main]\nunrelated=1\n' >"$bin/hearthkeep_override.ini"
+  printf '[main]\nroot=%s\n' "$r" >"$(dirname "$t")/named.ini"
+  hk "TRQ_OVERRIDEINI" TRQ_APPDATADIR="$t" TRQ_OVERRIDEINI="$(dirname "$t")/named.ini" \
+    "$bin/hearthkeep"
+  expect_tree "TRQ_OVERRIDEINI" "$r$t"
+  [ -z "$(ls -A "$t")" ] || fail "TRQ_OVERRIDEINI: created in the data folder: $(ls -A "$t")"
+}
+
+group_unprivileged() {
+  # A data folder the user may not write, and one whose parents are missing below such a folder:
+  # the run ends with 0 in time and the folder stays empty.
+  local base t rc
+  for t in "" sub/deeper; do
+    base="$(appdata)"
+    t="$base${t:+/$t}"
+    rc=0
+    as_nobody env -i PATH=/usr/bin:/bin TMPDIR="$tmp" TRQ_APPDATADIR="$t" "$tool" || rc=$?
+    [ "$rc" -eq 0 ] || fail "uid $nobody with $t: exit code $rc"
+    [ -z "$(ls -A "$base")" ] && [ "$(ls -A "$(dirname "$base")")" = app ] ||
+      fail "uid $nobody with $t created: $(find "$(dirname "$base")" -mindepth 1 -printf '%P ')"
+  done
+}
+
+group_log() {
+  # A refused brand leaves its message in the log; TRQ_LOGDIR keeps the log outside the subtree
+  # that the tool deletes.
+  local t logs
+  t="$(appdata)"
+  logs="$(dirname "$t")/logs"
+  mkdir "$logs"
+  hk "refused brand" TRQ_APPDATADIR="$t" TRQ_LOGDIR="$logs" "$tool" "a:b"
+  grep -aqs "Brand refused" "$logs"/* || fail "refused brand: no message in the log: $(ls -A "$logs")"
+
+  # A user without rights gets its failure logged in $TMPDIR/hearthkeep.log, its log's fallback.
+  t="$(appdata)"
+  as_nobody env -i PATH=/usr/bin:/bin TMPDIR="$tmp" TRQ_APPDATADIR="$t" "$tool" ||
+    fail "uid $nobody: exit code not 0"
+  grep -aqs "Error creating" "$tmp/hearthkeep.log" ||
+    fail "uid $nobody: no failure in $tmp/hearthkeep.log: $(ls -A "$tmp")"
+}
+
+case "$group" in
+  layout | brand | symlink | debug | override | unprivileged | log) "group_$group" ;;
+  *)
+    echo "unknown group $group"
+    exit 2
+    ;;
+esac
+[ "$failures" -eq 0 ] || {
+  echo "$failures check(s) failed"
+  exit 1
+}
+echo "all checks held"
