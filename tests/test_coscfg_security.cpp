@@ -41,13 +41,12 @@ std::vector<unsigned char> Xattr(const std::string& a_strPath, const char* a_szN
     return vby;
 }
 
-// The list granting read, write and search to owner, owning group (and mask) and others: version
+// The list granting read, write and search to owner, owning group and others: version
 // 2, then {tag, permissions, id} little-endian per entry, the id unused for these tags.
 const std::vector<unsigned char> c_vbyFullAcl = {
     0x02, 0x00, 0x00, 0x00,                         // version
     0x01, 0x00, 0x07, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, // owner
     0x04, 0x00, 0x07, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, // owning group
-    0x10, 0x00, 0x07, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, // mask
     0x20, 0x00, 0x07, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, // others
 };
 
@@ -122,12 +121,14 @@ TEST_F(CfgSecurity, ApplyWritesModeAndBothListsOnTheDirectoryItself)
     // A trailing separator (either kind) names the directory itself.
     ASSERT_EQ(OsFileSetSecurity((strDir + "/\\/").c_str(), 3), 0);
     const std::vector<unsigned char> vbyAccess = Xattr(strDir, "system.posix_acl_access");
-    if (vbyAccess.empty() && (errno == ENOTSUP || errno == EOPNOTSUPP))
+    if (Xattr(strDir, "system.posix_acl_default").empty() &&
+        (errno == ENOTSUP || errno == EOPNOTSUPP))
     {
         GTEST_SKIP() << "the file system keeps no access control lists";
     }
     EXPECT_EQ(Mode(strDir), 0777u);
-    EXPECT_EQ(vbyAccess, c_vbyFullAcl);
+    // The minimal access list is the mode itself: the system may keep it as the mode alone.
+    EXPECT_TRUE(vbyAccess.empty() || vbyAccess == c_vbyFullAcl);
     EXPECT_EQ(Xattr(strDir, "system.posix_acl_default"), c_vbyFullAcl);
 }
 

@@ -13,10 +13,9 @@ namespace
 constexpr uint32_t c_u32AclVersion = 2;
 constexpr uint16_t c_u16AclUserObj = 0x01;
 constexpr uint16_t c_u16AclGroupObj = 0x04;
-constexpr uint16_t c_u16AclMask = 0x10;
 constexpr uint16_t c_u16AclOther = 0x20;
 constexpr uint32_t c_u32AclUndefinedId = 0xFFFFFFFFu;
-constexpr size_t c_sizeAclEntries = 4;
+constexpr size_t c_sizeAclEntries = 3;
 constexpr size_t c_sizeAclEntry = 8;
 constexpr size_t c_sizeAcl = 4 + c_sizeAclEntries * c_sizeAclEntry;
 
@@ -32,18 +31,16 @@ void OsPosixAclPut32(unsigned char* a_pby, uint32_t a_u32)
     OsPosixAclPut16(a_pby + 2, static_cast<uint16_t>(a_u32 >> 16));
 }
 
-// The list of owner, owning group, mask and others, each with its three bits of the mode; the
-// mask takes the group's bits, so the list grants exactly what the mode says.
+// The minimal list of owner, owning group and others, each with its three bits of the mode, so
+// the list grants exactly what the mode says; with no named entry it needs no mask.
 void OsPosixAclBuild(uint32_t a_u32Mode, unsigned char (&a_abyAcl)[c_sizeAcl])
 {
-    const uint32_t u32Group = (a_u32Mode >> 3) & 7;
     const struct
     {
         uint16_t u16Tag;
         uint32_t u32Perm;
     } c_aentry[c_sizeAclEntries] = {{c_u16AclUserObj, (a_u32Mode >> 6) & 7},
-                                    {c_u16AclGroupObj, u32Group},
-                                    {c_u16AclMask, u32Group},
+                                    {c_u16AclGroupObj, (a_u32Mode >> 3) & 7},
                                     {c_u16AclOther, a_u32Mode & 7}};
     OsPosixAclPut32(a_abyAcl, c_u32AclVersion);
     unsigned char* pby = a_abyAcl + 4;

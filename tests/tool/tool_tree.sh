@@ -374,12 +374,19 @@ group_log() {
   hk "refused brand" TRQ_APPDATADIR="$t" TRQ_LOGDIR="$logs" "$tool" "a:b"
   grep -aqs "Brand refused" "$logs"/* || fail "refused brand: no message in the log: $(ls -A "$logs")"
 
-  # A user without rights gets its failure logged in $TMPDIR/hearthkeep.log, its log's fallback.
+  # A user without rights: the log's own directory can not be made, so its failure goes to the
+  # log that TRQ_LOGDIR names; without one, nowhere, and nothing is left in $TMPDIR either.
+  t="$(appdata)"
+  logs="$(dirname "$t")/logs-nobody"
+  mkdir -m 0777 "$logs"
+  as_nobody env -i PATH=/usr/bin:/bin TMPDIR="$tmp" TRQ_APPDATADIR="$t" TRQ_LOGDIR="$logs" \
+    "$tool" || fail "uid $nobody: exit code not 0"
+  grep -aqs "Error creating" "$logs"/* ||
+    fail "uid $nobody: no failure in the log of TRQ_LOGDIR: $(ls -A "$logs")"
   t="$(appdata)"
   as_nobody env -i PATH=/usr/bin:/bin TMPDIR="$tmp" TRQ_APPDATADIR="$t" "$tool" ||
     fail "uid $nobody: exit code not 0"
-  grep -aqs "Error creating" "$tmp/hearthkeep.log" ||
-    fail "uid $nobody: no failure in $tmp/hearthkeep.log: $(ls -A "$tmp")"
+  [ ! -e "$tmp/hearthkeep.log" ] || fail "uid $nobody: a log in $tmp"
 }
 
 case "$group" in
