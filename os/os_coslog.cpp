@@ -1109,6 +1109,8 @@ EOSSTS COsLog::Configure(const char* a_szLogFile, uint32_t a_u32Debug, const cha
     {
         OsLogResolveConfigured(pimpl, a_szLogFile, szPath);
     }
+    // The filter first: another thread's start line of the new file shows the new filter.
+    OsLogConfigureFilter(pimpl, a_szDebugFilter);
 
     OsSpinLock(&s_lWriteLock);
     if (a_szLogFile == nullptr && pimpl->m_szLogFile[0] == '\0')
@@ -1134,7 +1136,6 @@ EOSSTS COsLog::Configure(const char* a_szLogFile, uint32_t a_u32Debug, const cha
     pimpl->m_u32DebugGiven = a_u32Debug;
     OsSpinUnlock(&s_lWriteLock);
 
-    OsLogConfigureFilter(pimpl, a_szDebugFilter);
     pimpl->m_u32Debug = OsLogOptionBits(pimpl, a_u32Debug, true);
     if (a_pbState != nullptr)
     {
