@@ -52,6 +52,18 @@ char ProcessState(uint64_t a_u64ProcessId)
 }
 
 // Gone from /proc: reaped, so no zombie is left.
+// Threads of this process.
+size_t ThreadCount()
+{
+    size_t sizeCount = 0;
+    for ([[maybe_unused]] const auto& entry :
+         std::filesystem::directory_iterator("/proc/self/task"))
+    {
+        ++sizeCount;
+    }
+    return sizeCount;
+}
+
 bool Reaped(uint64_t a_u64ProcessId)
 {
     return ProcessState(a_u64ProcessId) == 0;
@@ -318,6 +330,7 @@ TEST_P(ProcessWait, ALetGoChildIsReaped)
 {
     // An ended child that nobody asked about is a zombie until the object lets it go: a new
     // spawn, or the end of the object. One still running is reaped when it ends.
+    const size_t sizeThreads = ThreadCount();
     for (int iWay = 0; iWay < 3; ++iWay)
     {
         uint64_t u64ProcessId = 0;
@@ -343,6 +356,9 @@ TEST_P(ProcessWait, ALetGoChildIsReaped)
                               : WaitUntil([&] { return Reaped(u64ProcessId); }))
             << iWay;
     }
+    // The waiter of the let-go child ends after the reaping; the fixture resets the system-call
+    // table only once it is gone.
+    EXPECT_TRUE(WaitUntil([&] { return ThreadCount() == sizeThreads; }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Both, ProcessWait, ::testing::Values(WAIT_DESCRIPTOR, WAIT_POLLING));
