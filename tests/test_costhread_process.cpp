@@ -9,6 +9,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <thread>
 #include <fstream>
 #include <linux/capability.h>
 #include <string>
@@ -330,6 +331,8 @@ TEST_P(ProcessWait, ALetGoChildIsReaped)
 {
     // An ended child that nobody asked about is a zombie until the object lets it go: a new
     // spawn, or the end of the object. One still running is reaped when it ends.
+    // A first thread makes the tools' own helper threads start (a sanitizer's) before counting.
+    std::thread([] {}).join();
     const size_t sizeThreads = ThreadCount();
     for (int iWay = 0; iWay < 3; ++iWay)
     {
