@@ -142,7 +142,9 @@ protected:
             g_osposixsys.pfnPidfdOpen = PidfdOpenMissing;
         }
     }
-    OsTestSysGuard m_guard;
+    // Only the one entry goes back: a let-go child's waiter may still read the others.
+    void TearDown() override { g_osposixsys.pfnPidfdOpen = m_pfnPidfdOpen; }
+    decltype(g_osposixsys.pfnPidfdOpen) m_pfnPidfdOpen = g_osposixsys.pfnPidfdOpen;
 };
 
 } // namespace
