@@ -1,5 +1,7 @@
 #include "os_testutil.h"
 
+#include "os_coscfg.h"
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -101,6 +103,19 @@ OsTestLog::~OsTestLog()
 bool OsTestLog::Contains(const std::string& a_strText) const
 {
     return Text().find(a_strText) != std::string::npos;
+}
+
+OsTestServices::OsTestServices(const std::string& a_strIdentity)
+    : m_strIdentity(a_strIdentity), m_pszPrevious(g_pszOsServicesArguments)
+{
+    g_pszOsServicesArguments = m_strIdentity.c_str();
+    OsServicesStart(nullptr);
+}
+
+OsTestServices::~OsTestServices()
+{
+    OsServicesStop();
+    g_pszOsServicesArguments = m_pszPrevious;
 }
 
 OsTestEnv::OsTestEnv(const char* a_szName, const char* a_szValue) : m_strName(a_szName)

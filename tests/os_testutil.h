@@ -44,6 +44,20 @@ private:
     COsLog* m_poslogPrevious;
 };
 
+// Starts the services with an identity text and stops them at the end.
+class OsTestServices
+{
+public:
+    explicit OsTestServices(const std::string& a_strIdentity);
+    ~OsTestServices();
+    OsTestServices(const OsTestServices&) = delete;
+    OsTestServices& operator=(const OsTestServices&) = delete;
+
+private:
+    std::string m_strIdentity;
+    const char* m_pszPrevious;
+};
+
 // Sets or clears an environment variable for the life of the object.
 class OsTestEnv
 {

@@ -18,27 +18,6 @@ extern char** environ;
 namespace
 {
 
-// Starts the services with an identity text and stops them at the end.
-class ServicesRun
-{
-public:
-    explicit ServicesRun(const std::string& a_strIdentity) : m_strIdentity(a_strIdentity)
-    {
-        m_pszPrevious = g_pszOsServicesArguments;
-        g_pszOsServicesArguments = m_strIdentity.c_str();
-        OsServicesStart(nullptr);
-    }
-    ~ServicesRun()
-    {
-        OsServicesStop();
-        g_pszOsServicesArguments = m_pszPrevious;
-    }
-
-private:
-    std::string m_strIdentity;
-    const char* m_pszPrevious;
-};
-
 std::string Identity(const std::string& a_strBody)
 {
     return "<arguments>\n\t<uniquename>cfgtest</uniquename>\n" + a_strBody + "</arguments>";
@@ -47,7 +26,7 @@ std::string Identity(const std::string& a_strBody)
 // The log file of a start without an entity kind: no directory layout moves the log elsewhere.
 std::string LogFileOfRun(const std::string& a_strLogfile)
 {
-    ServicesRun run(Identity("<logfile>" + a_strLogfile + "</logfile>"));
+    OsTestServices run(Identity("<logfile>" + a_strLogfile + "</logfile>"));
     char szLogFile[OS_PATH_SIZE] = "unset";
     EXPECT_EQ(OS_STS_SUCCESS, s_poslog->GetLogFilename(szLogFile, sizeof(szLogFile)));
     return szLogFile;
@@ -74,7 +53,7 @@ int ArgumentsVariables()
 TEST(ServicesStart, CreatesTheFourObjectsAndStopClearsThem)
 {
     {
-        ServicesRun run(Identity("<entity>application</entity>"));
+        OsTestServices run(Identity("<entity>application</entity>"));
         ASSERT_NE(nullptr, s_poslog);
         EXPECT_NE(nullptr, s_posmem);
         EXPECT_NE(nullptr, s_poscfg);
@@ -94,7 +73,7 @@ TEST(ServicesStart, StartAndStopRepeatInOneProcess)
 {
     for (int i = 0; i < 3; ++i)
     {
-        ServicesRun run(Identity("<entity>dll</entity>"));
+        OsTestServices run(Identity("<entity>dll</entity>"));
         EXPECT_NE(nullptr, s_poscfg);
         EXPECT_STREQ("cfgtest", s_szUniqueName);
     }
@@ -104,7 +83,7 @@ TEST(ServicesStart, DebugMaskFromEnvironmentAndLogLevel)
 {
     // 8 and 1: the flush bit 4 would be taken out of the mask by the first line written.
     OsTestEnv env("TRQ_DEBUG", "8");
-    ServicesRun run(Identity("<entity>application</entity><loglevel>1</loglevel>"));
+    OsTestServices run(Identity("<entity>application</entity><loglevel>1</loglevel>"));
     EXPECT_EQ(9u, s_poslog->GetDebug());
     // A non-zero mask turns the configuration's Debug value from "0" into "1".
     EXPECT_STREQ("1", s_poscfg->GetValue(1, 35));
@@ -113,7 +92,7 @@ TEST(ServicesStart, DebugMaskFromEnvironmentAndLogLevel)
 TEST(ServicesStart, DebugValueStaysZeroWithoutMask)
 {
     OsTestEnv env("TRQ_DEBUG", nullptr);
-    ServicesRun run(Identity("<entity>application</entity>"));
+    OsTestServices run(Identity("<entity>application</entity>"));
     EXPECT_EQ(0u, s_poslog->GetDebug());
     EXPECT_STREQ("0", s_poscfg->GetValue(1, 35));
 }
@@ -156,7 +135,7 @@ TEST(ServicesStart, EntityWordsAreExact)
                    {"", false}};
     for (const auto& entitycase : c_acase)
     {
-        ServicesRun run(Identity(std::string("<entity>") + entitycase.szWord + "</entity>"));
+        OsTestServices run(Identity(std::string("<entity>") + entitycase.szWord + "</entity>"));
         EXPECT_EQ(entitycase.bOwner, s_bOsServicesArgumentsOwner) << entitycase.szWord;
     }
 }
@@ -177,7 +156,7 @@ TEST(ServicesStart, VersionBlock)
         {"", {"00", "00", "00", "00", "00", "00", "0000"}}};
     for (const auto& versioncase : c_acase)
     {
-        ServicesRun run(
+        OsTestServices run(
             Identity(std::string("<entity>application</entity>") + versioncase.szVersion));
         for (int32_t l = 0; l < 7; ++l)
         {
@@ -194,7 +173,7 @@ TEST(ServicesStop, RemovesEveryArgumentsVariable)
     OsTestEnv envDisabled("TRQ_OSSERVICESARGUMENTSDISABLED", "1");
     OsTestEnv envOther("TRQ_OSSERVICESARGUMENT", "kept");
     {
-        ServicesRun run(Identity("<entity>utility</entity>"));
+        OsTestServices run(Identity("<entity>utility</entity>"));
     }
     EXPECT_EQ(0, ArgumentsVariables());
     EXPECT_STREQ("kept", std::getenv("TRQ_OSSERVICESARGUMENT"));
@@ -205,7 +184,7 @@ TEST(ServicesStop, KeepsTheArgumentsVariablesWhenTheEnvironmentCanNotBeCopied)
     OsTestEnv envLower("trq_osservicesarguments_1_2", "x");
     {
         OsTestSysGuard sysguard;
-        ServicesRun run(Identity("<entity>application</entity>"));
+        OsTestServices run(Identity("<entity>application</entity>"));
         g_osposixsys.pfnCalloc = CallocRefused;
     }
     EXPECT_EQ(nullptr, s_poscfg);
@@ -217,7 +196,7 @@ TEST(ServicesStart, UtilityWithoutDirectoriesCreatesNoObject)
     // A data root that does not fit a path: directory setup fails.
     OsTestDir dir;
     OsTestEnv envAppData("TRQ_APPDATADIR", dir.Join(std::string(300, 'd')).c_str());
-    ServicesRun run(Identity("<entity>utility</entity>"));
+    OsTestServices run(Identity("<entity>utility</entity>"));
     EXPECT_EQ(nullptr, s_poslog);
     EXPECT_EQ(nullptr, s_poscfg);
 }

@@ -134,27 +134,6 @@ protected:
     const char* m_pszIdentity = g_pszOsServicesArguments;
 };
 
-// Starts the services with an identity text and stops them at the end.
-class ServicesRun
-{
-public:
-    explicit ServicesRun(const std::string& a_strIdentity) : m_strIdentity(a_strIdentity)
-    {
-        m_pszPrevious = g_pszOsServicesArguments;
-        g_pszOsServicesArguments = m_strIdentity.c_str();
-        OsServicesStart(nullptr);
-    }
-    ~ServicesRun()
-    {
-        OsServicesStop();
-        g_pszOsServicesArguments = m_pszPrevious;
-    }
-
-private:
-    std::string m_strIdentity;
-    const char* m_pszPrevious;
-};
-
 std::string Identity(const std::string& a_strName, const std::string& a_strEntity)
 {
     return "<uniquename>" + a_strName + "</uniquename><entity>" + a_strEntity + "</entity>";
@@ -360,7 +339,7 @@ TEST_F(Arguments, ApplicationAndDriverBuildFromTheirConfiguration)
     OsTestEnv envDebug("TRQ_DEBUG", nullptr);
     for (const char* szEntity : {"application", "dll", "driver"})
     {
-        ServicesRun run(Identity("argsapp", szEntity));
+        OsTestServices run(Identity("argsapp", szEntity));
         ASSERT_NE(nullptr, s_poscfg);
         const bool bDriver = std::strcmp(szEntity, "driver") == 0;
         const std::string strModel =
@@ -375,7 +354,7 @@ TEST_F(Arguments, ApplicationAndDriverBuildFromTheirConfiguration)
         EXPECT_TRUE(s_bOsServicesArgumentsOwner);
     }
     // A program of no known entity has nothing to hand over.
-    ServicesRun run(Identity("argsapp", "Application"));
+    OsTestServices run(Identity("argsapp", "Application"));
     EXPECT_STREQ("", s_szOsServicesArguments);
 }
 
@@ -385,7 +364,7 @@ TEST_F(Arguments, StopLeavesNoArgumentsVariableAndKeepsTheRoot)
     OsTestEnv envAppData("TRQ_APPDATADIR", dir.Path().c_str());
     OsTestEnv envMixed("Trq_OsServicesArguments_Other", "x");
     {
-        ServicesRun run(Identity("argsapp", "application"));
+        OsTestServices run(Identity("argsapp", "application"));
         ASSERT_EQ(OS_STS_SUCCESS, OsServicesArgumentsPublish());
         EXPECT_EQ(4, ArgumentsVariables());
         SStrCpy(s_szRootPath, sizeof(s_szRootPath), "/kept");
@@ -496,7 +475,7 @@ TEST_F(Arguments, UtilityWithoutCallerLogsBelowItsRootAndPublishes)
     const std::string strRoot = Join(dir.Path(), "trq_corva");
     const std::string strModel = LastComponent(ModelDirectory());
     const std::string strLogPath = Join(Join(Join(strRoot, strModel), "zavo"), "log");
-    ServicesRun run(Identity("argsutil", "utility"));
+    OsTestServices run(Identity("argsutil", "utility"));
     ASSERT_NE(nullptr, s_poslog);
     EXPECT_EQ(TextWithModel(strRoot, strLogPath, strModel, 0, "argsutil", false),
               s_szOsServicesArguments);
@@ -534,7 +513,7 @@ TEST_F(Arguments, ApputilityTakesItsCallersArguments)
         OsTestEnv envShared(c_szShared, strCaller.c_str());
         s_szRootPath[0] = '\0';
         {
-            ServicesRun run(Identity("argsapp", "apputility"));
+            OsTestServices run(Identity("argsapp", "apputility"));
             ASSERT_NE(nullptr, s_poslog);
             EXPECT_EQ(strCaller, s_szOsServicesArguments);
             EXPECT_FALSE(s_bOsServicesArgumentsOwner);
