@@ -4,7 +4,8 @@
 # benchmarks compare with. acl brings getfacl and setfacl, with which the tool's tests read the
 # access lists it leaves and the tool's benchmark sets them the plain way.
 set -euo pipefail
-packages=(g++ clang libclang-rt-dev cmake ninja-build libgtest-dev libgmock-dev acl)
+packages=(g++ clang libclang-rt-dev cmake ninja-build libgtest-dev libgmock-dev acl
+  dpkg-dev file pkgconf man-db groff-base lintian)
 if [ "${1:-}" = "--bench" ]; then
   packages+=(libbenchmark-dev libspdlog-dev libicu-dev libinih-dev)
 fi
