@@ -49,7 +49,8 @@ install(FILES ${CMAKE_BINARY_DIR}/osservices.pc DESTINATION ${OS_PKGCONFIG_DIR} 
 
 # The manual page and the documents, compressed the way Debian keeps them (no name, no time).
 function(os_gzip source target)
-  add_custom_command(OUTPUT ${target} COMMAND sh -c "gzip -9nc \"$1\" > \"$2\"" sh ${source} ${target}
+  add_custom_command(OUTPUT ${target}
+                     COMMAND sh -c "gzip -9nc \"$1\" > \"$2\"" sh ${source} ${target}
                      DEPENDS ${source} VERBATIM)
 endfunction()
 

@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 if [ "${HK_THROWAWAY_MACHINE:-}" != 1 ]; then
-  echo "system_install.sh: skipped (installs packages on this machine; CI sets HK_THROWAWAY_MACHINE=1)"
+  echo "system_install.sh: skipped (it installs packages; CI sets HK_THROWAWAY_MACHINE=1)"
   exit 0
 fi
 [ "$(id -u)" -eq 0 ] || { echo "system_install.sh: run as root" >&2; exit 1; }
@@ -66,15 +66,19 @@ setpriv --reuid=65534 --regid=65534 --clear-groups sh -c "echo data >'$root/comm
   fail "an unprivileged user can not write into $root/common"
 
 # A program of the suite finds the installed layer without being told where.
-if cmake -S tests/install/consumer -B "$scratch/consumer" -G Ninja -DOS_EXPECTED_VERSION="$version" \
-  >"$scratch/consumer.log" 2>&1 && cmake --build "$scratch/consumer" >>"$scratch/consumer.log" 2>&1; then
+consumer="$scratch/consumer"
+log="$scratch/consumer.log"
+if cmake -S tests/install/consumer -B "$consumer" -G Ninja -DOS_EXPECTED_VERSION="$version" \
+  >"$log" 2>&1 && cmake --build "$consumer" >>"$log" 2>&1; then
   mkdir "$scratch/appdata"
-  out="$(env -i PATH=/usr/bin:/bin TRQ_APPDATADIR="$scratch/appdata" "$scratch/consumer/consumer")"
-  [ "$out" = "consumer $version.0: root $scratch/appdata/trq_corva" ] || fail "consumer printed: $out"
+  out="$(env -i PATH=/usr/bin:/bin TRQ_APPDATADIR="$scratch/appdata" "$consumer/consumer")"
+  [ "$out" = "consumer $version.0: root $scratch/appdata/trq_corva" ] ||
+    fail "consumer printed: $out"
 else
-  fail "the consumer does not build against the installed package: $(cat "$scratch/consumer.log")"
+  fail "the consumer does not build against the installed package: $(cat "$log")"
 fi
-[ "$(pkg-config --modversion osservices)" = "$version" ] || fail "pkg-config finds no osservices $version"
+[ "$(pkg-config --modversion osservices)" = "$version" ] ||
+  fail "pkg-config finds no osservices $version"
 
 # Removing and purging take the tool and keep the data root with the users' data.
 dpkg --remove hearthkeep libosservices-dev

@@ -94,7 +94,8 @@ check_tree() {
       fail "installed ${header##*/} differs from the build's"
   done
   # The CMake package and the pkg-config file find everything relative to themselves.
-  grep -rlF -e "$source_dir" -e "$build_dir" "$installed/$libdir/cmake" "$installed/$libdir/pkgconfig" &&
+  grep -rlF -e "$source_dir" -e "$build_dir" \
+    "$installed/$libdir/cmake" "$installed/$libdir/pkgconfig" &&
     fail "an installed file names the source or build folder"
 }
 
