@@ -33,10 +33,10 @@ struct OsCfgLayoutInput
     char szModulePath[OS_PATH_SIZE]; // absolute
     char szModuleDir[OS_PATH_SIZE];
     char szProgram[OS_PATH_SIZE];   // the module's file name, lower-cased
-    char szAppData[OS_PATH_SIZE];   // A
-    char szRoot[OS_PATH_SIZE];      // R, from the override profile
-    char szWriteable[OS_PATH_SIZE]; // W
-    char szModel[OS_NAME_SIZE];     // w
+    char szAppData[OS_PATH_SIZE];   // the application data folder
+    char szRoot[OS_PATH_SIZE];      // the root named by the override profile
+    char szWriteable[OS_PATH_SIZE]; // the writable base the root goes below
+    char szModel[OS_NAME_SIZE];     // the model name
     char szLogFile[OS_PATH_SIZE];   // the log's file (utilities)
     bool bSharedEqual;              // shared names take their per-user values
 };
@@ -142,7 +142,7 @@ const char* OsCfgDirWithoutDrive(const char* a_szPath)
     return a_szPath + sizeRoot;
 }
 
-// Step 1: the module's absolute path, its directory and its lower-cased file name.
+// The module's absolute path, its directory and its lower-cased file name.
 bool OsCfgLayoutModule(OsCfgLayoutInput* a_pinput)
 {
     char szModule[OS_PATH_SIZE];
@@ -207,7 +207,7 @@ void OsCfgLayoutProfileKey(const char* a_szProfile, const char* a_szKey, char* a
     OsFilePathNormalize(a_szValue, OS_PATH_SEP);
 }
 
-// Steps 3.1 to 3.3: the root and writable-base overrides. TRQ_OVERRIDEINI carries the path of
+// The root and writable-base overrides. TRQ_OVERRIDEINI carries the path of
 // the override profile that named a root, so that programs started from elsewhere find it.
 bool OsCfgLayoutOverrides(OsCfgLayoutInput* a_pinput)
 {
@@ -259,7 +259,7 @@ bool OsCfgLayoutOverrides(OsCfgLayoutInput* a_pinput)
     return true;
 }
 
-// Steps 3.4 and 3.5: the low-integrity and browser-cache folders, where the system has them.
+// The low-integrity and browser-cache folders, where the system has them.
 void OsCfgLayoutProtected(COsCfgImpl& a_impl, OsCfgLayoutInput* a_pinput)
 {
     char szFolder[OS_PATH_SIZE];
@@ -281,7 +281,7 @@ void OsCfgLayoutProtected(COsCfgImpl& a_impl, OsCfgLayoutInput* a_pinput)
     a_impl.m_szVirtualizedDirectory[0] = '\0';
 }
 
-// Step 3.6: the model name w.
+// The model name.
 bool OsCfgLayoutModel(const COsCfgImpl& a_impl, OsCfgLayoutInput* a_pinput)
 {
     switch (a_impl.m_eoscfgentity)
@@ -331,7 +331,7 @@ bool OsCfgLayoutModel(const COsCfgImpl& a_impl, OsCfgLayoutInput* a_pinput)
     return OsCfgDirIsName(a_pinput->szModel, "Model name");
 }
 
-// The application data folder A: TRQ_APPDATADIR, else the machine-wide folder.
+// The application data folder: TRQ_APPDATADIR, else the machine-wide folder.
 bool OsCfgLayoutAppData(OsCfgLayoutInput* a_pinput)
 {
     if (GetEnv("TRQ_APPDATADIR", nullptr, sizeof(a_pinput->szAppData), a_pinput->szAppData,
@@ -350,7 +350,7 @@ bool OsCfgLayoutAppData(OsCfgLayoutInput* a_pinput)
     return true;
 }
 
-// Step 4: the root writable directory and its shared counterpart.
+// The root writable directory and its shared counterpart.
 bool OsCfgLayoutRoot(const COsCfgImpl& a_impl, OsCfgLayoutInput* a_pinput, char* a_szRoot,
                      char* a_szSharedRoot)
 {
@@ -463,7 +463,7 @@ bool OsCfgLayoutTree(COsCfgImpl& a_impl, const OsCfgLayoutInput& a_input)
     }
     if (bUtility)
     {
-        // The user and log directories are the directory of the log file; Q its parent.
+        // The user and log directories are the directory of the log file.
         SStrCpy(a_impl.m_szUserDirectory, sizeof(a_impl.m_szUserDirectory), a_input.szLogFile);
         OsCfgDirDropLast(a_impl.m_szUserDirectory);
         SStrCpy(a_impl.m_szSharedUserDirectory, sizeof(a_impl.m_szSharedUserDirectory),
@@ -475,8 +475,9 @@ bool OsCfgLayoutTree(COsCfgImpl& a_impl, const OsCfgLayoutInput& a_input)
            OsCfgDirJoin(a_impl.m_szSharedUserDirectory, a_impl.m_szSharedUserRootDirectory, szUser);
 }
 
-// The model names, the module's names and the log directory with the directories below it.
-bool OsCfgLayoutModelAndLog(COsCfgImpl& a_impl, const OsCfgLayoutInput& a_input, char* a_szQ)
+// The model names, the module's names and the log directory with the directories below it;
+// a_szLogBase (OS_PATH_SIZE) gets the directory that holds the log file and the tool folders.
+bool OsCfgLayoutModelAndLog(COsCfgImpl& a_impl, const OsCfgLayoutInput& a_input, char* a_szLogBase)
 {
     const bool bUtility = a_impl.m_eoscfgentity == OS_CFGENTITY_UTILITY ||
                           a_impl.m_eoscfgentity == OS_CFGENTITY_APPUTILITY;
@@ -519,8 +520,8 @@ bool OsCfgLayoutModelAndLog(COsCfgImpl& a_impl, const OsCfgLayoutInput& a_input,
     if (bUtility)
     {
         SStrCpy(a_impl.m_szLogDirectory, sizeof(a_impl.m_szLogDirectory), a_impl.m_szUserDirectory);
-        SStrCpy(a_szQ, OS_PATH_SIZE, a_impl.m_szLogDirectory);
-        OsCfgDirDropLast(a_szQ);
+        SStrCpy(a_szLogBase, OS_PATH_SIZE, a_impl.m_szLogDirectory);
+        OsCfgDirDropLast(a_szLogBase);
     }
     else
     {
@@ -530,17 +531,17 @@ bool OsCfgLayoutModelAndLog(COsCfgImpl& a_impl, const OsCfgLayoutInput& a_input,
         {
             return false;
         }
-        SStrCpy(a_szQ, OS_PATH_SIZE, a_impl.m_szLogDirectory);
+        SStrCpy(a_szLogBase, OS_PATH_SIZE, a_impl.m_szLogDirectory);
     }
     return OsCfgDirJoin(a_impl.m_szTmpDirectory, a_impl.m_szLogDirectory, "tmp") &&
-           OsCfgDirJoin(a_impl.m_szFwDirectory, a_szQ, "firmware") &&
-           OsCfgDirJoin(a_impl.m_szMantaDirectory, a_szQ, "manta") &&
-           OsCfgDirJoin(a_impl.m_szUiDirectory, a_szQ, "ui") &&
+           OsCfgDirJoin(a_impl.m_szFwDirectory, a_szLogBase, "firmware") &&
+           OsCfgDirJoin(a_impl.m_szMantaDirectory, a_szLogBase, "manta") &&
+           OsCfgDirJoin(a_impl.m_szUiDirectory, a_szLogBase, "ui") &&
            OsCfgDirJoin(a_impl.m_szDriverDirectory, a_impl.m_szUserDirectory, "");
 }
 
-// The configuration, log, gui and simulator file names.
-bool OsCfgLayoutFiles(COsCfgImpl& a_impl, const OsCfgLayoutInput& a_input, const char* a_szQ)
+// The configuration, log, gui and simulator file names; the log file goes into a_szLogBase.
+bool OsCfgLayoutFiles(COsCfgImpl& a_impl, const OsCfgLayoutInput& a_input, const char* a_szLogBase)
 {
     char szIni[OS_NAME_SIZE + 8];
     SStrPrintf(szIni, sizeof(szIni), "%s.ini", a_impl.m_szFudge);
@@ -591,7 +592,7 @@ bool OsCfgLayoutFiles(COsCfgImpl& a_impl, const OsCfgLayoutInput& a_input, const
     {
         char szLog[OS_NAME_SIZE + 8];
         SStrPrintf(szLog, sizeof(szLog), "%s.log", a_impl.m_szFudge);
-        bFits = OsCfgDirJoin(a_impl.m_szLogFilename, a_szQ, szLog);
+        bFits = OsCfgDirJoin(a_impl.m_szLogFilename, a_szLogBase, szLog);
     }
     return bFits &&
            OsCfgDirJoin(a_impl.m_szGuiFilename, a_impl.m_szUserDirectory, "setup001.ini") &&
@@ -661,7 +662,7 @@ EOSSTS OsCfgLayoutCreate(const COsCfgImpl& a_impl, const char* a_szDirectory)
     return OsFileCreateDirectoryBelow(a_impl.m_szRootWriteableDirectory, a_szDirectory);
 }
 
-// Steps 8 to 14: the directories on disk.
+// The directories on disk.
 void OsCfgLayoutMake(COsCfgImpl& a_impl, const OsCfgLayoutInput& a_input)
 {
     const char* szRoot = a_impl.m_szRootWriteableDirectory;
@@ -809,7 +810,7 @@ EOSSTS COsCfgImpl::SetDirectories(char* a_szRootOut, uint32_t a_u32RootSize, cha
         OsPlatMemHeapFree(pinput);
         return bOk ? OS_STS_SUCCESS : OS_STS_FAIL;
     }
-    char szQ[OS_PATH_SIZE] = "";
+    char szLogBase[OS_PATH_SIZE] = "";
     if (bOk)
     {
         SStrCpy(m_szRootWriteableDirectory, sizeof(m_szRootWriteableDirectory), szRoot);
@@ -817,8 +818,8 @@ EOSSTS COsCfgImpl::SetDirectories(char* a_szRootOut, uint32_t a_u32RootSize, cha
                 szShared);
         OsCfgLayoutTimeStamp(*this);
         bOk = OsCfgLayoutSystemFolders(*this, *pinput) && OsCfgLayoutTree(*this, *pinput) &&
-              OsCfgLayoutModelAndLog(*this, *pinput, szQ) &&
-              OsCfgLayoutFiles(*this, *pinput, szQ) && OsCfgLayoutSwitches(*this, *pinput);
+              OsCfgLayoutModelAndLog(*this, *pinput, szLogBase) &&
+              OsCfgLayoutFiles(*this, *pinput, szLogBase) && OsCfgLayoutSwitches(*this, *pinput);
     }
     if (!bOk)
     {
@@ -863,8 +864,8 @@ struct OsCfgLogWork
     char szDirectory[OS_PATH_SIZE];
 };
 
-// D: the log directory, or, for a path that mixes both separators around "log.", the directory
-// above its "log." component.
+// The log's own directory: the log directory, or, for a path that mixes both separators around
+// "log.", the directory above its "log." component.
 void OsCfgLogOwnDirectory(const char* a_szLogDirectory, char* a_szDirectory)
 {
     SStrCpy(a_szDirectory, OS_PATH_SIZE, a_szLogDirectory);
@@ -890,8 +891,8 @@ void OsCfgLogOwnDirectory(const char* a_szLogDirectory, char* a_szDirectory)
     }
 }
 
-// The old log directories beside D (at least 10 s old, D itself left out), newest first; the
-// number of slots filled.
+// The old log directories beside the log's own directory (at least 10 s old, that one left
+// out), newest first; the number of slots filled.
 int32_t OsCfgLogCollect(OsCfgLogWork* a_pwork)
 {
     char szPattern[OS_PATH_SIZE];
