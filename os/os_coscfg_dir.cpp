@@ -435,8 +435,7 @@ void OsCfgLayoutTimeStamp(COsCfgImpl& a_impl)
 // The directories below the two roots.
 bool OsCfgLayoutTree(COsCfgImpl& a_impl, const OsCfgLayoutInput& a_input)
 {
-    const bool bUtility = a_impl.m_eoscfgentity == OS_CFGENTITY_UTILITY ||
-                          a_impl.m_eoscfgentity == OS_CFGENTITY_APPUTILITY;
+    const bool bUtility = a_impl.IsUtility();
     const char* szRoot = a_impl.m_szRootWriteableDirectory;
     const char* szShared = a_impl.m_szSharedRootWriteableDirectory;
     bool bFits = OsCfgDirJoin(a_impl.m_szRootCommonDirectory, szRoot, "common") &&
@@ -479,8 +478,6 @@ bool OsCfgLayoutTree(COsCfgImpl& a_impl, const OsCfgLayoutInput& a_input)
 // a_szLogBase (OS_PATH_SIZE) gets the directory that holds the log file and the tool folders.
 bool OsCfgLayoutModelAndLog(COsCfgImpl& a_impl, const OsCfgLayoutInput& a_input, char* a_szLogBase)
 {
-    const bool bUtility = a_impl.m_eoscfgentity == OS_CFGENTITY_UTILITY ||
-                          a_impl.m_eoscfgentity == OS_CFGENTITY_APPUTILITY;
     SStrCpy(a_impl.m_szHomeDirectory, sizeof(a_impl.m_szHomeDirectory), a_input.szModuleDir);
     SStrCpy(a_impl.m_szProgramFileName, sizeof(a_impl.m_szProgramFileName), a_input.szProgram);
     SStrCpy(a_impl.m_szModelDirectory, sizeof(a_impl.m_szModelDirectory), a_input.szModel);
@@ -517,7 +514,7 @@ bool OsCfgLayoutModelAndLog(COsCfgImpl& a_impl, const OsCfgLayoutInput& a_input,
     {
         return false;
     }
-    if (bUtility)
+    if (a_impl.IsUtility())
     {
         SStrCpy(a_impl.m_szLogDirectory, sizeof(a_impl.m_szLogDirectory), a_impl.m_szUserDirectory);
         SStrCpy(a_szLogBase, OS_PATH_SIZE, a_impl.m_szLogDirectory);
@@ -583,8 +580,7 @@ bool OsCfgLayoutFiles(COsCfgImpl& a_impl, const OsCfgLayoutInput& a_input, const
     {
         return false;
     }
-    if (a_impl.m_eoscfgentity == OS_CFGENTITY_UTILITY ||
-        a_impl.m_eoscfgentity == OS_CFGENTITY_APPUTILITY)
+    if (a_impl.IsUtility())
     {
         SStrCpy(a_impl.m_szLogFilename, sizeof(a_impl.m_szLogFilename), a_input.szLogFile);
     }

@@ -457,8 +457,7 @@ bool OsCfgReportFilename(const COsCfgImpl& a_impl, const char* a_szDirectory, ch
         }
         a_szDirectory = szOsCfgDir;
     }
-    else if (a_impl.m_eoscfgentity == OS_CFGENTITY_UTILITY ||
-             a_impl.m_eoscfgentity == OS_CFGENTITY_APPUTILITY)
+    else if (a_impl.IsUtility())
     {
         const char* szModel =
             OsCfgReportSetting(a_impl, OS_CFGTAG_MODELDIRECTORYREAL, a_impl.m_szModelDirectoryReal);

@@ -43,6 +43,11 @@ public:
     // the brand was loaded.
     void OsCfgBrandCheckAgain();
     void OsCfgLogHousekeeping();
+    // A utility or an application's utility: its directories follow its log file.
+    bool IsUtility() const
+    {
+        return m_eoscfgentity == OS_CFGENTITY_UTILITY || m_eoscfgentity == OS_CFGENTITY_APPUTILITY;
+    }
 
     // ---- profile file ----
     // Reads a regular file of at most OS_CFG_FILEDATA_SIZE - 1 bytes into m_szFileData and
