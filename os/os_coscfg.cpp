@@ -30,18 +30,6 @@ namespace
 const char c_szApplicationMarker[] = "OSCFG_APPLICATION_PATH";
 void* s_pvModule = const_cast<char*>(c_szApplicationMarker);
 
-// Decimal value of a text as the runtime's text-to-integer conversion reads it.
-int32_t OsCfgDecimal(const char* a_szText)
-{
-    return static_cast<int32_t>(std::strtol(a_szText, nullptr, 10));
-}
-
-// Base-0 value of a configuration text: decimal, "0x" hexadecimal or leading-zero octal.
-int32_t OsCfgNumber(const char* a_szText)
-{
-    return static_cast<int32_t>(std::strtol(a_szText, nullptr, 0));
-}
-
 EOSCFGENTITY OsCfgEntityFromWord(const char* a_szWord)
 {
     static const struct

@@ -38,13 +38,6 @@ const char c_szDefaultCaller[] = "zavo";
 // How much of an interface's const.ini is looked at for its debug key.
 constexpr uint32_t c_u32ProfileHead = 127;
 
-// Base-0 value of a level text: decimal, "0x" hexadecimal or leading-zero octal, as the
-// configuration's numbers are read.
-uint32_t OsCfgArgumentsLevel(const char* a_szLevel)
-{
-    return static_cast<uint32_t>(std::strtol(a_szLevel, nullptr, 0));
-}
-
 void OsCfgThreadArgumentsName(char* a_szName, uint32_t a_u32Size)
 {
     SStrPrintf(a_szName, a_u32Size, "TRQ_OSSERVICESARGUMENTS_%llx_%llx",
@@ -138,7 +131,7 @@ int32_t OsCfgInterfaceLevel(const char* a_szContext)
     OsCfgTagValue(a_szContext, "logginglevel", szLevel, sizeof(szLevel));
     if (!bOff && szLevel[0] != '\0')
     {
-        lLevel = static_cast<int32_t>(std::strtol(szLevel, nullptr, 10));
+        lLevel = OsCfgDecimal(szLevel);
     }
     return lLevel;
 }
@@ -169,7 +162,7 @@ int32_t OsCfgInterfaceProfileDebug(const char* a_szProfile)
     {
         if (psz == szHead || psz[-1] == '\n' || psz[-1] == '\r')
         {
-            return static_cast<int32_t>(std::strtol(psz + sizeof(c_szKey) - 1, nullptr, 10));
+            return OsCfgDecimal(psz + sizeof(c_szKey) - 1);
         }
     }
     return 0;
@@ -235,10 +228,10 @@ EOSSTS OsServicesArgumentsBuild(const char* a_szLogPath, const char* a_szModel,
     // identity stays in force.
     if (a_szLevel != nullptr && s_poslog != nullptr)
     {
-        s_poslog->SetDebug(s_poslog->GetDebug() | OsCfgArgumentsLevel(szLevel));
+        s_poslog->SetDebug(s_poslog->GetDebug() | static_cast<uint32_t>(OsCfgNumber(szLevel)));
     }
     const uint32_t u32Level =
-        s_poslog != nullptr ? s_poslog->GetDebug() : OsCfgArgumentsLevel(szLevel);
+        s_poslog != nullptr ? s_poslog->GetDebug() : static_cast<uint32_t>(OsCfgNumber(szLevel));
     const char* szRootValue = szRootPath;
     const char* szLogValue = szLogPath;
     const char* szModelValue = szModel;

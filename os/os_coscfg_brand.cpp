@@ -88,7 +88,7 @@ const char* OsCfgVersionPack(const COsCfg* a_poscfg)
     {
         const char* szValue =
             a_poscfg == nullptr ? "" : a_poscfg->GetValue(OS_CFGSECTION_MAIN, c_alTag[s]);
-        alPart[s] = static_cast<int32_t>(std::strtol(szValue, nullptr, 0));
+        alPart[s] = OsCfgNumber(szValue);
     }
     SStrPrintf(s_szVersionNumber, sizeof(s_szVersionNumber), "%02d%02d%02d%02d", alPart[0],
                alPart[1], alPart[2], alPart[3]);

@@ -999,8 +999,7 @@ void COsCfgImpl::OsCfgLogHousekeeping()
                           OS_FILESHARE_NONE);
         }
     }
-    int32_t lKeep = static_cast<int32_t>(
-        std::strtol(GetValue(OS_CFGSECTION_MAIN, OS_CFGTAG_LOGBACKUP), nullptr, 0));
+    int32_t lKeep = OsCfgNumber(GetValue(OS_CFGSECTION_MAIN, OS_CFGTAG_LOGBACKUP));
     const bool bDebug =
         OsLogDebugOn() || std::strtol(GetValue(OS_CFGSECTION_MAIN, OS_CFGTAG_DEBUG), nullptr, 0);
     if (lKeep == -1)

@@ -109,21 +109,7 @@ int32_t OsCfgTableNamed(const OsCfgTableEntry* a_pTable)
     return l;
 }
 
-// ---- numbers and paths ----
-
-// Base-0 value of a configuration text: decimal, "0x" hexadecimal or leading-zero octal.
-int32_t OsCfgNumber(const char* a_szText)
-{
-    char* pszEnd = nullptr;
-    return static_cast<int32_t>(std::strtol(a_szText, &pszEnd, 0));
-}
-
-// Decimal value: version parts such as "08" are eight.
-int32_t OsCfgDecimal(const char* a_szText)
-{
-    char* pszEnd = nullptr;
-    return static_cast<int32_t>(std::strtol(a_szText, &pszEnd, 10));
-}
+// ---- paths ----
 
 // a_szDst = a_szBase, separator, a_szName, normalised. Nothing is formed below an empty base (no
 // layout yet), and a result that does not fit is empty, never cut.
@@ -436,6 +422,16 @@ void OsCfgPointStored(COsCfgImpl* a_pimpl, uint32_t a_u32Use)
 }
 
 } // namespace
+
+int32_t OsCfgNumber(const char* a_szText)
+{
+    return static_cast<int32_t>(std::strtol(a_szText, nullptr, 0));
+}
+
+int32_t OsCfgDecimal(const char* a_szText)
+{
+    return static_cast<int32_t>(std::strtol(a_szText, nullptr, 10));
+}
 
 // ---- tables ----
 

@@ -164,6 +164,11 @@ private:
     void FreeBlock(void* a_pvBlock) const;
 };
 
+// Base-0 value of a configuration text: decimal, "0x" hexadecimal or leading-zero octal.
+int32_t OsCfgNumber(const char* a_szText);
+// Decimal value: version parts such as "08" are eight.
+int32_t OsCfgDecimal(const char* a_szText);
+
 // Directory setup in its query form on a temporary implementation of a utility with the unique
 // name: the root writable directory, the model name, the name above the model directory and the
 // brand root (each out but the root may be null). The temporary is gone on return.
