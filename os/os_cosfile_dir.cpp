@@ -708,33 +708,35 @@ EOSSTS OsFileCreateDirectory(const char* a_szDirectory, const void* a_pvSecurity
 namespace
 {
 
-// The part of a_szPath below a_szBase (both normalised), or null when a_szPath is not below
-// a_szBase or is a_szBase itself.
-const char* OsFileBelow(const char* a_szBase, const char* a_szPath)
+// Whether a_szPath (normalised) is a_szBase (normalised) or lies below it; *a_ppszRest is then
+// its part below the base, empty for the base itself, or null when a "." or ".." component would
+// lead a walk elsewhere than the text says.
+bool OsFileBelow(const char* a_szBase, char* a_szPath, char** a_ppszRest)
 {
     const size_t sizeBase = std::strlen(a_szBase);
     if (a_szBase[0] == '\0' || std::strncmp(a_szPath, a_szBase, sizeBase) != 0 ||
-        a_szPath[sizeBase] != OS_PATH_SEP)
+        (a_szPath[sizeBase] != OS_PATH_SEP && a_szPath[sizeBase] != '\0'))
     {
-        return nullptr;
+        return false;
     }
-    const char* pszRest = a_szPath + sizeBase;
+    char* pszRest = a_szPath + sizeBase;
     while (*pszRest == OS_PATH_SEP)
     {
         ++pszRest;
     }
-    // "." and ".." would lead the walk elsewhere than the text says.
+    *a_ppszRest = pszRest;
     for (const char* psz = pszRest; *psz != '\0';)
     {
         const size_t sizeName = std::strcspn(psz, "/\\");
         if ((sizeName == 1 && psz[0] == '.') || (sizeName == 2 && psz[0] == '.' && psz[1] == '.'))
         {
-            return nullptr;
+            *a_ppszRest = nullptr;
+            break;
         }
         psz += sizeName;
         psz += *psz != '\0' ? 1 : 0;
     }
-    return *pszRest == '\0' ? nullptr : pszRest;
+    return true;
 }
 
 // Opens the directory a_szBase, then each level of a_szRest inside it by handle, creating a
@@ -782,23 +784,18 @@ EOSSTS OsFileCreateDirectoryBelow(const char* a_szBase, const char* a_szDirector
     OsFilePathStrip(szBase);
     OsFilePathCopy(szPath, sizeof(szPath), a_szDirectory);
     OsFilePathStrip(szPath);
-    char* pszRest = const_cast<char*>(OsFileBelow(szBase, szPath));
-    const size_t sizeBase = std::strlen(szBase);
-    const bool bUnder = std::strncmp(szPath, szBase, sizeBase) == 0 &&
-                        (szPath[sizeBase] == OS_PATH_SEP || szPath[sizeBase] == '\0');
-    if (!bUnder)
+    char* pszRest = nullptr;
+    if (!OsFileBelow(szBase, szPath, &pszRest))
     {
         return OsFileCreateDirectory(a_szDirectory, nullptr);
     }
-    if (pszRest == nullptr && szPath[sizeBase] != '\0')
+    if (pszRest == nullptr)
     {
         OSLOG(OS_LOGFLAG_ERROR, "Error creating...<%s>", a_szDirectory);
         return OS_STS_BADARG;
     }
-    char szEmpty[1] = "";
     EOSSTS eossts = OS_STS_SUCCESS;
-    const OSPLATDIR hDir =
-        OsFileOpenBelow(szBase, pszRest == nullptr ? szEmpty : pszRest, true, &eossts);
+    const OSPLATDIR hDir = OsFileOpenBelow(szBase, pszRest, true, &eossts);
     if (hDir == OS_PLATDIR_INVALID)
     {
         OSLOG(OS_LOGFLAG_ERROR, "Error creating...<%s>", a_szDirectory);
@@ -831,8 +828,8 @@ EOSSTS OsFileDeleteBelow(const char* a_szBase, const char* a_szFilename, EOSFILE
         return OS_STS_BADARG;
     }
     // Only what lies below the base, entered level by level without following a link.
-    char* pszRest = const_cast<char*>(OsFileBelow(szBase, szPath));
-    if (pszRest == nullptr)
+    char* pszRest = nullptr;
+    if (!OsFileBelow(szBase, szPath, &pszRest) || pszRest == nullptr || *pszRest == '\0')
     {
         OSLOG(OS_LOGFLAG_ERROR, "Not below its base...<%s> <%s>", a_szBase, a_szFilename);
         return OS_STS_BADARG;
