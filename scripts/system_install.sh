@@ -27,7 +27,6 @@ for package in hearthkeep libosservices-dev; do
 done
 
 root=/var/lib/trq_corva
-full_acl="user::rwx,group::rwx,other::rwx,default:user::rwx,default:group::rwx,default:other::rwx"
 root_was_there=0
 [ -e "$root" ] && root_was_there=1
 scratch="$(mktemp -d)"
@@ -38,11 +37,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+# shellcheck source=../tests/checks.sh
+. tests/checks.sh
 
 scripts/install-deps.sh
 cmake --workflow --preset deb
@@ -58,7 +54,7 @@ dpkg -i "${debs[@]}"
 for dir in "$root" "$root/common"; do
   [ -d "$dir" ] && [ ! -L "$dir" ] || { fail "$dir is not a directory"; continue; }
   [ "$(stat -c %a "$dir")" = 777 ] || fail "$dir has mode $(stat -c %a "$dir")"
-  acl="$(getfacl -c -p -P -n "$dir" | grep -v -e '^$' -e 'mask::rwx$' | paste -sd, -)"
+  acl="$(acl_of "$dir")"
   [ "$acl" = "$full_acl" ] || fail "$dir has the access lists $acl"
 done
 [ -e "$root/hearthkeep" ] && fail "the tool's own subtree $root/hearthkeep is left"
@@ -90,5 +86,4 @@ for package in hearthkeep libosservices-dev; do
   present "$package" && fail "dpkg still has $package after the purge"
 done
 
-[ "$failures" -eq 0 ] || exit 1
-echo "system_install.sh: PASSED (installed, checked, removed and purged hearthkeep $version)"
+verdict "system_install.sh: PASSED (installed, checked, removed and purged hearthkeep $version)"

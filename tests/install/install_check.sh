@@ -29,17 +29,8 @@ destdir="$work/destdir"
 installed="$destdir$prefix"
 packages="$work/packages"
 expected_version="$version.0"
-
-skip() {
-  echo "SKIPPED: $*"
-  exit 77
-}
-
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+# shellcheck source=../checks.sh
+. "$here/../checks.sh"
 
 scratch="$(mktemp -d "${TMPDIR:-/tmp}/hkinstall.XXXXXX")" || exit 1
 trap 'rm -rf "$scratch"' EXIT
@@ -127,13 +118,12 @@ consumer_pkgconfig() {
   run_consumer "$scratch/consumer"
 }
 
-# deb_of <name>: the package file; a failure when there is none.
+# deb_of <name>: sets deb to the package file; a failure when there is none.
 deb_of() {
-  local deb
   for deb in "$packages/$1"_*.deb; do
-    [ -f "$deb" ] && echo "$deb" && return 0
+    [ -f "$deb" ] && return 0
   done
-  echo "FAIL: no package $1 in $packages" >&2
+  fail "no package $1 in $packages"
   return 1
 }
 
@@ -147,7 +137,7 @@ package_contents() {
   for pair in tool:hearthkeep dev:libosservices-dev; do
     component="${pair%%:*}"
     name="${pair#*:}"
-    deb="$(deb_of "$name")" || { failures=$((failures + 1)) && continue; }
+    deb_of "$name" || continue
     diff <(expected "$component" | awk '{ print "./usr/" $1 }') \
       <(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | LC_ALL=C sort) ||
       fail "$name holds other files than expected (diff above: < expected, > found)"
@@ -159,7 +149,7 @@ package_contents() {
       fail "$name: architecture $(field "$deb" Architecture)"
     [ -n "$(field "$deb" Maintainer)" ] || fail "$name: no maintainer"
   done
-  deb="$(deb_of hearthkeep)" || { failures=$((failures + 1)) && return; }
+  deb_of hearthkeep || return
   grep -q 'libc6' <<<"$(field "$deb" Depends)" || fail "hearthkeep depends on no C library"
   local info
   info="$(dpkg-deb -I "$deb")"
@@ -177,7 +167,7 @@ package_contents() {
 package_scripts() {
   command -v dpkg-deb >/dev/null || skip "dpkg-deb is missing (scripts/install-deps.sh)"
   local deb control root
-  deb="$(deb_of hearthkeep)" || { failures=$((failures + 1)) && return; }
+  deb_of hearthkeep || return
   control="$scratch/control"
   dpkg-deb -e "$deb" "$control"
   dpkg-deb -x "$deb" "$scratch/pkg"
@@ -205,7 +195,7 @@ package_scripts() {
 package_manpage() {
   command -v man >/dev/null || skip "man is missing (scripts/install-deps.sh)"
   local deb page rendered variable section
-  deb="$(deb_of hearthkeep)" || { failures=$((failures + 1)) && return; }
+  deb_of hearthkeep || return
   dpkg-deb -x "$deb" "$scratch/root"
   page="$scratch/root/usr/share/man/man8/hearthkeep.8.gz"
   [ -f "$page" ] || { fail "no manual page in the package"; return; }
@@ -225,7 +215,7 @@ package_lintian() {
   command -v lintian >/dev/null || skip "lintian is missing (scripts/install-deps.sh)"
   local name deb report
   for name in hearthkeep libosservices-dev; do
-    deb="$(deb_of "$name")" || { failures=$((failures + 1)) && continue; }
+    deb_of "$name" || continue
     report="$(lintian --allow-root "$deb" 2>&1)"
     [ -n "$report" ] && echo "$report"
     grep -q '^E:' <<<"$report" && fail "lintian reports errors for ${deb##*/}"
@@ -252,5 +242,4 @@ package-lintian) package_lintian ;;
   ;;
 esac
 
-[ "$failures" -eq 0 ] || exit 1
-echo "PASSED: $group"
+verdict "PASSED: $group"

@@ -19,19 +19,8 @@ set -uo pipefail
 tool="${1:?usage: tool_tree.sh <tool> <group>}"
 group="${2:?usage: tool_tree.sh <tool> <group>}"
 nobody=65534
-# Both the access list and the default list give the owner, the group and everyone full rights.
-full_acl="user::rwx,group::rwx,other::rwx,default:user::rwx,default:group::rwx,default:other::rwx"
-
-skip() {
-  echo "SKIPPED: $*"
-  exit 77
-}
-
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+# shellcheck source=../checks.sh
+. "$(dirname "$0")/../checks.sh"
 
 [ "$(id -u)" -eq 0 ] || skip "the tool prepares a machine-wide root: run as root"
 command -v getfacl >/dev/null && command -v setfacl >/dev/null ||
@@ -81,13 +70,6 @@ state() {
       echo "$path $type $mode"
     fi
   done
-}
-
-# The access list and the default list of a directory on one line, never through a link. A mask
-# granting everything is left out: without named entries it changes no right.
-acl_of() {
-  getfacl -c -p -P -n "$1" 2>/dev/null | grep -v -e '^$' -e '^mask::rwx$' -e '^default:mask::rwx$' |
-    paste -sd, -
 }
 
 # The tree the tool leaves for brand $1 (default trq_corva).
@@ -265,6 +247,13 @@ group_brand() {
   done
 }
 
+# A directory as the tool could change it: its entries, its mode and owner, its access lists.
+snapshot() {
+  state "$1"
+  stat -c '%a %U' "$1"
+  acl_of "$1"
+}
+
 group_symlink() {
   local t target before
   # The root is a link to another directory: nothing in or on that directory changes.
@@ -273,10 +262,9 @@ group_symlink() {
   mkdir "$target"
   echo keep >"$target/keep.txt"
   ln -s "$target" "$t/trq_corva"
-  before="$(state "$target"; stat -c '%a %U' "$target"; acl_of "$target")"
+  before="$(snapshot "$target")"
   hk "root is a link" TRQ_APPDATADIR="$t" "$tool"
-  expect_same "root is a link: the link's target" "$before" \
-    "$(state "$target"; stat -c '%a %U' "$target"; acl_of "$target")"
+  expect_same "root is a link: the link's target" "$before" "$(snapshot "$target")"
 
   # The tool's own subtree is a link to an outside directory: the root is prepared, and the
   # outside directory keeps its content and gets nothing new.
@@ -286,10 +274,9 @@ group_symlink() {
   echo keep >"$target/keep.txt"
   echo keep >"$target/hearthkeep/keep.txt"
   ln -s "$target" "$t/trq_corva/hearthkeep"
-  before="$(state "$target"; stat -c '%a' "$target"; acl_of "$target")"
+  before="$(snapshot "$target")"
   hk "subtree is a link" TRQ_APPDATADIR="$t" "$tool"
-  expect_same "subtree is a link: the outside directory" "$before" \
-    "$(state "$target"; stat -c '%a' "$target"; acl_of "$target")"
+  expect_same "subtree is a link: the outside directory" "$before" "$(snapshot "$target")"
   [ "$(state "$t" | grep -E '^trq_corva(/common)? d ')" = "$(expected_tree)" ] ||
     fail "subtree is a link: the root was not prepared: $(state "$t")"
 }
@@ -396,8 +383,4 @@ case "$group" in
     exit 2
     ;;
 esac
-[ "$failures" -eq 0 ] || {
-  echo "$failures check(s) failed"
-  exit 1
-}
-echo "all checks held"
+verdict "all checks held"
