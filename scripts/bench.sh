@@ -30,32 +30,14 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-repetitions="${OS_BENCH_REPETITIONS:-7}"
-while getopts "r:" option; do
-  case "$option" in
-    r) repetitions="$OPTARG" ;;
-    *) sed -n 's/^# Usage: //p' "$0" >&2; exit 2 ;;
-  esac
-done
-shift $((OPTIND - 1))
-if ! [[ "$repetitions" =~ ^[0-9]+$ ]] || [ "$repetitions" -lt 5 ]; then
-  echo "bench.sh: at least 5 repetitions are needed for a median and its range" >&2
-  exit 2
-fi
+# shellcheck source=bench_common.sh
+. scripts/bench_common.sh
+bench_options 7 "$@"
 
-run_dir="$(mktemp -d "${TMPDIR:-/tmp}/osbench-run.XXXXXX")"
-trap 'rm -rf "$run_dir"' EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
+bench_run_dir osbench-run
+bench_build
 
-scripts/install-deps.sh --bench
-cmake --preset bench >/dev/null
-if ! cmake --build --preset bench >"$run_dir/build.log" 2>&1; then
-  cat "$run_dir/build.log"
-  exit 1
-fi
-
-binaries=("$@")
+binaries=("${bench_args[@]}")
 if [ ${#binaries[@]} -eq 0 ]; then
   for b in build/bench/bench/bench_*; do [ -x "$b" ] && binaries+=("$(basename "$b")"); done
 fi

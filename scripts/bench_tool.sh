@@ -29,18 +29,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-repetitions="${OS_BENCH_REPETITIONS:-9}"
-while getopts "r:" option; do
-  case "$option" in
-    r) repetitions="$OPTARG" ;;
-    *) sed -n 's/^# Usage: //p' "$0" >&2; exit 2 ;;
-  esac
-done
-shift $((OPTIND - 1))
-if ! [[ "$repetitions" =~ ^[0-9]+$ ]] || [ "$repetitions" -lt 5 ]; then
-  echo "bench_tool.sh: at least 5 repetitions are needed for a median and its range" >&2
-  exit 2
-fi
+# shellcheck source=bench_common.sh
+. scripts/bench_common.sh
+bench_options 9 "$@"
 for program in setfacl getfacl systemd-tmpfiles; do
   if ! command -v "$program" >/dev/null; then
     echo "bench_tool.sh: $program is missing (scripts/install-deps.sh installs acl; systemd)" >&2
@@ -48,18 +39,9 @@ for program in setfacl getfacl systemd-tmpfiles; do
   fi
 done
 
-run_dir="$(mktemp -d "${TMPDIR:-/tmp}/osbench-tool.XXXXXX")"
-trap 'rm -rf "$run_dir"' EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
+bench_run_dir osbench-tool
 chmod 0755 "$run_dir"
-
-scripts/install-deps.sh --bench
-cmake --preset bench >/dev/null
-if ! cmake --build --preset bench --target hearthkeep >"$run_dir/build.log" 2>&1; then
-  cat "$run_dir/build.log"
-  exit 1
-fi
+bench_build --target hearthkeep
 
 # The shell script's way: the root with its rights first, so the directories made below it
 # inherit the default list, then the tool's subtree, which goes again at the end.
