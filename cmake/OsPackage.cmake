@@ -2,8 +2,7 @@
 #   hearthkeep         the tool and its manual page; its postinst runs the tool, so the shared
 #                      data root exists once the package is installed;
 #   libosservices-dev  the static library, its headers, the CMake package and pkg-config file.
-set(CPACK_PACKAGE_NAME hearthkeep)
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+# Name and version are the project's; the contact is the packages' maintainer.
 set(CPACK_PACKAGE_CONTACT "${OS_PACKAGE_MAINTAINER}")
 set(CPACK_GENERATOR DEB)
 set(CPACK_COMPONENTS_ALL tool dev)
@@ -12,7 +11,6 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${OS_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 
 set(CPACK_DEBIAN_TOOL_PACKAGE_NAME hearthkeep)
