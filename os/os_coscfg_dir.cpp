@@ -662,13 +662,16 @@ EOSSTS OsCfgLayoutCreate(const COsCfgImpl& a_impl, const char* a_szDirectory)
 void OsCfgLayoutMake(COsCfgImpl& a_impl, const OsCfgLayoutInput& a_input)
 {
     const char* szRoot = a_impl.m_szRootWriteableDirectory;
-    // A root made here gets the rights every user shares; an existing one only on request.
-    const EOSSTS eosstsRoot = OsFileCreateDirectory(szRoot, OsCfgSecurityDirectory());
-    if (eosstsRoot == OS_STS_SUCCESS)
+    // A root made here gets the rights every user shares, its missing parents the default ones;
+    // an existing root gets them only on request.
+    char szParent[OS_PATH_SIZE];
+    SStrCpy(szParent, sizeof(szParent), szRoot);
+    if (OsCfgDirDropLast(szParent))
     {
-        OsFileSetSecurity(szRoot, 3);
+        OsFileCreateDirectory(szParent, nullptr);
     }
-    else if (eosstsRoot != OS_STS_EXISTS)
+    const EOSSTS eosstsRoot = OsFileCreateDirectory(szRoot, OsCfgSecurityDirectory());
+    if (eosstsRoot != OS_STS_SUCCESS && eosstsRoot != OS_STS_EXISTS)
     {
         OSLOG(OS_LOGFLAG_ERROR, "Error creating...<%s> %d", szRoot, static_cast<int>(eosstsRoot));
     }
@@ -958,8 +961,9 @@ void OsCfgLogRemove(const char* a_szRoot, const char* a_szDirectory, char* a_szL
     {
         return;
     }
+    // Read access is enough to ask for the lock, and takes another user's lock file too.
     COsFile osfile;
-    if (osfile.Open(a_szLock, OS_FILEOPEN_EXISTING, OS_FILEACCESS_READWRITE, OS_FILESHARE_NONE) ==
+    if (osfile.Open(a_szLock, OS_FILEOPEN_EXISTING, OS_FILEACCESS_READ, OS_FILESHARE_NONE) ==
         OS_STS_INUSE)
     {
         return;

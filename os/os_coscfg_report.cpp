@@ -489,25 +489,31 @@ EOSSTS COsCfgImpl::OsCfgReport(const char* a_szDirectory)
                               : OsCfgReportSetting(*this, OS_CFGTAG_LOGDIRECTORY, m_szLogDirectory);
     char szDirectory[OS_PATH_SIZE];
     OsFilePathCopy(szDirectory, sizeof(szDirectory), szGiven);
-    const EOSSTS eossts =
-        szDirectory[0] == '\0' ? OS_STS_BADARG : OsFileCreateDirectory(szDirectory, nullptr);
+    // Below the data root no level is created through a link, the root's own name included.
+    const EOSSTS eossts = szDirectory[0] == '\0'
+                              ? OS_STS_BADARG
+                              : OsFileCreateDirectoryBelow(m_szRootWriteableDirectory, szDirectory);
     if (eossts != OS_STS_SUCCESS && eossts != OS_STS_EXISTS)
     {
         OSLOG(OS_LOGFLAG_ERROR, "Error creating...<%s>", szGiven);
         return OS_STS_CREATEFAILED;
     }
     char szFilename[OS_PATH_SIZE];
-    if (!OsCfgReportFilename(*this, szDirectory, szFilename, sizeof(szFilename)))
+    char szTemp[OS_PATH_SIZE];
+    if (!OsCfgReportFilename(*this, szDirectory, szFilename, sizeof(szFilename)) ||
+        OsFileTempName(szDirectory, szTemp, "trqoscfg", sizeof(szTemp)) != OS_STS_SUCCESS)
     {
         OSLOG(OS_LOGFLAG_ERROR, "Error creating...<%s>", szDirectory);
         return OS_STS_CREATEFAILED;
     }
-    // A new report replaces the old one whole: the file is emptied once it is held.
+    // The report holds the environment: it is written into a new file that only its owner may
+    // read, which then replaces an older report whole.
     COsFile osfile;
-    if (osfile.Open(szFilename, OS_FILEOPEN_CREATE, OS_FILEACCESS_WRITE, OS_FILESHARE_NONE) !=
+    if (osfile.Open(szTemp, OS_FILEOPEN_EXISTING, OS_FILEACCESS_WRITE, OS_FILESHARE_NONE) !=
         OS_STS_SUCCESS)
     {
         OSLOG(OS_LOGFLAG_ERROR, "Error creating...<%s>", szFilename);
+        OsFileDelete(szTemp, OS_FILETYPE_FILE, false);
         return OS_STS_CREATEFAILED;
     }
     OsCfgReportOut out;
@@ -521,9 +527,10 @@ EOSSTS COsCfgImpl::OsCfgReport(const char* a_szDirectory)
     OsCfgReportDirectories(out, *this);
     OsCfgReportFlush(out);
     const bool bClosed = osfile.Close() == OS_STS_SUCCESS;
-    if (out.bFailed || !bClosed)
+    if (out.bFailed || !bClosed || !OsPlatFileRename(szTemp, szFilename))
     {
         OSLOG(OS_LOGFLAG_ERROR, "Error writing...<%s>", szFilename);
+        OsFileDelete(szTemp, OS_FILETYPE_FILE, false);
         return OS_STS_FAIL;
     }
     return OS_STS_SUCCESS;

@@ -646,10 +646,27 @@ EOSSTS OsFileDelete(const char* a_szFilename, EOSFILETYPE a_eosfiletype, bool a_
                              sizeAbsolute);
 }
 
+namespace
+{
+
+// Gives a directory just created the rights of a security attributes record; nothing without a
+// record or while its descriptor is not prepared.
+bool OsFileApplySecurity(const char* a_szDirectory, const void* a_pvSecurity)
+{
+    const OsCfgSecurityAttributes* pattributes =
+        static_cast<const OsCfgSecurityAttributes*>(a_pvSecurity);
+    if (pattributes == nullptr || pattributes->posdescriptor == nullptr)
+    {
+        return true;
+    }
+    return OsPlatSecurityApply(a_szDirectory, pattributes->posdescriptor->u32Mode,
+                               pattributes->posdescriptor->bInherit);
+}
+
+} // namespace
+
 EOSSTS OsFileCreateDirectory(const char* a_szDirectory, const void* a_pvSecurity)
 {
-    // A directory gets the default rights; the layer's own descriptor is applied apart.
-    (void)a_pvSecurity;
     if (a_szDirectory == nullptr)
     {
         OSLOG(OS_LOGFLAG_ERROR, "a_szDirectory is NULL...");
@@ -683,7 +700,13 @@ EOSSTS OsFileCreateDirectory(const char* a_szDirectory, const void* a_pvSecurity
         szPrefix[sizePrefix] = '\0';
         psz += sizeName;
         const bool bDrive = OS_PATH_SEP == '\\' && sizePrefix == 2 && szPrefix[1] == ':';
-        if (!bDrive && OsFileExists(szPrefix) == 0 && !OsPlatDirCreate(szPrefix))
+        const bool bMissing = !bDrive && OsFileExists(szPrefix) == 0;
+        const bool bCreated = bMissing && OsPlatDirCreate(szPrefix);
+        if (bCreated && !OsFileApplySecurity(szPrefix, a_pvSecurity))
+        {
+            OSLOG(OS_LOGFLAG_ERROR, "Error setting the rights of...<%s>", szPrefix);
+        }
+        if (bMissing && !bCreated)
         {
             const EOSPLATPATHERROR eosplatpatherror = OsPlatPathErrorKind(OsPlatGetLastError());
             OsPlatSetLastError(0);

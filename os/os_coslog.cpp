@@ -58,10 +58,15 @@ struct OsLogSlot
     int32_t lLine;
     OsTimeRecord timerecord;
     char szModule[OS_PATH_SIZE];
-    char szPath[OS_PATH_SIZE];      // the log path this line goes to
-    bool bPathOwn;                  // it is the last-resort file: opened only as the user's own
-    uint64_t u64PathGeneration;     // the path generation szPath was copied at; 0 = none
-    char szDirectory[OS_PATH_SIZE]; // growing directory of the creation fallback
+    char szPath[OS_PATH_SIZE];  // the log path this line goes to
+    bool bPathOwn;              // it is the last-resort file: opened only as the user's own
+    uint64_t u64PathGeneration; // the path generation szPath was copied at; 0 = none
+    // The open directory of szPath, kept while the path stays: each line opens the file by its
+    // name in it, so a directory renamed or swapped for another one after it was opened never
+    // redirects a line. bDirShared: others may change it, so only the user's own file is taken.
+    bool bDirOpen;
+    bool bDirShared;
+    OSPLATDIR hDir;
     // The message line, formatted outside the write lock behind the room for its sequence
     // number.
     char szLine[OS_LOG_LINE_SIZE];
@@ -72,7 +77,8 @@ class COsLogImpl
 public:
     volatile int32_t m_lSlotLock;
     std::atomic<uint32_t> m_u32Debug;
-    uint8_t* m_pbState;
+    // Changed by Configure while other threads format lines.
+    std::atomic<uint8_t*> m_pbState;
     std::atomic<bool> m_bAssert;
     std::atomic<bool> m_bDebugDirPending;
     // Module filter: tokens of m_szFilter; changed and read under m_lSlotLock while not empty.
@@ -90,10 +96,10 @@ public:
     // line; read and changed under the write lock, like the log path.
     uint32_t m_u32DebugGiven;
     char m_szDebugFilter[OS_LOG_FILTER_SIZE];
-    int32_t m_bOption100;
+    std::atomic<int32_t> m_bOption100;
     char m_szUniqueName[OS_NAME_SIZE];
     bool m_bSystemInfo;
-    bool m_bAppend;
+    std::atomic<bool> m_bAppend;
     bool m_bAppInfo;
     bool m_bDllInfo;
     bool m_bRestartPending;
@@ -361,40 +367,51 @@ void OsLogResolveConfigured(const COsLogImpl* a_pimpl, const char* a_szLogFile, 
     OsLogApplyLogDir(a_szPath);
 }
 
-// Creates every missing directory along the path; the last component (the file) is not created.
-void OsLogCreateDirectories(const char* a_szPath, char* a_szDirectory, bool a_bLastToo)
-{
-    SStrCpy(a_szDirectory, OS_PATH_SIZE, a_szPath);
-    OsFilePathNormalize(a_szDirectory, OS_PATH_SEP);
-    const size_t sizeLength = std::strlen(a_szDirectory);
-    for (size_t s = 1; s <= sizeLength; ++s)
-    {
-        const bool bEnd = s == sizeLength;
-        if (!(a_szDirectory[s] == OS_PATH_SEP || (bEnd && a_bLastToo)))
-        {
-            continue;
-        }
-        const char chSaved = a_szDirectory[s];
-        a_szDirectory[s] = '\0';
-        if (a_szDirectory[s - 1] != ':')
-        {
-            OsPlatDirCreate(a_szDirectory);
-        }
-        a_szDirectory[s] = chSaved;
-    }
-}
-
-// Whether the directory part of the path exists (a bare file name lives in the current one).
-bool OsLogDirectoryExists(const char* a_szPath, char* a_szDirectory)
+// The directory part of a log path and its last component (a bare name lives in the current
+// directory); false when the path names no file.
+bool OsLogSplitPath(const char* a_szPath, char* a_szDirectory, const char** a_ppszName)
 {
     SStrCpy(a_szDirectory, OS_PATH_SIZE, a_szPath);
     char* pszSeparator = std::strrchr(a_szDirectory, OS_PATH_SEP);
     if (pszSeparator == nullptr)
     {
+        SStrCpy(a_szDirectory, OS_PATH_SIZE, ".");
+        *a_ppszName = a_szPath;
+    }
+    else
+    {
+        *a_ppszName = a_szPath + (pszSeparator - a_szDirectory) + 1;
+        pszSeparator[pszSeparator == a_szDirectory ? 1 : 0] = '\0';
+    }
+    return **a_ppszName != '\0';
+}
+
+// Opens the directory of the path into the slot (creating missing levels when asked); true when
+// the slot holds it.
+bool OsLogSlotOpenDirectory(OsLogSlot* a_pslot, bool a_bCreate)
+{
+    if (a_pslot->bDirOpen)
+    {
         return true;
     }
-    pszSeparator[pszSeparator == a_szDirectory ? 1 : 0] = '\0';
-    return OsPlatPathIsDirectory(a_szDirectory);
+    char szDirectory[OS_PATH_SIZE];
+    const char* pszName = nullptr;
+    if (!OsLogSplitPath(a_pslot->szPath, szDirectory, &pszName))
+    {
+        return false;
+    }
+    a_pslot->hDir = OsPlatDirOpenPath(szDirectory, a_bCreate, &a_pslot->bDirShared);
+    a_pslot->bDirOpen = a_pslot->hDir != OS_PLATDIR_INVALID;
+    return a_pslot->bDirOpen;
+}
+
+void OsLogSlotCloseDirectory(OsLogSlot* a_pslot)
+{
+    if (a_pslot->bDirOpen)
+    {
+        OsPlatDirClose(a_pslot->hDir);
+        a_pslot->bDirOpen = false;
+    }
 }
 
 // ---- slots ----
@@ -409,7 +426,7 @@ void OsLogSlotClear(OsLogSlot* a_pslot)
     a_pslot->szPath[0] = '\0';
     a_pslot->bPathOwn = false;
     a_pslot->u64PathGeneration = 0;
-    a_pslot->szDirectory[0] = '\0';
+    OsLogSlotCloseDirectory(a_pslot);
 }
 
 // Copies the log path in force into the slot when it changed since the slot's last copy.
@@ -419,6 +436,7 @@ void OsLogSlotPath(COsLogImpl* a_pimpl, OsLogSlot* a_pslot)
     {
         return;
     }
+    OsLogSlotCloseDirectory(a_pslot);
     OsSpinLock(&s_lWriteLock);
     SStrCpy(a_pslot->szPath, sizeof(a_pslot->szPath), a_pimpl->m_szLogFile);
     a_pslot->bPathOwn = a_pimpl->m_bLogFileOwn;
@@ -585,19 +603,7 @@ void OsLogHeaderLine(COsLogImpl* a_pimpl, const OsLogSlot* a_pslot, OSPLATFILE a
 // The build text (the four version numbers) of the configuration; empty without one.
 void OsLogBuildText(char* a_szBuild, uint32_t a_u32Size)
 {
-    a_szBuild[0] = '\0';
-    if (s_poscfg == nullptr)
-    {
-        return;
-    }
-    int32_t alVersion[4];
-    for (int32_t l = 0; l < 4; ++l)
-    {
-        alVersion[l] = static_cast<int32_t>(std::strtol(
-            s_poscfg->GetValue(OS_CFGSECTION_MAIN, OS_CFGTAG_VERSION_MAJORNUM + l), nullptr, 10));
-    }
-    SStrPrintf(a_szBuild, a_u32Size, "%02d%02d%02d%02d", alVersion[0], alVersion[1], alVersion[2],
-               alVersion[3]);
+    SStrCpy(a_szBuild, a_u32Size, s_poscfg == nullptr ? "" : OsCfgVersionNumber());
 }
 
 void OsLogModuleInfo(COsLogImpl* a_pimpl, const OsLogSlot* a_pslot, OSPLATFILE a_hFile,
@@ -771,26 +777,44 @@ OSPLATFILE OsLogOpenPath(const char* a_szPath, bool a_bOwn)
     return a_bOwn ? OsPlatFileOpenAppendOwn(a_szPath) : OsPlatFileOpenAppend(a_szPath);
 }
 
-// Opens the slot's log path, creating missing directories, then the last-resort file in the
-// temporary directory. That directory is open to every user, so the file there is taken only
-// as the user's own: never through a link, never one that someone else planted. Changes the
-// path in force when it falls back.
+// Opens the slot's file by its name in the slot's directory; the last-resort file by its path.
+OSPLATFILE OsLogOpenSlotFile(OsLogSlot* a_pslot)
+{
+    if (a_pslot->bPathOwn)
+    {
+        return OsPlatFileOpenAppendOwn(a_pslot->szPath);
+    }
+    const char* pszSeparator = std::strrchr(a_pslot->szPath, OS_PATH_SEP);
+    const char* pszName = pszSeparator == nullptr ? a_pslot->szPath : pszSeparator + 1;
+    return a_pslot->bDirOpen ? OsPlatFileOpenAppendAt(a_pslot->hDir, pszName, a_pslot->bDirShared)
+                             : OS_PLATFILE_INVALID;
+}
+
+// Opens the slot's log file; when that fails, its directory is opened again with missing levels
+// created, then the last-resort file in the temporary directory is taken. That directory is open
+// to every user, so the file there is taken only as the user's own: never through a link, never
+// one that someone else planted. Changes the path in force when it falls back.
 OSPLATFILE OsLogOpen(COsLogImpl* a_pimpl, OsLogSlot* a_pslot)
 {
-    OSPLATFILE hFile = OsLogOpenPath(a_pslot->szPath, a_pslot->bPathOwn);
+    OSPLATFILE hFile = OsLogOpenSlotFile(a_pslot);
     if (hFile != OS_PLATFILE_INVALID)
     {
         return hFile;
     }
-    a_pimpl->m_bProbing = 1;
-    OsLogCreateDirectories(a_pslot->szPath, a_pslot->szDirectory, false);
-    a_pimpl->m_bProbing = 0;
-    hFile = OsLogOpenPath(a_pslot->szPath, a_pslot->bPathOwn);
-    if (hFile != OS_PLATFILE_INVALID)
+    if (!a_pslot->bPathOwn)
     {
-        return hFile;
+        a_pimpl->m_bProbing = 1;
+        OsLogSlotCloseDirectory(a_pslot);
+        OsLogSlotOpenDirectory(a_pslot, true);
+        a_pimpl->m_bProbing = 0;
+        hFile = OsLogOpenSlotFile(a_pslot);
+        if (hFile != OS_PLATFILE_INVALID)
+        {
+            return hFile;
+        }
     }
     // The slot's path is its own from here on; the next line copies the one in force again.
+    OsLogSlotCloseDirectory(a_pslot);
     a_pslot->u64PathGeneration = 0;
     char szTemp[OS_PATH_SIZE];
     if (OsPlatTempDirectory(szTemp, sizeof(szTemp)) &&
@@ -799,6 +823,7 @@ OSPLATFILE OsLogOpen(COsLogImpl* a_pimpl, OsLogSlot* a_pslot)
     {
         hFile = OsPlatFileOpenAppendOwn(a_pslot->szPath);
     }
+    a_pslot->bPathOwn = true;
     OsSpinLock(&s_lWriteLock);
     if (hFile == OS_PLATFILE_INVALID)
     {
@@ -812,16 +837,23 @@ OSPLATFILE OsLogOpen(COsLogImpl* a_pimpl, OsLogSlot* a_pslot)
     return hFile;
 }
 
-// Until it has once succeeded: the directory of the log path must exist, else the message is
-// dropped. Messages of other threads are dropped while it looks.
+// The slot's directory must be open before its line is written. Until that has once succeeded
+// in this log, a directory that is missing drops the message; messages of other threads are
+// dropped while it looks.
 bool OsLogDirectoryReady(COsLogImpl* a_pimpl, OsLogSlot* a_pslot)
 {
-    if (a_pimpl->m_bDirFound.load(std::memory_order_acquire))
+    if (a_pslot->bPathOwn || a_pslot->bDirOpen)
     {
         return true;
     }
+    if (a_pimpl->m_bDirFound.load(std::memory_order_acquire))
+    {
+        // Found once: a slot that can not open it goes on to create it.
+        OsLogSlotOpenDirectory(a_pslot, false);
+        return true;
+    }
     a_pimpl->m_bProbing = 1;
-    const bool bFound = OsLogDirectoryExists(a_pslot->szPath, a_pslot->szDirectory);
+    const bool bFound = OsLogSlotOpenDirectory(a_pslot, false);
     a_pimpl->m_bProbing = 0;
     if (bFound)
     {
@@ -844,7 +876,12 @@ void OsLogDebugDirectory(COsLogImpl* a_pimpl, OsLogSlot* a_pslot)
     const bool bSet = OsLogEnv("TRQ_DEBUGDIR", szDirectory, sizeof(szDirectory));
     if (bSet)
     {
-        OsLogCreateDirectories(szDirectory, a_pslot->szDirectory, true);
+        bool bShared = false;
+        const OSPLATDIR hDir = OsPlatDirOpenPath(szDirectory, true, &bShared);
+        if (hDir != OS_PLATDIR_INVALID)
+        {
+            OsPlatDirClose(hDir);
+        }
     }
     a_pimpl->m_bProbing = 0;
     if (!bSet)
@@ -853,6 +890,7 @@ void OsLogDebugDirectory(COsLogImpl* a_pimpl, OsLogSlot* a_pslot)
     }
     char szTime[OS_TIME_TEXT_SIZE] = "";
     OsTimeToString(&a_pslot->timerecord, szTime, sizeof(szTime));
+    OsLogSlotCloseDirectory(a_pslot);
     a_pslot->u64PathGeneration = 0;
     if (SStrPrintf(a_pslot->szPath, OS_PATH_SIZE, "%s%c%s.log", szDirectory, OS_PATH_SEP, szTime) <
         0)
@@ -1091,6 +1129,13 @@ COsLog::~COsLog()
     {
         s_poslog = nullptr;
     }
+    if (m_poslogimpl != nullptr)
+    {
+        for (OsLogSlot& slot : m_poslogimpl->m_aslot)
+        {
+            OsLogSlotCloseDirectory(&slot);
+        }
+    }
     OsMemObjectFree(m_poslogimpl);
     m_poslogimpl = nullptr;
 }
@@ -1134,13 +1179,14 @@ EOSSTS COsLog::Configure(const char* a_szLogFile, uint32_t a_u32Debug, const cha
     // A path that ends up empty leaves nothing to write to.
     pimpl->m_bSuspended = pimpl->m_szLogFile[0] == '\0';
     pimpl->m_u32DebugGiven = a_u32Debug;
-    OsSpinUnlock(&s_lWriteLock);
-
+    // The option flags and the state pointer are read by writers under the write lock.
     pimpl->m_u32Debug = OsLogOptionBits(pimpl, a_u32Debug, true);
     if (a_pbState != nullptr)
     {
         pimpl->m_pbState = a_pbState;
     }
+    OsSpinUnlock(&s_lWriteLock);
+
     if (pimpl->m_u32Debug != 0)
     {
         OsLogPrintf(this, __FILE__, __LINE__, OS_LOGFLAG_PRINT, "### OsServicesStart...");
@@ -1225,24 +1271,27 @@ uint8_t COsLog::GetState() const
     {
         return 0;
     }
-    return m_poslogimpl->m_pbState == nullptr ? 1 : *m_poslogimpl->m_pbState;
+    const uint8_t* pbState = m_poslogimpl->m_pbState;
+    return pbState == nullptr ? 1 : *pbState;
 }
 
 void COsLog::SetState(uint8_t a_bState)
 {
-    if (m_poslogimpl != nullptr && m_poslogimpl->m_pbState != nullptr)
+    uint8_t* pbState = m_poslogimpl == nullptr ? nullptr : m_poslogimpl->m_pbState.load();
+    if (pbState != nullptr)
     {
-        *m_poslogimpl->m_pbState = a_bState;
+        *pbState = a_bState;
     }
 }
 
 uint8_t COsLog::GetStateValue() const
 {
-    if (m_poslogimpl == nullptr || m_poslogimpl->m_pbState == nullptr)
+    const uint8_t* pbState = m_poslogimpl == nullptr ? nullptr : m_poslogimpl->m_pbState.load();
+    if (pbState == nullptr)
     {
         return 0;
     }
-    const uint8_t bState = *m_poslogimpl->m_pbState;
+    const uint8_t bState = *pbState;
     return bState == 9 ? 0 : (bState == 0 ? 1 : bState);
 }
 
@@ -1258,7 +1307,7 @@ int32_t COsLog::GetDebugDisplayLength() const
 
 int32_t COsLog::GetOption100() const
 {
-    return m_poslogimpl == nullptr ? 0 : m_poslogimpl->m_bOption100;
+    return m_poslogimpl == nullptr ? 0 : m_poslogimpl->m_bOption100.load();
 }
 
 int32_t COsLog::GetFlushAlways() const

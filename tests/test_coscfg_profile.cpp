@@ -144,10 +144,21 @@ protected:
 std::string s_strFaultDir;
 int32_t s_lWrites = 0;
 
+// A whole path in the fault's place, or a name opened in its directory that is the fault's own
+// last component.
 bool FaultPath(const char* a_szPath)
 {
-    return !s_strFaultDir.empty() &&
-           std::strncmp(a_szPath, s_strFaultDir.c_str(), s_strFaultDir.size()) == 0;
+    if (s_strFaultDir.empty())
+    {
+        return false;
+    }
+    if (std::strchr(a_szPath, '/') == nullptr)
+    {
+        const size_t sizeSlash = s_strFaultDir.rfind('/');
+        return sizeSlash != std::string::npos &&
+               s_strFaultDir.compare(sizeSlash + 1, -1, a_szPath) == 0;
+    }
+    return std::strncmp(a_szPath, s_strFaultDir.c_str(), s_strFaultDir.size()) == 0;
 }
 
 bool FaultFd(int a_fd)
@@ -199,24 +210,28 @@ int FsyncFailing(int a_fd)
     return ::fsync(a_fd);
 }
 
-int RenameFailing(const char* a_szPath, const char* a_szNewPath)
+// Renames and creations are named relative to their directory: while a fault is set, each of
+// them fails; a file read by its whole path fails when it lies in the fault's place.
+int RenameFailing(int a_fdOld, const char* a_szOld, int a_fdNew, const char* a_szNew,
+                  unsigned int a_uFlags)
 {
-    if (FaultPath(a_szPath))
+    if (!s_strFaultDir.empty())
     {
         errno = EIO;
         return -1;
     }
-    return ::rename(a_szPath, a_szNewPath);
+    return ::renameat2(a_fdOld, a_szOld, a_fdNew, a_szNew, a_uFlags);
 }
 
-int OpenDenied(const char* a_szPath, int a_iFlags, mode_t a_mode)
+int OpenDenied(int a_fdDir, const char* a_szName, int a_iFlags, mode_t a_mode)
 {
-    if (FaultPath(a_szPath))
+    const bool bCreates = (a_iFlags & O_CREAT) != 0;
+    if ((bCreates && !s_strFaultDir.empty()) || FaultPath(a_szName))
     {
-        errno = (a_iFlags & O_CREAT) != 0 ? ENOSPC : EACCES;
+        errno = bCreates ? ENOSPC : EACCES;
         return -1;
     }
-    return ::open(a_szPath, a_iFlags | O_CLOEXEC, a_mode);
+    return ::openat(a_fdDir, a_szName, a_iFlags | O_CLOEXEC, a_mode);
 }
 
 } // namespace
@@ -645,8 +660,9 @@ TEST_F(CfgProfile, FailedFlushKeepsTheOldFileAndTheChange)
         {"disk full", [] { g_osposixsys.pfnWrite = WriteDiskFull; }, "Could not write the profile"},
         {"short write", [] { g_osposixsys.pfnWrite = WriteShort; }, "Could not write the profile"},
         {"fsync", [] { g_osposixsys.pfnFsync = FsyncFailing; }, "Could not write the profile"},
-        {"rename", [] { g_osposixsys.pfnRename = RenameFailing; }, "Could not write the profile"},
-        {"create", [] { g_osposixsys.pfnOpen = OpenDenied; }, nullptr},
+        {"rename", [] { g_osposixsys.pfnRenameat2 = RenameFailing; },
+         "Could not write the profile"},
+        {"create", [] { g_osposixsys.pfnOpenat = OpenDenied; }, nullptr},
     };
     const std::string strBytes = "[s]\nk=old\n";
     for (const auto& fault : c_afault)
@@ -695,7 +711,7 @@ TEST_F(CfgProfile, PartialFilesAreNeverWrittenBack)
     s_strFaultDir = strDenied;
     {
         OsTestSysGuard guard;
-        g_osposixsys.pfnOpen = OpenDenied;
+        g_osposixsys.pfnOpenat = OpenDenied;
         EXPECT_EQ("<fail>", Read(strDenied, "s", "k"));
         EXPECT_EQ(OS_STS_NOMEMORY, OsCfgProfileWrite(strDenied.c_str(), "s", "k", "2"));
     }

@@ -523,18 +523,25 @@ TEST(CfgReport, ReplacesALongerReportWhole)
               strReport.substr(strReport.size() - 48));
 }
 
-TEST(CfgReport, ALinkUnderTheNameIsNotFollowed)
+TEST(CfgReport, ALinkUnderTheNameIsReplacedNeverFollowed)
 {
+    // The report holds the environment: it becomes a file of its own that only its owner reads,
+    // whatever was planted under its name.
     OsTestLog log;
     OsTestDir dir;
     OsTestEnv envDir("TRQ_OSCFGDIR", nullptr);
     const std::string strTarget = dir.Join("target");
+    const std::string strReport = dir.Join("trqoscfg.txt");
     std::ofstream(strTarget, std::ios::binary) << "keep";
-    ASSERT_EQ(0, symlink(strTarget.c_str(), dir.Join("trqoscfg.txt").c_str()));
+    ASSERT_EQ(0, symlink(strTarget.c_str(), strReport.c_str()));
     CfgRun run(dir.Path());
-    EXPECT_EQ(OS_STS_CREATEFAILED, run.Cfg().OsCfgReport(nullptr));
+    EXPECT_EQ(OS_STS_SUCCESS, run.Cfg().OsCfgReport(nullptr));
     EXPECT_EQ("keep", OsTestReadFile(strTarget));
-    EXPECT_TRUE(log.Contains("Error creating...<" + dir.Join("trqoscfg.txt") + ">"));
+    struct stat st;
+    ASSERT_EQ(0, lstat(strReport.c_str(), &st));
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(0600u, st.st_mode & 07777);
+    EXPECT_EQ(0, OsFileExists((dir.Path() + OS_PATH_SEP + "*.tmp").c_str()));
 }
 
 TEST(CfgReport, AFailedWriteIsAFailure)

@@ -128,7 +128,7 @@ int FstatatFails(int, const char*, struct stat*, int)
 }
 
 int s_iMkdirError = 0;
-int MkdirFails(const char*, mode_t)
+int MkdirFails(int, const char*, mode_t)
 {
     errno = s_iMkdirError;
     return -1;
@@ -611,7 +611,7 @@ TEST(FileCreateDirectory, AFailedLevelGivesItsKindAndClearsTheLastError)
     {
         OsTestSysGuard guard;
         s_iMkdirError = c.iError;
-        g_osposixsys.pfnMkdir = MkdirFails;
+        g_osposixsys.pfnMkdirat = MkdirFails;
         EXPECT_EQ(c.eossts, OsFileCreateDirectory(Join(dir.Join("x"), "y").c_str(), nullptr))
             << c.iError;
         EXPECT_EQ(0, OsPlatGetLastError());

@@ -170,9 +170,16 @@ TEST(File, CreatingModesDoNotFollowALink)
                                                    OS_FILEACCESS_READWRITE, OS_FILESHARE_NONE));
     }
     EXPECT_EQ("keep", OsTestReadFile(strTarget));
+    // The test's directory lies in the temporary folder, which every user may write: there no
+    // open follows a link, and a file with a second name is not written.
     COsFile osfile;
-    ASSERT_EQ(OS_STS_SUCCESS, osfile.Open(strLink.c_str(), OS_FILEOPEN_EXISTING, OS_FILEACCESS_READ,
-                                          OS_FILESHARE_READ));
+    EXPECT_EQ(OS_STS_ACCESSDENIED, osfile.Open(strLink.c_str(), OS_FILEOPEN_EXISTING,
+                                               OS_FILEACCESS_READ, OS_FILESHARE_READ));
+    ASSERT_EQ(0, ::link(strTarget.c_str(), dir.Join("second").c_str()));
+    EXPECT_EQ(OS_STS_ACCESSDENIED, osfile.Open(strTarget.c_str(), OS_FILEOPEN_EXISTING,
+                                               OS_FILEACCESS_WRITE, OS_FILESHARE_READ));
+    ASSERT_EQ(OS_STS_SUCCESS, osfile.Open(strTarget.c_str(), OS_FILEOPEN_EXISTING,
+                                          OS_FILEACCESS_READ, OS_FILESHARE_READ));
     EXPECT_EQ("keep", ReadAll(osfile));
 }
 
@@ -592,9 +599,9 @@ std::atomic<int32_t> s_lNameChecksRaced{0};
 
 // The name names another file for the first s_lNameChecksRaced checks, as if a deleting close
 // and a new open had come in between.
-int LstatRaced(const char* a_szPath, struct stat* a_pstat)
+int LstatRaced(int a_fdDir, const char* a_szName, struct stat* a_pstat, int a_iFlags)
 {
-    const int iResult = ::lstat(a_szPath, a_pstat);
+    const int iResult = ::fstatat(a_fdDir, a_szName, a_pstat, a_iFlags);
     if (s_lNameChecks++ < s_lNameChecksRaced)
     {
         ++a_pstat->st_ino;
@@ -611,7 +618,7 @@ TEST(File, TemporaryOpenTriesAgainWhenItsNameWentMeanwhile)
     OsTestSysGuard guard;
     OsTestDir dir;
     const std::string strLock = dir.Join("log.lock");
-    g_osposixsys.pfnLstat = LstatRaced;
+    g_osposixsys.pfnFstatat = LstatRaced;
     s_lNameChecks = 0;
     s_lNameChecksRaced = 1;
     COsFile osfile;

@@ -121,7 +121,7 @@ int FtruncateFails(int, off_t)
     return -1;
 }
 
-int MkdirRefused(const char*, mode_t)
+int MkdirRefused(int, const char*, mode_t)
 {
     errno = EACCES;
     return -1;
@@ -1117,7 +1117,7 @@ TEST(Log, AFailingMkdirEndsInTheLastResortFile)
             OsTestSysGuard guard;
             if (mkdircase.bMkdirRefused)
             {
-                g_osposixsys.pfnMkdir = MkdirRefused;
+                g_osposixsys.pfnMkdirat = MkdirRefused;
             }
             log.Print("os_cosfile.cpp", OS_LOGFLAG_ERROR, "second");
         }

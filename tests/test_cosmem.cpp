@@ -621,7 +621,7 @@ void* CallocRefused(size_t, size_t)
 std::atomic<bool> s_bProbed;
 std::atomic<bool> s_bManagerFree;
 
-int OpenProbing(const char* a_szPath, int a_iFlags, mode_t a_mode)
+int OpenProbing(int a_fdDir, const char* a_szPath, int a_iFlags, mode_t a_mode)
 {
     if (std::strstr(a_szPath, "TrqMemCrash") != nullptr && !s_bProbed.exchange(true))
     {
@@ -641,7 +641,7 @@ int OpenProbing(const char* a_szPath, int a_iFlags, mode_t a_mode)
             threadProbe.detach();
         }
     }
-    return ::open(a_szPath, a_iFlags | O_CLOEXEC, a_mode);
+    return ::openat(a_fdDir, a_szPath, a_iFlags | O_CLOEXEC, a_mode);
 }
 
 } // namespace
@@ -683,7 +683,7 @@ TEST(MemFailure, AFailedAllocationDumpsTheTableAndWritesTheReportUnlocked)
     s_bProbed = false;
     s_bManagerFree = false;
     g_osposixsys.pfnCalloc = CallocRefused;
-    g_osposixsys.pfnOpen = OpenProbing;
+    g_osposixsys.pfnOpenat = OpenProbing;
     EXPECT_EQ(nullptr, run.Alloc(100, OS_LOGFLAG_NORMAL, nullptr, 99));
     OsPosixSysReset();
 

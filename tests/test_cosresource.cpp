@@ -458,7 +458,7 @@ int FsyncFails(int)
     return -1;
 }
 
-int RenameFails(const char*, const char*)
+int RenameFails(int, const char*, int, const char*, unsigned int)
 {
     errno = EXDEV;
     return -1;
@@ -483,7 +483,7 @@ TEST(Resource, FailedWritesLeaveTheOriginal)
     } c_acase[] = {
         {"full disk", [] { g_osposixsys.pfnWrite = WriteHalfThenFull; }},
         {"fsync fails", [] { g_osposixsys.pfnFsync = FsyncFails; }},
-        {"rename fails", [] { g_osposixsys.pfnRename = RenameFails; }},
+        {"rename fails", [] { g_osposixsys.pfnRenameat2 = RenameFails; }},
         {"mode refused", [] { g_osposixsys.pfnFchmod = FchmodFails; }},
     };
     OsTestDir dir;
@@ -528,8 +528,9 @@ TEST(Resource, UpdateKeepsTheModeAndRefusesALink)
     EXPECT_EQ(strBefore, OsTestReadFile(strPath));
     ASSERT_EQ(0, ::lstat(strLink.c_str(), &st));
     EXPECT_TRUE(S_ISLNK(st.st_mode));
-    // Reading through the link is fine.
-    EXPECT_EQ("1", Fetch(strLink, "one"));
+    // The test's directory lies in the temporary folder, which every user may write: there not
+    // even a read follows the link.
+    EXPECT_EQ("<failed>", Fetch(strLink, "one"));
 }
 
 TEST(Resource, GetEdgeCases)

@@ -114,7 +114,9 @@ int32_t OsFileExists(const char* a_szFilename);
 // takes whatever the path names. Never follows a symbolic link: a link is removed as the link.
 // The root, an empty path and a path ending in "." or ".." are refused (OS_STS_BADARG).
 EOSSTS OsFileDelete(const char* a_szFilename, EOSFILETYPE a_eosfiletype, bool a_bRecursive);
-// Creates the directory and every missing level above it; a_pvSecurity null for the default.
+// Creates the directory and every missing level above it; each level it creates gets the rights of
+// a_pvSecurity (an OsCfgSecurityAttributes record), or the default rights when it is null. Below
+// a directory that others may write no level is reached through a symbolic link.
 EOSSTS OsFileCreateDirectory(const char* a_szDirectory, const void* a_pvSecurity);
 // The same for a directory below an existing base directory that others may write: from the
 // base on, every level is created and entered by handle, and a symbolic link at any level (the

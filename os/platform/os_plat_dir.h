@@ -30,6 +30,7 @@ bool OsPlatDirKnownFolder(EOSPLATFOLDER a_eosplatfolder, char* a_szDst, size_t a
 
 // ---- Walking directories by handle ----------------------------------------------------------
 //
+// Every function here that takes a path reaches its directories as OsPlatDirOpenPath does.
 // A tree is walked through open directories: every name is looked up in the directory that holds
 // it, so a directory swapped for a symbolic link while a walk runs can never lead the walk out of
 // the tree. Functions taking a directory and a name accept OS_PLATDIR_CURRENT with a path instead:
@@ -64,6 +65,13 @@ struct OsPlatDirEntry
 // Opens a directory to read its names. With a_bFollow a symbolic link as the last component is
 // followed (a directory the caller named to be listed); a walk never sets it.
 OSPLATDIR OsPlatDirOpen(OSPLATDIR a_hDir, const char* a_szName, bool a_bFollow = false);
+// Opens the directory a path names, reached from the file system's root (or the current
+// directory) one level at a time: at and below a directory that a user other than the effective
+// one (or root) may change, no level is a symbolic link and ".." is refused, so whoever writes
+// there can not lead the open elsewhere. With a_bCreate missing levels are created with the
+// default rights. *a_pbShared tells whether the directory lies in such a place; a file written
+// there is then taken only as the effective user's own (OsPlatFileOpenAppendAt).
+OSPLATDIR OsPlatDirOpenPath(const char* a_szPath, bool a_bCreate, bool* a_pbShared);
 bool OsPlatDirClose(OSPLATDIR a_hDir);
 // The kind, size, access and times of an entry.
 bool OsPlatDirStat(OSPLATDIR a_hDir, const char* a_szName, OsPlatDirEntry* a_posplatdirentry);

@@ -5,14 +5,21 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "os_plat_dir.h"
+
 // An open file; OS_PLATFILE_INVALID when none.
 typedef intptr_t OSPLATFILE;
 constexpr OSPLATFILE OS_PLATFILE_INVALID = -1;
 // Opens (creating when missing) for writing at the end: every write lands at the file's current
 // end, so lines of several threads and processes never overwrite each other. A symbolic link
 // under the name is never followed, and anything but a regular file (a FIFO, a device, a
-// directory) is refused without waiting.
+// directory) is refused without waiting. The path's directories are reached as
+// OsPlatDirOpenPath does; in a directory that others may change only the effective user's own
+// file is taken (one name, owned by that user), as by OsPlatFileOpenAppendOwn.
 OSPLATFILE OsPlatFileOpenAppend(const char* a_szPath);
+// The same for a name in an open directory; a_bShared as OsPlatDirOpenPath told it. A new file
+// gets the default rights.
+OSPLATFILE OsPlatFileOpenAppendAt(OSPLATDIR a_hDir, const char* a_szName, bool a_bShared);
 // The same for a file of the effective user alone, in a directory that every user may write to
 // (the log's last-resort file in the temporary directory): a missing file is created readable
 // and writable by that user only, an existing one is taken only when it is a regular file that
@@ -28,9 +35,10 @@ bool OsPlatFileFlush(OSPLATFILE a_hFile);
 bool OsPlatFileClose(OSPLATFILE a_hFile);
 // Appends a_sizeBytes to the file (created when missing): open, one write, close.
 bool OsPlatFileAppend(const char* a_szPath, const void* a_pvData, size_t a_sizeBytes);
-// Creates a new file for writing (the memory report): never replaces an existing file and never
-// follows a symbolic link. Write and close it with the file functions above.
-OSPLATFILE OsPlatFileCreateNew(const char* a_szPath);
+// Creates a new file for writing (the memory report, a copy to be renamed over its original):
+// never replaces an existing file and never follows a symbolic link; with a_bPrivate only its
+// owner may read and write it. Write and close it with the file functions above.
+OSPLATFILE OsPlatFileCreateNew(const char* a_szPath, bool a_bPrivate = false);
 enum EOSPLATREAD : int32_t
 {
     OS_PLATREAD_DONE = 0,

@@ -34,11 +34,6 @@ constexpr size_t c_sizeUniqueChars = 6;
 constexpr int c_iUniqueAttempts = 100;
 constexpr char c_szUniqueSuffix[] = ".tmp";
 
-int OsPosixDirFd(OSPLATDIR a_hDir)
-{
-    return a_hDir == OS_PLATDIR_CURRENT ? AT_FDCWD : static_cast<int>(a_hDir);
-}
-
 EOSPLATENTRY OsPosixEntryKind(mode_t a_mode)
 {
     if (S_ISDIR(a_mode))
@@ -273,23 +268,12 @@ bool OsPlatPathIsDirectory(const char* a_szPath)
 
 bool OsPlatDirCreate(const char* a_szPath)
 {
-    if (g_osposixsys.pfnMkdir(a_szPath, 0777) == 0)
-    {
-        return OsPosixResult(true);
-    }
-    const int iError = errno;
-    struct stat st;
-    if (iError == EEXIST && g_osposixsys.pfnLstat(a_szPath, &st) == 0 && S_ISDIR(st.st_mode))
-    {
-        return OsPosixResult(true);
-    }
-    errno = iError;
-    return OsPosixResult(false);
+    return OsPlatDirCreateAt(OS_PLATDIR_CURRENT, a_szPath);
 }
 
 bool OsPlatDirRemove(const char* a_szPath)
 {
-    return OsPosixResult(g_osposixsys.pfnRmdir(a_szPath) == 0);
+    return OsPlatDirRemoveAt(OS_PLATDIR_CURRENT, a_szPath);
 }
 
 bool OsPlatTempDirectory(char* a_szDst, size_t a_sizeDst)
@@ -379,9 +363,28 @@ bool OsPlatDirKnownFolder(EOSPLATFOLDER a_eosplatfolder, char* a_szDst, size_t a
 
 OSPLATDIR OsPlatDirOpen(OSPLATDIR a_hDir, const char* a_szName, bool a_bFollow)
 {
-    const int iFlags = O_RDONLY | O_DIRECTORY | (a_bFollow ? 0 : O_NOFOLLOW);
-    const int fd = OsPosixRetry(
-        [&] { return g_osposixsys.pfnOpenat(OsPosixDirFd(a_hDir), a_szName, iFlags, 0); });
+    const OsPosixAt at(a_hDir, a_szName);
+    // Below a folder that others may write a link is never followed, whatever the caller asks.
+    const int iFlags = O_RDONLY | O_DIRECTORY | (a_bFollow && !at.Shared() ? 0 : O_NOFOLLOW);
+    const int fd =
+        at.Ok()
+            ? OsPosixRetry([&] { return g_osposixsys.pfnOpenat(at.Fd(), at.Name(), iFlags, 0); })
+            : -1;
+    return OsPosixResult(fd >= 0) ? static_cast<OSPLATDIR>(fd) : OS_PLATDIR_INVALID;
+}
+
+OSPLATDIR OsPlatDirOpenPath(const char* a_szPath, bool a_bCreate, bool* a_pbShared)
+{
+    const OsPosixAt at(OS_PLATDIR_CURRENT, a_szPath, a_bCreate ? OS_POSIXPLACE_CREATE : 0);
+    *a_pbShared = at.Shared();
+    if (!at.Ok() || (a_bCreate && !OsPlatDirCreateAt(static_cast<OSPLATDIR>(at.Fd()), at.Name())))
+    {
+        OsPosixResult(false);
+        return OS_PLATDIR_INVALID;
+    }
+    const int iFlags = O_RDONLY | O_DIRECTORY | (at.Shared() ? O_NOFOLLOW : 0);
+    const int fd =
+        OsPosixRetry([&] { return g_osposixsys.pfnOpenat(at.Fd(), at.Name(), iFlags, 0); });
     return OsPosixResult(fd >= 0) ? static_cast<OSPLATDIR>(fd) : OS_PLATDIR_INVALID;
 }
 
@@ -392,8 +395,9 @@ bool OsPlatDirClose(OSPLATDIR a_hDir)
 
 bool OsPlatDirStat(OSPLATDIR a_hDir, const char* a_szName, OsPlatDirEntry* a_posplatdirentry)
 {
+    const OsPosixAt at(a_hDir, a_szName);
     struct stat st;
-    if (g_osposixsys.pfnFstatat(OsPosixDirFd(a_hDir), a_szName, &st, AT_SYMLINK_NOFOLLOW) != 0)
+    if (!at.Ok() || g_osposixsys.pfnFstatat(at.Fd(), at.Name(), &st, AT_SYMLINK_NOFOLLOW) != 0)
     {
         return OsPosixResult(false);
     }
@@ -472,18 +476,26 @@ void OsPlatDirNamesFree(OsPlatDirNames* a_posplatdirnames)
 
 bool OsPlatDirUnlink(OSPLATDIR a_hDir, const char* a_szName)
 {
-    return OsPosixResult(g_osposixsys.pfnUnlinkat(OsPosixDirFd(a_hDir), a_szName, 0) == 0);
+    const OsPosixAt at(a_hDir, a_szName);
+    return OsPosixResult(at.Ok() && g_osposixsys.pfnUnlinkat(at.Fd(), at.Name(), 0) == 0);
 }
 
 bool OsPlatDirRemoveAt(OSPLATDIR a_hDir, const char* a_szName)
 {
-    return OsPosixResult(g_osposixsys.pfnUnlinkat(OsPosixDirFd(a_hDir), a_szName, AT_REMOVEDIR) ==
-                         0);
+    const OsPosixAt at(a_hDir, a_szName);
+    return OsPosixResult(at.Ok() &&
+                         g_osposixsys.pfnUnlinkat(at.Fd(), at.Name(), AT_REMOVEDIR) == 0);
 }
 
 bool OsPlatDirCreateAt(OSPLATDIR a_hDir, const char* a_szName)
 {
-    const int fdDir = OsPosixDirFd(a_hDir);
+    const OsPosixAt at(a_hDir, a_szName);
+    if (!at.Ok())
+    {
+        return OsPosixResult(false);
+    }
+    const int fdDir = at.Fd();
+    a_szName = at.Name();
     if (g_osposixsys.pfnMkdirat(fdDir, a_szName, 0777) == 0)
     {
         return OsPosixResult(true);
@@ -517,9 +529,11 @@ bool OsPlatDirMakeWritable(OSPLATDIR a_hDir)
 
 bool OsPlatDirSetReadOnly(OSPLATDIR a_hDir, const char* a_szName, bool a_bReadOnly)
 {
-    const int fdDir = OsPosixDirFd(a_hDir);
+    const OsPosixAt at(a_hDir, a_szName);
+    const int fdDir = at.Fd();
+    a_szName = at.Name();
     struct stat st;
-    if (g_osposixsys.pfnFstatat(fdDir, a_szName, &st, AT_SYMLINK_NOFOLLOW) != 0)
+    if (!at.Ok() || g_osposixsys.pfnFstatat(fdDir, a_szName, &st, AT_SYMLINK_NOFOLLOW) != 0)
     {
         return OsPosixResult(false);
     }
@@ -544,10 +558,18 @@ bool OsPlatDirCopyFile(OSPLATDIR a_hSrcDir, const char* a_szSrc, OSPLATDIR a_hDs
                        const char* a_szDst)
 {
     // Never waits on a FIFO or a device and never follows a link: only a regular file is copied.
+    const OsPosixAt atSrc(a_hSrcDir, a_szSrc);
+    const OsPosixAt atDst(a_hDstDir, a_szDst);
+    if (!atSrc.Ok() || !atDst.Ok())
+    {
+        return OsPosixResult(false);
+    }
+    a_szSrc = atSrc.Name();
+    a_szDst = atDst.Name();
     const int fdSrc = OsPosixRetry(
         [&]
         {
-            return g_osposixsys.pfnOpenat(OsPosixDirFd(a_hSrcDir), a_szSrc,
+            return g_osposixsys.pfnOpenat(atSrc.Fd(), a_szSrc,
                                           O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0);
         });
     if (fdSrc < 0)
@@ -567,7 +589,7 @@ bool OsPlatDirCopyFile(OSPLATDIR a_hSrcDir, const char* a_szSrc, OSPLATDIR a_hDs
         return OsPosixResult(false);
     }
     // O_EXCL: an existing destination, a link planted under its name included, is refused.
-    const int fdDirDst = OsPosixDirFd(a_hDstDir);
+    const int fdDirDst = atDst.Fd();
     const int fdDst = OsPosixRetry(
         [&]
         {
@@ -601,14 +623,24 @@ bool OsPlatDirCopyFile(OSPLATDIR a_hSrcDir, const char* a_szSrc, OSPLATDIR a_hDs
 
 bool OsPlatPathMove(const char* a_szSrc, const char* a_szDst)
 {
-    if (g_osposixsys.pfnRenameat2(AT_FDCWD, a_szSrc, AT_FDCWD, a_szDst, RENAME_NOREPLACE) == 0)
+    const OsPosixAt atSrc(OS_PLATDIR_CURRENT, a_szSrc);
+    const OsPosixAt atDst(OS_PLATDIR_CURRENT, a_szDst);
+    if (!atSrc.Ok() || !atDst.Ok())
+    {
+        return OsPosixResult(false);
+    }
+    const int fdSrc = atSrc.Fd();
+    const int fdDst = atDst.Fd();
+    a_szSrc = atSrc.Name();
+    a_szDst = atDst.Name();
+    if (g_osposixsys.pfnRenameat2(fdSrc, a_szSrc, fdDst, a_szDst, RENAME_NOREPLACE) == 0)
     {
         return OsPosixResult(true);
     }
     const int iError = errno;
     struct stat st;
     if ((iError != EINVAL && iError != ENOSYS && iError != EXDEV) ||
-        g_osposixsys.pfnFstatat(AT_FDCWD, a_szSrc, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+        g_osposixsys.pfnFstatat(fdSrc, a_szSrc, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
         S_ISDIR(st.st_mode))
     {
         errno = iError;
@@ -618,29 +650,22 @@ bool OsPlatPathMove(const char* a_szSrc, const char* a_szDst)
     {
         // Another file system: a regular file moves as a copy; the copy goes again when the
         // source can not be removed.
-        if (!OsPlatDirCopyFile(OS_PLATDIR_CURRENT, a_szSrc, OS_PLATDIR_CURRENT, a_szDst))
+        if (!OsPlatDirCopyFile(static_cast<OSPLATDIR>(fdSrc), a_szSrc,
+                               static_cast<OSPLATDIR>(fdDst), a_szDst))
         {
             return false;
         }
-        if (g_osposixsys.pfnUnlinkat(AT_FDCWD, a_szSrc, 0) != 0)
-        {
-            const int iUnlinkError = errno;
-            g_osposixsys.pfnUnlinkat(AT_FDCWD, a_szDst, 0);
-            errno = iUnlinkError;
-            return OsPosixResult(false);
-        }
-        return OsPosixResult(true);
     }
     // A file system without the no-replace rename: a new name that must not exist yet, then
     // the old name goes.
-    if (g_osposixsys.pfnLinkat(AT_FDCWD, a_szSrc, AT_FDCWD, a_szDst, 0) != 0)
+    else if (g_osposixsys.pfnLinkat(fdSrc, a_szSrc, fdDst, a_szDst, 0) != 0)
     {
         return OsPosixResult(false);
     }
-    if (g_osposixsys.pfnUnlinkat(AT_FDCWD, a_szSrc, 0) != 0)
+    if (g_osposixsys.pfnUnlinkat(fdSrc, a_szSrc, 0) != 0)
     {
         const int iUnlinkError = errno;
-        g_osposixsys.pfnUnlinkat(AT_FDCWD, a_szDst, 0);
+        g_osposixsys.pfnUnlinkat(fdDst, a_szDst, 0);
         errno = iUnlinkError;
         return OsPosixResult(false);
     }
@@ -719,14 +744,23 @@ bool OsPlatPathCreateUnique(char* a_szPath, size_t a_sizePath)
     }
     std::memcpy(a_szPath + sizeStem + c_sizeUniqueChars, c_szUniqueSuffix,
                 sizeof(c_szUniqueSuffix));
-    for (int iAttempt = 0; iAttempt < c_iUniqueAttempts; ++iAttempt)
+    OsPosixUniqueChars(a_szPath + sizeStem);
+    // The directory is reached once; each attempt names a new file in it.
+    const OsPosixAt at(OS_PLATDIR_CURRENT, a_szPath);
+    const char* pszSlash = std::strrchr(a_szPath, '/');
+    const char* pszLeaf = pszSlash == nullptr ? a_szPath : pszSlash + 1;
+    for (int iAttempt = 0; at.Ok() && iAttempt < c_iUniqueAttempts; ++iAttempt)
     {
-        OsPosixUniqueChars(a_szPath + sizeStem);
+        if (iAttempt > 0)
+        {
+            OsPosixUniqueChars(a_szPath + sizeStem);
+        }
         // O_EXCL: a name that exists, a planted link included, is never taken.
         const int fd = OsPosixRetry(
-            [&] {
-                return g_osposixsys.pfnOpen(a_szPath, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW,
-                                            0600);
+            [&]
+            {
+                return g_osposixsys.pfnOpenat(at.Fd(), pszLeaf,
+                                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
             });
         if (fd >= 0)
         {

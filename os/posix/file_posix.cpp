@@ -11,13 +11,15 @@
 namespace
 {
 
-// Opens with the flags given, never waiting on a FIFO or a device, and refuses anything but a
-// regular file (checked on the descriptor itself, so nothing can be swapped in between). With
-// a_bOwn, the file must also belong to the effective user and have no other name.
-int OsPosixOpenRegular(const char* a_szPath, int a_iFlags, mode_t a_mode, bool a_bOwn = false)
+// Opens a_szName in the open directory a_fdDir with the flags given, never waiting on a FIFO or
+// a device, and refuses anything but a regular file (checked on the descriptor itself, so nothing
+// can be swapped in between). With a_bOwn the file must also be the effective user's own: one
+// name, owned by that user.
+int OsPosixOpenRegularAt(int a_fdDir, const char* a_szName, int a_iFlags, mode_t a_mode,
+                         bool a_bOwn)
 {
-    const int fd =
-        OsPosixRetry([&] { return g_osposixsys.pfnOpen(a_szPath, a_iFlags | O_NONBLOCK, a_mode); });
+    const int fd = OsPosixRetry(
+        [&] { return g_osposixsys.pfnOpenat(a_fdDir, a_szName, a_iFlags | O_NONBLOCK, a_mode); });
     if (fd < 0)
     {
         return -1;
@@ -34,11 +36,27 @@ int OsPosixOpenRegular(const char* a_szPath, int a_iFlags, mode_t a_mode, bool a
         OsPosixCloseKeepError(fd);
         return -1;
     }
-    if (a_bOwn && (st.st_uid != ::geteuid() || st.st_nlink != 1))
+    if (a_bOwn && !OsPosixFileIsOwn(st))
     {
         errno = EACCES;
         OsPosixCloseKeepError(fd);
         return -1;
+    }
+    return fd;
+}
+
+// Opens for appending, creating the file when missing. An existing file is opened without
+// O_CREAT, which would lock its directory and so serialise the opens of every thread appending
+// to it. A symbolic link under the name is never followed; in a shared directory, or with
+// a_bOwn, only the effective user's own file is taken, and a new one is made with a_modeNew.
+int OsPosixOpenAppendAt(int a_fdDir, const char* a_szName, bool a_bOwn, mode_t a_modeNew)
+{
+    const int iFlags = O_WRONLY | O_APPEND | O_NOFOLLOW | O_NOCTTY;
+    int fd = OsPosixOpenRegularAt(a_fdDir, a_szName, iFlags, 0, a_bOwn);
+    if (fd < 0 && errno == ENOENT)
+    {
+        // O_EXCL: a name planted between the two opens is refused, not taken.
+        fd = OsPosixOpenRegularAt(a_fdDir, a_szName, iFlags | O_CREAT | O_EXCL, a_modeNew, a_bOwn);
     }
     return fd;
 }
@@ -69,35 +87,37 @@ bool OsPosixReadAll(int a_fd, char* a_pDst, size_t a_sizeDst, size_t* a_psizeRea
 
 OSPLATFILE OsPlatFileOpenAppend(const char* a_szPath)
 {
-    // The directory may be writable by every user: a symbolic link planted under the name is
-    // never followed. An existing file is opened without O_CREAT, which would lock its
-    // directory and so serialise the opens of every thread appending to it.
-    int fd = OsPosixOpenRegular(a_szPath, O_WRONLY | O_APPEND | O_NOFOLLOW, 0);
-    if (fd < 0 && errno == ENOENT)
-    {
-        fd = OsPosixOpenRegular(a_szPath, O_WRONLY | O_APPEND | O_NOFOLLOW | O_CREAT, 0666);
-    }
+    const OsPosixAt at(OS_PLATDIR_CURRENT, a_szPath);
+    const int fd = at.Ok() ? OsPosixOpenAppendAt(at.Fd(), at.Name(), at.Shared(), 0666) : -1;
     return OsPosixResult(fd >= 0) ? static_cast<OSPLATFILE>(fd) : OS_PLATFILE_INVALID;
 }
 
 OSPLATFILE OsPlatFileOpenAppendOwn(const char* a_szPath)
 {
-    int fd = OsPosixOpenRegular(a_szPath, O_WRONLY | O_APPEND | O_NOFOLLOW, 0, true);
-    if (fd < 0 && errno == ENOENT)
-    {
-        // O_EXCL: a name planted between the two opens is refused, not taken.
-        fd = OsPosixOpenRegular(a_szPath, O_WRONLY | O_APPEND | O_NOFOLLOW | O_CREAT | O_EXCL, 0600,
-                                true);
-    }
+    const OsPosixAt at(OS_PLATDIR_CURRENT, a_szPath);
+    const int fd = at.Ok() ? OsPosixOpenAppendAt(at.Fd(), at.Name(), true, 0600) : -1;
     return OsPosixResult(fd >= 0) ? static_cast<OSPLATFILE>(fd) : OS_PLATFILE_INVALID;
 }
 
-OSPLATFILE OsPlatFileCreateNew(const char* a_szPath)
+OSPLATFILE OsPlatFileOpenAppendAt(OSPLATDIR a_hDir, const char* a_szName, bool a_bShared)
+{
+    const int fd = OsPosixOpenAppendAt(static_cast<int>(a_hDir), a_szName, a_bShared, 0666);
+    return OsPosixResult(fd >= 0) ? static_cast<OSPLATFILE>(fd) : OS_PLATFILE_INVALID;
+}
+
+OSPLATFILE OsPlatFileCreateNew(const char* a_szPath, bool a_bPrivate)
 {
     // O_EXCL refuses any name planted in advance, a symbolic link included.
-    const int fd = OsPosixRetry(
-        [&]
-        { return g_osposixsys.pfnOpen(a_szPath, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666); });
+    const OsPosixAt at(OS_PLATDIR_CURRENT, a_szPath);
+    const mode_t mode = a_bPrivate ? 0600 : 0666;
+    const int fd =
+        at.Ok() ? OsPosixRetry(
+                      [&]
+                      {
+                          return g_osposixsys.pfnOpenat(
+                              at.Fd(), at.Name(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, mode);
+                      })
+                : -1;
     return OsPosixResult(fd >= 0) ? static_cast<OSPLATFILE>(fd) : OS_PLATFILE_INVALID;
 }
 
@@ -160,7 +180,9 @@ EOSPLATREAD OsPlatFileReadRegular(const char* a_szPath, void* a_pvDst, size_t a_
         OsPosixResult(false);
         return OS_PLATREAD_NOFILE;
     }
-    const int fd = OsPosixOpenRegular(a_szPath, O_RDONLY | O_NOCTTY, 0);
+    // A read resolves the path as the system does (the /proc files among them); only what it
+    // names must be a regular file.
+    const int fd = OsPosixOpenRegularAt(AT_FDCWD, a_szPath, O_RDONLY | O_NOCTTY, 0, false);
     if (fd < 0)
     {
         OsPosixResult(false);
@@ -275,17 +297,23 @@ EOSPLATOPEN OsPosixOpenStatus(int a_iError)
 }
 
 // Opens the entry and checks its kind on the descriptor itself: a regular file, or with
-// DIRECTORY also a directory (which opens only for reading). Blocking mode is back on at the end.
-int OsPosixOpenEntry(const char* a_szPath, EOSPLATFILEMODE a_eMode, EOSPLATFILEACCESS a_eAccess)
+// DIRECTORY also a directory (which opens only for reading). In a shared directory no link is
+// followed, and a file opened to be written must be the effective user's own. Blocking mode is
+// back on at the end.
+int OsPosixOpenEntry(const OsPosixAt& a_at, EOSPLATFILEMODE a_eMode, EOSPLATFILEACCESS a_eAccess)
 {
-    int fd = OsPosixRetry(
-        [&] { return g_osposixsys.pfnOpen(a_szPath, OsPosixOpenFlags(a_eMode, a_eAccess), 0666); });
+    const int iFlags = OsPosixOpenFlags(a_eMode, a_eAccess) | (a_at.Shared() ? O_NOFOLLOW : 0);
+    int fd =
+        OsPosixRetry([&] { return g_osposixsys.pfnOpenat(a_at.Fd(), a_at.Name(), iFlags, 0666); });
     if (fd < 0 && errno == EISDIR && a_eMode == OS_PLATFILEMODE_DIRECTORY)
     {
         fd = OsPosixRetry(
-            [&] {
-                return g_osposixsys.pfnOpen(a_szPath,
-                                            O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_NOCTTY, 0);
+            [&]
+            {
+                return g_osposixsys.pfnOpenat(a_at.Fd(), a_at.Name(),
+                                              O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_NOCTTY |
+                                                  (a_at.Shared() ? O_NOFOLLOW : 0),
+                                              0);
             });
     }
     if (fd < 0)
@@ -305,8 +333,15 @@ int OsPosixOpenEntry(const char* a_szPath, EOSPLATFILEMODE a_eMode, EOSPLATFILEA
         OsPosixCloseKeepError(fd);
         return -1;
     }
-    const int iFlags = ::fcntl(fd, F_GETFL);
-    if (iFlags == -1 || ::fcntl(fd, F_SETFL, iFlags & ~O_NONBLOCK) == -1)
+    const bool bWrites = !bDirectory && (iFlags & O_ACCMODE) != O_RDONLY;
+    if (a_at.Shared() && bWrites && !OsPosixFileIsOwn(st))
+    {
+        errno = EACCES;
+        OsPosixCloseKeepError(fd);
+        return -1;
+    }
+    const int iStatus = ::fcntl(fd, F_GETFL);
+    if (iStatus == -1 || ::fcntl(fd, F_SETFL, iStatus & ~O_NONBLOCK) == -1)
     {
         OsPosixCloseKeepError(fd);
         return -1;
@@ -315,22 +350,22 @@ int OsPosixOpenEntry(const char* a_szPath, EOSPLATFILEMODE a_eMode, EOSPLATFILEA
 }
 
 // True when the name still names the open file itself (a link to it does not count).
-bool OsPosixNamesSame(int a_fd, const char* a_szPath)
+bool OsPosixNamesSame(int a_fd, int a_fdDir, const char* a_szName)
 {
     struct stat stFile;
     struct stat stName;
     return g_osposixsys.pfnFstat(a_fd, &stFile) == 0 &&
-           g_osposixsys.pfnLstat(a_szPath, &stName) == 0 && stFile.st_dev == stName.st_dev &&
-           stFile.st_ino == stName.st_ino;
+           g_osposixsys.pfnFstatat(a_fdDir, a_szName, &stName, AT_SYMLINK_NOFOLLOW) == 0 &&
+           stFile.st_dev == stName.st_dev && stFile.st_ino == stName.st_ino;
 }
 
 // One attempt at an open: the entry, its share lock, the check that a TEMPORARY name still
 // names it (false in *a_pbRaced when not), then the emptying of a created file.
-int OsPosixOpenShared(const char* a_szPath, EOSPLATFILEMODE a_eMode, EOSPLATFILEACCESS a_eAccess,
+int OsPosixOpenShared(const OsPosixAt& a_at, EOSPLATFILEMODE a_eMode, EOSPLATFILEACCESS a_eAccess,
                       EOSPLATFILESHARE a_eShare, bool* a_pbRaced)
 {
     *a_pbRaced = false;
-    const int fd = OsPosixOpenEntry(a_szPath, a_eMode, a_eAccess);
+    const int fd = OsPosixOpenEntry(a_at, a_eMode, a_eAccess);
     if (fd < 0)
     {
         return -1;
@@ -341,7 +376,7 @@ int OsPosixOpenShared(const char* a_szPath, EOSPLATFILEMODE a_eMode, EOSPLATFILE
         OsPosixCloseKeepError(fd);
         return -1;
     }
-    if (a_eMode == OS_PLATFILEMODE_TEMPORARY && !OsPosixNamesSame(fd, a_szPath))
+    if (a_eMode == OS_PLATFILEMODE_TEMPORARY && !OsPosixNamesSame(fd, a_at.Fd(), a_at.Name()))
     {
         *a_pbRaced = true;
         errno = EWOULDBLOCK;
@@ -364,11 +399,12 @@ EOSPLATOPEN OsPlatFileOpen(const char* a_szPath, EOSPLATFILEMODE a_eMode,
                            OSPLATFILE* a_phFile)
 {
     *a_phFile = OS_PLATFILE_INVALID;
+    const OsPosixAt at(OS_PLATDIR_CURRENT, a_szPath);
     int fd = -1;
-    bool bRaced = true;
+    bool bRaced = at.Ok();
     for (int32_t lAttempt = 0; fd < 0 && bRaced && lAttempt < c_lOpenAttempts; ++lAttempt)
     {
-        fd = OsPosixOpenShared(a_szPath, a_eMode, a_eAccess, a_eShare, &bRaced);
+        fd = OsPosixOpenShared(at, a_eMode, a_eAccess, a_eShare, &bRaced);
     }
     if (!OsPosixResult(fd >= 0))
     {
@@ -480,11 +516,12 @@ bool OsPlatFileSetTimes(OSPLATFILE a_hFile, int64_t a_i64Accessed, int64_t a_i64
 
 bool OsPlatFileDeleteIfSame(OSPLATFILE a_hFile, const char* a_szPath)
 {
-    if (!OsPosixNamesSame(static_cast<int>(a_hFile), a_szPath))
+    const OsPosixAt at(OS_PLATDIR_CURRENT, a_szPath);
+    if (!at.Ok() || !OsPosixNamesSame(static_cast<int>(a_hFile), at.Fd(), at.Name()))
     {
         return OsPosixResult(true);
     }
-    return OsPosixResult(g_osposixsys.pfnUnlink(a_szPath) == 0 || errno == ENOENT);
+    return OsPosixResult(g_osposixsys.pfnUnlinkat(at.Fd(), at.Name(), 0) == 0 || errno == ENOENT);
 }
 
 namespace
@@ -542,5 +579,9 @@ bool OsPlatFileKeepMode(const char* a_szOriginal, OSPLATFILE a_hFile)
 
 bool OsPlatFileRename(const char* a_szFrom, const char* a_szTo)
 {
-    return OsPosixResult(g_osposixsys.pfnRename(a_szFrom, a_szTo) == 0);
+    const OsPosixAt atFrom(OS_PLATDIR_CURRENT, a_szFrom);
+    const OsPosixAt atTo(OS_PLATDIR_CURRENT, a_szTo);
+    return OsPosixResult(
+        atFrom.Ok() && atTo.Ok() &&
+        g_osposixsys.pfnRenameat2(atFrom.Fd(), atFrom.Name(), atTo.Fd(), atTo.Name(), 0) == 0);
 }

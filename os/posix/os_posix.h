@@ -21,6 +21,13 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include "os_plat.h"
+
+// Room for one path component and its terminator.
+constexpr size_t OS_POSIX_NAME_SIZE = 256;
+
+struct open_how;
+
 // The risky system calls. The defaults are the C library's functions.
 struct OsPosixSys
 {
@@ -65,6 +72,8 @@ struct OsPosixSys
                      int a_iFlags);
     char* (*pfnGetcwd)(char* a_szDst, size_t a_sizeDst);
     int (*pfnChdir)(const char* a_szPath);
+    // openat2 through syscall, close-on-exec added; ENOSYS where the kernel has none.
+    int (*pfnOpenat2)(int a_fdDir, const char* a_szPath, struct open_how* a_phow, size_t a_sizeHow);
     // security
     int (*pfnFsetxattr)(int a_fd, const char* a_szName, const void* a_pvValue, size_t a_sizeValue,
                         int a_iFlags);
@@ -114,3 +123,67 @@ bool OsPosixProcRead(const char* a_szFile, char* a_szDst, size_t a_sizeDst);
 // The text after "<key>:" (blanks before the colon allowed) on a line of a_szText; null when no
 // line starts with the key.
 const char* OsPosixProcField(const char* a_szText, const char* a_szKey);
+
+// ---- Places below folders that other users may write ----
+//
+// A path is resolved from the file system's root (or the current directory) one directory at a
+// time. Above the first directory that another user may change (OsPosixDirShared) components
+// are resolved as the system does, links included: only the effective user and root can change
+// them. From that directory on down the place is shared: no component may be a symbolic link
+// and ".." is refused, so whoever writes there can not lead the walk anywhere else, and a file
+// written there must be the effective user's own (OsPosixFileIsOwn).
+
+// The directory that holds a path's last component, open, and that component.
+struct OsPosixPlace
+{
+    int fdDir;    // -1 when closed
+    bool bShared; // the directory lies at or below one that others may change
+    char szName[OS_POSIX_NAME_SIZE];
+};
+// Creating missing directories above the last component, with the default rights.
+constexpr uint32_t OS_POSIXPLACE_CREATE = 1;
+// Opens the directory that holds the path's last component; a path that ends in a separator
+// or names the root has "." as its last component. False, with errno set, when a level is
+// missing, refused or not a directory.
+bool OsPosixPlaceOpen(const char* a_szPath, uint32_t a_u32Flags, OsPosixPlace* a_pplace);
+void OsPosixPlaceClose(OsPosixPlace* a_pplace);
+// True when a user other than the effective one or root may add, remove or rename entries.
+bool OsPosixDirShared(const struct stat& a_st);
+// True for a regular file with one name that the effective user owns: the only file a process
+// writes in a shared directory (a link or a file planted by someone else is refused).
+bool OsPosixFileIsOwn(const struct stat& a_st);
+
+// An entry named by an open directory and one name, or by a path (OS_PLATDIR_CURRENT), as the
+// directory for the *at calls and the name in it; a path is resolved by OsPosixPlaceOpen. An
+// open directory given by the caller counts as shared: it was reached by a walk that never
+// follows a link, and what it holds is judged as in a shared place.
+class OsPosixAt
+{
+public:
+    OsPosixAt(OSPLATDIR a_hDir, const char* a_szName, uint32_t a_u32Flags = 0)
+    {
+        if (a_hDir != OS_PLATDIR_CURRENT)
+        {
+            m_place.fdDir = -1;
+            m_place.bShared = true;
+            m_fd = static_cast<int>(a_hDir);
+            m_szName = a_szName;
+            return;
+        }
+        m_fd = OsPosixPlaceOpen(a_szName, a_u32Flags, &m_place) ? m_place.fdDir : -1;
+        m_szName = m_place.szName;
+    }
+    ~OsPosixAt() { OsPosixPlaceClose(&m_place); }
+    OsPosixAt(const OsPosixAt&) = delete;
+    OsPosixAt& operator=(const OsPosixAt&) = delete;
+
+    bool Ok() const { return m_fd >= 0; }
+    int Fd() const { return m_fd; }
+    const char* Name() const { return m_szName; }
+    bool Shared() const { return m_place.bShared || m_place.fdDir < 0; }
+
+private:
+    OsPosixPlace m_place;
+    int m_fd;
+    const char* m_szName;
+};

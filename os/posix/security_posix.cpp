@@ -57,27 +57,19 @@ void OsPosixAclBuild(uint32_t a_u32Mode, unsigned char (&a_abyAcl)[c_sizeAcl])
 
 bool OsPlatSecurityApply(const char* a_szPath, uint32_t a_u32Mode, bool a_bInherit)
 {
-    // O_NOFOLLOW refuses a link as the last component; O_NONBLOCK keeps a fifo from blocking
-    // the open before the type check refuses it.
-    const int fd = OsPosixRetry(
-        [&] {
-            return g_osposixsys.pfnOpen(a_szPath, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0);
-        });
+    // The rights are for directories: O_DIRECTORY refuses a file (whatever other names it has),
+    // O_NOFOLLOW a link as the last component.
+    const OsPosixAt at(OS_PLATDIR_CURRENT, a_szPath);
+    const int fd = at.Ok() ? OsPosixRetry(
+                                 [&]
+                                 {
+                                     return g_osposixsys.pfnOpenat(
+                                         at.Fd(), at.Name(),
+                                         O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NOCTTY, 0);
+                                 })
+                           : -1;
     if (fd < 0)
     {
-        return OsPosixResult(false);
-    }
-    struct stat st;
-    if (g_osposixsys.pfnFstat(fd, &st) != 0)
-    {
-        OsPosixCloseKeepError(fd);
-        return OsPosixResult(false);
-    }
-    const bool bDirectory = S_ISDIR(st.st_mode);
-    if (!bDirectory && !S_ISREG(st.st_mode))
-    {
-        g_osposixsys.pfnClose(fd);
-        errno = EINVAL;
         return OsPosixResult(false);
     }
     unsigned char abyAcl[c_sizeAcl];
@@ -86,7 +78,7 @@ bool OsPlatSecurityApply(const char* a_szPath, uint32_t a_u32Mode, bool a_bInher
     bool bOk =
         g_osposixsys.pfnFchmod(fd, static_cast<mode_t>(a_u32Mode & 07777)) == 0 &&
         g_osposixsys.pfnFsetxattr(fd, "system.posix_acl_access", abyAcl, sizeof(abyAcl), 0) == 0;
-    if (bOk && bDirectory && a_bInherit)
+    if (bOk && a_bInherit)
     {
         bOk = g_osposixsys.pfnFsetxattr(fd, "system.posix_acl_default", abyAcl, sizeof(abyAcl),
                                         0) == 0;
