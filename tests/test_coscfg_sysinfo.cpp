@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#endif
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -66,6 +69,26 @@ long long ProcNumber(const std::string& a_strText, const std::string& a_strKey)
 }
 
 // The text after "<key>:" on the first line of /proc/cpuinfo that has it.
+#if defined(__x86_64__) || defined(__i386__)
+// The processor's brand text from the identification instruction, leading blanks skipped.
+std::string CpuidBrand()
+{
+    char szBrand[49] = {};
+    for (uint32_t u32 = 0; u32 < 3; ++u32)
+    {
+        uint32_t au32[4] = {};
+        __get_cpuid(0x80000002u + u32, &au32[0], &au32[1], &au32[2], &au32[3]);
+        std::memcpy(szBrand + u32 * 16, au32, 16);
+    }
+    const char* psz = szBrand;
+    while (*psz == ' ')
+    {
+        ++psz;
+    }
+    return psz;
+}
+#endif
+
 std::string CpuinfoText(const std::string& a_strKey)
 {
     std::smatch match;
@@ -179,7 +202,8 @@ TEST(CfgInfo, ProcessorsFromSysconfAndCpuinfo)
     EXPECT_EQ(0, OsCfgInfoNumber(OS_CFGINFO_CPU_LEVEL, 0));
 #if defined(__x86_64__) || defined(__i386__)
     EXPECT_EQ(CpuinfoText("vendor_id"), OsCfgInfoText(OS_CFGINFO_CPU_VENDORSTRING, 0));
-    EXPECT_EQ(CpuinfoText("model name"), OsCfgInfoText(OS_CFGINFO_CPU_MODELSTRING, 0));
+    // The brand text is the instruction's own: a hypervisor may show the kernel another one.
+    EXPECT_EQ(CpuidBrand(), OsCfgInfoText(OS_CFGINFO_CPU_MODELSTRING, 0));
     const int32_t lFamily = std::stoi(CpuinfoText("cpu family"));
     EXPECT_EQ(lFamily < 15 ? lFamily : 15, OsCfgInfoNumber(OS_CFGINFO_CPU_FAMILY, 0));
     // The model is the signature's own four bits, without the extended model.
@@ -205,28 +229,38 @@ TEST(CfgInfo, ProcessorsFromSysconfAndCpuinfo)
 }
 
 #if defined(__x86_64__) || defined(__i386__)
-TEST(CfgInfo, FeatureFlagsAsTheKernelReportsThem)
+TEST(CfgInfo, FeatureFlagsAsTheInstructionReportsThem)
 {
-    const std::string strFlags = " " + CpuinfoText("flags") + " ";
+    // The flags come from the identification instruction itself; the kernel's list may leave out
+    // what it masks, so it is no measure here.
     const struct
     {
         EOSCFGINFO eoscfginfo;
-        const char* szFlag;
-    } c_aflag[] = {{OS_CFGINFO_CPU_IS_FPU, "fpu"},      {OS_CFGINFO_CPU_IS_MMX, "mmx"},
-                   {OS_CFGINFO_CPU_IS_SSE, "sse"},      {OS_CFGINFO_CPU_IS_SSE2, "sse2"},
-                   {OS_CFGINFO_CPU_IS_SSE3, "pni"},     {OS_CFGINFO_CPU_IS_SSSE3, "ssse3"},
-                   {OS_CFGINFO_CPU_IS_SSE41, "sse4_1"}, {OS_CFGINFO_CPU_IS_SSE42, "sse4_2"},
-                   {OS_CFGINFO_CPU_IS_SSE4A, "sse4a"},  {OS_CFGINFO_CPU_IS_POPCNT, "popcnt"},
-                   {OS_CFGINFO_CPU_IS_3DNOW, "3dnow"},  {OS_CFGINFO_CPU_IS_HYPERTHREADING, "ht"}};
+        uint32_t u32Leaf;
+        int iRegister; // 2 ecx, 3 edx
+        int iBit;
+    } c_aflag[] = {{OS_CFGINFO_CPU_IS_FPU, 1, 3, 0},
+                   {OS_CFGINFO_CPU_IS_MMX, 1, 3, 23},
+                   {OS_CFGINFO_CPU_IS_SSE, 1, 3, 25},
+                   {OS_CFGINFO_CPU_IS_SSE2, 1, 3, 26},
+                   {OS_CFGINFO_CPU_IS_HYPERTHREADING, 1, 3, 28},
+                   {OS_CFGINFO_CPU_IS_SSE3, 1, 2, 0},
+                   {OS_CFGINFO_CPU_IS_SSSE3, 1, 2, 9},
+                   {OS_CFGINFO_CPU_IS_SSE41, 1, 2, 19},
+                   {OS_CFGINFO_CPU_IS_SSE42, 1, 2, 20},
+                   {OS_CFGINFO_CPU_IS_POPCNT, 1, 2, 23},
+                   {OS_CFGINFO_CPU_IS_SSE4A, 0x80000001u, 2, 6},
+                   {OS_CFGINFO_CPU_IS_3DNOW, 0x80000001u, 3, 31}};
     for (const auto& flag : c_aflag)
     {
-        const int32_t lExpected =
-            strFlags.find(std::string(" ") + flag.szFlag + " ") != std::string::npos ? 1 : 0;
-        EXPECT_EQ(lExpected, OsCfgInfoNumber64(flag.eoscfginfo, 0)) << flag.szFlag;
+        uint32_t au32[4] = {};
+        __get_cpuid(flag.u32Leaf, &au32[0], &au32[1], &au32[2], &au32[3]);
+        const int32_t lExpected = static_cast<int32_t>((au32[flag.iRegister] >> flag.iBit) & 1);
+        EXPECT_EQ(lExpected, OsCfgInfoNumber64(flag.eoscfginfo, 0)) << flag.eoscfginfo;
         if (flag.eoscfginfo != OS_CFGINFO_CPU_IS_SSSE3)
         {
-            EXPECT_EQ(lExpected, OsCfgInfoFlag(flag.eoscfginfo, 0)) << flag.szFlag;
-            EXPECT_EQ(lExpected, OsCfgInfoNumber(flag.eoscfginfo, 0)) << flag.szFlag;
+            EXPECT_EQ(lExpected, OsCfgInfoFlag(flag.eoscfginfo, 0)) << flag.eoscfginfo;
+            EXPECT_EQ(lExpected, OsCfgInfoNumber(flag.eoscfginfo, 0)) << flag.eoscfginfo;
         }
     }
 }
