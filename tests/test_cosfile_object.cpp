@@ -170,9 +170,15 @@ TEST(File, CreatingModesDoNotFollowALink)
                                                    OS_FILEACCESS_READWRITE, OS_FILESHARE_NONE));
     }
     EXPECT_EQ("keep", OsTestReadFile(strTarget));
-    // The test's directory lies in the temporary folder, which every user may write: there no
-    // open follows a link, and a file with a second name is not written.
+    // In a directory of the user's own an existing file is read through a link.
     COsFile osfile;
+    ASSERT_EQ(OS_STS_SUCCESS, osfile.Open(strLink.c_str(), OS_FILEOPEN_EXISTING,
+                                          OS_FILEACCESS_READ, OS_FILESHARE_READ));
+    EXPECT_EQ("keep", ReadAll(osfile));
+    EXPECT_EQ(OS_STS_SUCCESS, osfile.Close());
+    // In one that every user may write, no open follows a link, and a file with a second name is
+    // not written.
+    ASSERT_EQ(0, ::chmod(dir.Path().c_str(), 0777));
     EXPECT_EQ(OS_STS_ACCESSDENIED, osfile.Open(strLink.c_str(), OS_FILEOPEN_EXISTING,
                                                OS_FILEACCESS_READ, OS_FILESHARE_READ));
     ASSERT_EQ(0, ::link(strTarget.c_str(), dir.Join("second").c_str()));

@@ -528,8 +528,10 @@ TEST(Resource, UpdateKeepsTheModeAndRefusesALink)
     EXPECT_EQ(strBefore, OsTestReadFile(strPath));
     ASSERT_EQ(0, ::lstat(strLink.c_str(), &st));
     EXPECT_TRUE(S_ISLNK(st.st_mode));
-    // The test's directory lies in the temporary folder, which every user may write: there not
-    // even a read follows the link.
+    // Reading through the link is fine in a directory of the user's own; in one that every user
+    // may write not even a read follows it.
+    EXPECT_EQ("1", Fetch(strLink, "one"));
+    ASSERT_EQ(0, ::chmod(dir.Path().c_str(), 0777));
     EXPECT_EQ("<failed>", Fetch(strLink, "one"));
 }
 

@@ -1,5 +1,6 @@
 // The system-call table of the POSIX layer, and the walk that every path below a folder that
 // other users may write goes through.
+#include <atomic>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include <sys/xattr.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include "os_posix.h"
@@ -249,6 +251,162 @@ char* OsPosixPlaceSplit(char* a_szPath, size_t a_sizePath, const char* a_szGiven
 
 } // namespace
 
+namespace
+{
+
+// Directories found trusted, kept open for the process's life so that a walk starts at the
+// deepest one its path begins with instead of at the root. Only the effective user and root can
+// change what such a directory holds; a directory removed or renamed since (another inode under
+// the text, or one that others may now change) is passed over. Entries are filled once, then
+// published by the count, and never change.
+struct OsPosixTrusted
+{
+    char szPath[PATH_MAX];
+    size_t sizePath;
+    int fd;
+    dev_t dev;
+    ino_t ino;
+};
+constexpr int c_iTrustedSlots = 8;
+OsPosixTrusted s_atrusted[c_iTrustedSlots];
+std::atomic<int> s_iTrusted{0};
+pthread_mutex_t s_mutexTrusted = PTHREAD_MUTEX_INITIALIZER;
+
+// The deepest trusted directory that starts the absolute text a_szDirs and still is what it was:
+// its open descriptor (not to be closed) and its length, or -1.
+int OsPosixTrustedFind(const char* a_szDirs, size_t* a_psizePrefix)
+{
+    const OsPosixTrusted* ptrustedBest = nullptr;
+    const int iCount = s_iTrusted.load(std::memory_order_acquire);
+    for (int i = 0; i < iCount; ++i)
+    {
+        const OsPosixTrusted& trusted = s_atrusted[i];
+        const char chNext = a_szDirs[trusted.sizePath];
+        if (std::strncmp(a_szDirs, trusted.szPath, trusted.sizePath) == 0 &&
+            (chNext == '/' || chNext == '\0') &&
+            (ptrustedBest == nullptr || trusted.sizePath > ptrustedBest->sizePath))
+        {
+            ptrustedBest = &trusted;
+        }
+    }
+    struct stat st;
+    if (ptrustedBest == nullptr ||
+        g_osposixsys.pfnFstatat(AT_FDCWD, ptrustedBest->szPath, &st, 0) != 0 ||
+        st.st_dev != ptrustedBest->dev || st.st_ino != ptrustedBest->ino || !S_ISDIR(st.st_mode) ||
+        OsPosixDirShared(st))
+    {
+        return -1;
+    }
+    *a_psizePrefix = ptrustedBest->sizePath;
+    return ptrustedBest->fd;
+}
+
+// Keeps the trusted directory a_fd, reached by the plain absolute text a_szDirs of a_sizePrefix
+// bytes, for later walks; nothing when the table is full or has it.
+void OsPosixTrustedKeep(const char* a_szDirs, size_t a_sizePrefix, int a_fd,
+                        const struct stat& a_st)
+{
+    pthread_mutex_lock(&s_mutexTrusted);
+    const int iCount = s_iTrusted.load(std::memory_order_relaxed);
+    bool bKnown = false;
+    for (int i = 0; i < iCount && !bKnown; ++i)
+    {
+        bKnown = s_atrusted[i].sizePath == a_sizePrefix &&
+                 std::strncmp(s_atrusted[i].szPath, a_szDirs, a_sizePrefix) == 0;
+    }
+    const int fd = bKnown || iCount == c_iTrustedSlots
+                       ? -1
+                       : OsPosixRetry([&] { return ::fcntl(a_fd, F_DUPFD_CLOEXEC, 0); });
+    if (fd >= 0)
+    {
+        OsPosixTrusted& trusted = s_atrusted[iCount];
+        std::memcpy(trusted.szPath, a_szDirs, a_sizePrefix);
+        trusted.szPath[a_sizePrefix] = '\0';
+        trusted.sizePath = a_sizePrefix;
+        trusted.fd = fd;
+        trusted.dev = a_st.st_dev;
+        trusted.ino = a_st.st_ino;
+        s_iTrusted.store(iCount + 1, std::memory_order_release);
+    }
+    pthread_mutex_unlock(&s_mutexTrusted);
+}
+
+// Where a walk stands: the open directory, whether others may change it, and whether that is
+// only a sticky directory's (others may add names there, but not take or rename what the
+// effective user or root owns).
+struct OsPosixWalk
+{
+    int fd;
+    bool bOwned; // the walk closes fd when it moves on
+    bool bShared;
+    bool bSticky;
+};
+
+void OsPosixWalkJudge(OsPosixWalk* a_pwalk, const struct stat& a_st)
+{
+    a_pwalk->bShared = OsPosixDirShared(a_st);
+    a_pwalk->bSticky = a_pwalk->bShared && (a_st.st_mode & S_ISVTX) != 0;
+}
+
+void OsPosixWalkMove(OsPosixWalk* a_pwalk, int a_fdNext)
+{
+    if (a_pwalk->bOwned)
+    {
+        OsPosixCloseKeepError(a_pwalk->fd);
+    }
+    a_pwalk->fd = a_fdNext;
+    a_pwalk->bOwned = true;
+}
+
+// The start of a walk: a kept trusted directory that the text begins with, else the root or the
+// current directory. *a_ppszRest is the text left to walk.
+bool OsPosixWalkStart(char* a_szDirs, OsPosixWalk* a_pwalk, char** a_ppszRest)
+{
+    const bool bAbsolute = a_szDirs[0] == '/';
+    size_t sizePrefix = 0;
+    const int fdTrusted = bAbsolute ? OsPosixTrustedFind(a_szDirs, &sizePrefix) : -1;
+    if (fdTrusted >= 0)
+    {
+        *a_pwalk = {fdTrusted, false, false, false};
+        *a_ppszRest = a_szDirs + sizePrefix;
+        return true;
+    }
+    const int fd = OsPosixRetry(
+        [&] {
+            return g_osposixsys.pfnOpenat(AT_FDCWD, bAbsolute ? "/" : ".", O_PATH | O_DIRECTORY, 0);
+        });
+    struct stat st;
+    if (fd < 0 || g_osposixsys.pfnFstat(fd, &st) != 0)
+    {
+        if (fd >= 0)
+        {
+            OsPosixCloseKeepError(fd);
+        }
+        return false;
+    }
+    *a_pwalk = {fd, true, false, false};
+    OsPosixWalkJudge(a_pwalk, st);
+    *a_ppszRest = a_szDirs;
+    return true;
+}
+
+// True when a_szText holds a ".." component.
+bool OsPosixHasDotDot(const char* a_szText)
+{
+    for (const char* psz = a_szText; *psz != '\0';)
+    {
+        const size_t size = std::strcspn(psz, "/");
+        if (OsPosixIsDotDot(psz, size))
+        {
+            return true;
+        }
+        psz += size + (psz[size] == '/' ? 1 : 0);
+    }
+    return false;
+}
+
+} // namespace
+
 bool OsPosixPlaceOpen(const char* a_szPath, uint32_t a_u32Flags, OsPosixPlace* a_pplace)
 {
     a_pplace->fdDir = -1;
@@ -264,76 +422,96 @@ bool OsPosixPlaceOpen(const char* a_szPath, uint32_t a_u32Flags, OsPosixPlace* a
         return false;
     }
     const bool bCreate = (a_u32Flags & OS_POSIXPLACE_CREATE) != 0;
-    const bool bAbsolute = pszDirs[0] == '/';
-    int fd = OsPosixRetry(
-        [&] {
-            return g_osposixsys.pfnOpenat(AT_FDCWD, bAbsolute ? "/" : ".", O_PATH | O_DIRECTORY, 0);
-        });
-    struct stat st;
-    if (fd < 0 || g_osposixsys.pfnFstat(fd, &st) != 0)
+    OsPosixWalk walk;
+    char* pszName = nullptr;
+    if (!OsPosixWalkStart(pszDirs, &walk, &pszName))
     {
-        if (fd >= 0)
-        {
-            OsPosixCloseKeepError(fd);
-        }
         return false;
     }
-    bool bShared = OsPosixDirShared(st);
-    for (char* pszName = pszDirs; fd >= 0 && *pszName != '\0';)
+    // The trusted part of an absolute path made of plain names is kept for later walks.
+    bool bPlain = pszDirs[0] == '/';
+    size_t sizeTrusted = 0;
+    struct stat stTrusted = {};
+    while (walk.fd >= 0 && *pszName != '\0')
     {
         const size_t sizeName = std::strcspn(pszName, "/");
-        if (sizeName == 0 || (sizeName == 1 && pszName[0] == '.'))
+        const bool bDot = sizeName == 1 && pszName[0] == '.';
+        if (sizeName == 0 || bDot)
         {
+            bPlain = bPlain && sizeName == 0;
             pszName += sizeName + (pszName[sizeName] == '/' ? 1 : 0);
             continue;
         }
-        int fdNext = -1;
-        if (bShared)
+        if (walk.bShared && OsPosixHasDotDot(pszName))
         {
-            // Everything left lies below the shared directory: no "..", no link.
-            for (const char* psz = pszName; *psz != '\0';)
-            {
-                const size_t size = std::strcspn(psz, "/");
-                if (OsPosixIsDotDot(psz, size))
-                {
-                    OsPosixCloseKeepError(fd);
-                    errno = EACCES;
-                    return false;
-                }
-                psz += size + (psz[size] == '/' ? 1 : 0);
-            }
-            fdNext = OsPosixWalkShared(fd, pszName, bCreate);
+            // Below a directory that others may change ".." leads nowhere the text says.
+            OsPosixWalkMove(&walk, -1);
+            errno = EACCES;
+            return false;
+        }
+        if (walk.bShared && !walk.bSticky)
+        {
+            // Everything left lies below it and stays shared: no link anywhere.
+            OsPosixWalkMove(&walk, OsPosixWalkShared(walk.fd, pszName, bCreate));
             pszName += std::strlen(pszName);
+            continue;
         }
-        else
+        bPlain = bPlain && !OsPosixIsDotDot(pszName, sizeName);
+        const char chSaved = pszName[sizeName];
+        pszName[sizeName] = '\0';
+        const int fdNext = OsPosixWalkLevel(walk.fd, pszName, walk.bShared, bCreate);
+        pszName[sizeName] = chSaved;
+        struct stat st;
+        if (fdNext >= 0 && g_osposixsys.pfnFstat(fdNext, &st) != 0)
         {
-            const char chSaved = pszName[sizeName];
-            pszName[sizeName] = '\0';
-            fdNext = OsPosixWalkLevel(fd, pszName, false, bCreate);
-            pszName[sizeName] = chSaved;
-            pszName += sizeName + (chSaved == '/' ? 1 : 0);
-            if (fdNext >= 0 && g_osposixsys.pfnFstat(fdNext, &st) != 0)
-            {
-                OsPosixCloseKeepError(fdNext);
-                fdNext = -1;
-            }
-            bShared = fdNext >= 0 && OsPosixDirShared(st);
+            OsPosixCloseKeepError(fdNext);
+            OsPosixWalkMove(&walk, -1);
+            return false;
         }
-        OsPosixCloseKeepError(fd);
-        fd = fdNext;
+        if (fdNext >= 0 && !OsPosixDirShared(st) && bPlain)
+        {
+            sizeTrusted = static_cast<size_t>(pszName + sizeName - pszDirs);
+            stTrusted = st;
+        }
+        else if (fdNext >= 0 && sizeTrusted > 0)
+        {
+            OsPosixTrustedKeep(pszDirs, sizeTrusted, walk.fd, stTrusted);
+            sizeTrusted = 0;
+        }
+        OsPosixWalkMove(&walk, fdNext);
+        if (fdNext >= 0)
+        {
+            // A directory of the effective user or root that others may not change is trusted
+            // again, also in a sticky directory, where no one else can replace it.
+            OsPosixWalkJudge(&walk, st);
+        }
+        pszName += sizeName + (chSaved == '/' ? 1 : 0);
     }
-    if (fd < 0)
+    if (walk.fd < 0)
     {
         return false;
     }
-    if (bShared && std::strcmp(a_pplace->szName, "..") == 0)
+    if (sizeTrusted > 0)
     {
-        OsPosixCloseKeepError(fd);
+        OsPosixTrustedKeep(pszDirs, sizeTrusted, walk.fd, stTrusted);
+    }
+    if (walk.bShared && std::strcmp(a_pplace->szName, "..") == 0)
+    {
+        OsPosixWalkMove(&walk, -1);
         errno = EACCES;
         return false;
     }
-    a_pplace->fdDir = fd;
-    a_pplace->bShared = bShared;
+    if (!walk.bOwned)
+    {
+        // A kept directory stays open for the next walk: the place gets its own descriptor.
+        walk.fd = OsPosixRetry([&] { return ::fcntl(walk.fd, F_DUPFD_CLOEXEC, 0); });
+        if (walk.fd < 0)
+        {
+            return false;
+        }
+    }
+    a_pplace->fdDir = walk.fd;
+    a_pplace->bShared = walk.bShared;
     return true;
 }
 
