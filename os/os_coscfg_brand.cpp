@@ -21,7 +21,6 @@ namespace
 
 const char c_szRootDirectoryDefault[] = "trq_corva";
 const char c_szCompanyNameDefault[] = "Corva Company";
-const char c_szCompanyNameShortDefault[] = "Corva";
 // The brand resource is read as text of at most this many bytes.
 constexpr uint32_t c_u32BrandSize = 1024;
 
@@ -99,14 +98,11 @@ const char* OsCfgVersionPack(const COsCfg* a_poscfg)
 
 void COsCfgImpl::OsCfgBrandLoad()
 {
-    // The built-in names fill what no earlier brand gave; what was given stays.
+    // The built-in company name fills what no earlier brand gave; what was given stays. The
+    // short name has no built-in value: only the variable or the resource give one.
     if (m_szCompanyName[0] == '\0')
     {
         SStrCpy(m_szCompanyName, sizeof(m_szCompanyName), c_szCompanyNameDefault);
-    }
-    if (m_szCompanyNameShort[0] == '\0')
-    {
-        SStrCpy(m_szCompanyNameShort, sizeof(m_szCompanyNameShort), c_szCompanyNameShortDefault);
     }
 
     if (GetEnv("TRQ_COMPANYNAMESHORT", nullptr, sizeof(m_szRootDirectory), m_szRootDirectory,

@@ -398,13 +398,12 @@ bool OsCfgLayoutSystemFolders(COsCfgImpl& a_impl, const OsCfgLayoutInput& a_inpu
     bool bFits = true;
     if (OsPlatDirKnownFolder(OS_PLATFOLDER_SYSTEM, szFolder, sizeof(szFolder)))
     {
-        if (a_input.szRoot[0] != '\0')
-        {
-            bFits &= OsCfgDirConcat(szFolder, a_input.szRoot, OsCfgDirWithoutDrive(szFolder));
-        }
+        // A root that does not fit empties the folder: the company is not joined to nothing.
+        bFits = a_input.szRoot[0] == '\0' ||
+                OsCfgDirConcat(szFolder, a_input.szRoot, OsCfgDirWithoutDrive(szFolder));
         const char* szCompany =
             a_impl.m_szCompanyNameShort[0] != '\0' ? a_impl.m_szCompanyNameShort : "corva";
-        bFits &= OsCfgDirJoin(a_impl.m_szSystemDirectory, szFolder, szCompany);
+        bFits = bFits && OsCfgDirJoin(a_impl.m_szSystemDirectory, szFolder, szCompany);
     }
     if (OsPlatDirKnownFolder(OS_PLATFOLDER_WINDOWS, szFolder, sizeof(szFolder)))
     {

@@ -19,6 +19,15 @@ constexpr int32_t OS_CFG_ENV_NAME_UNITS = 256;
 constexpr int32_t OS_CFG_ENV_SETNAME_UNITS = 64;
 constexpr int32_t OS_CFG_ENV_VALUE_UNITS = 65536;
 constexpr size_t OS_CFG_REGISTRY_KEY_SIZE = 256;
+// The converter counts in 32-bit signed values: no text it can convert needs a larger capacity.
+constexpr size_t OS_CFG_ENV_CAPACITY_MAX = INT32_MAX;
+
+// A capacity as the converter and the string functions take it: limited to the most they can
+// use, never cut to its low 32 bits (4 GiB and 3 bytes would turn into 3).
+size_t OsCfgEnvCapacity(size_t a_sizetBytes)
+{
+    return a_sizetBytes < OS_CFG_ENV_CAPACITY_MAX ? a_sizetBytes : OS_CFG_ENV_CAPACITY_MAX;
+}
 
 bool OsCfgEnvArgumentsValid(const char* a_szEnvName, size_t a_sizetBytes, char* a_szValue)
 {
@@ -39,8 +48,7 @@ bool OsCfgEnvArgumentsValid(const char* a_szEnvName, size_t a_sizetBytes, char* 
     }
     if (a_sizetBytes <= 1)
     {
-        OSLOG(OS_LOGFLAG_ERROR, "a_sizetBytes <= 1...<%s> %d", a_szEnvName,
-              static_cast<int32_t>(a_sizetBytes));
+        OSLOG(OS_LOGFLAG_ERROR, "a_sizetBytes <= 1...<%s> %zu", a_szEnvName, a_sizetBytes);
         return false;
     }
     return true;
@@ -49,8 +57,8 @@ bool OsCfgEnvArgumentsValid(const char* a_szEnvName, size_t a_sizetBytes, char* 
 EOSSTS OsCfgEnvTooSmall(const char* a_szEnvName, size_t a_sizeNeeded, size_t a_sizetBytes,
                         char* a_szValue)
 {
-    OSLOG(OS_LOGFLAG_ERROR, "GetEnv error, buffer too small...<%s> (%d > %d)", a_szEnvName,
-          static_cast<int32_t>(a_sizeNeeded), static_cast<int32_t>(a_sizetBytes));
+    OSLOG(OS_LOGFLAG_ERROR, "GetEnv error, buffer too small...<%s> (%zu > %zu)", a_szEnvName,
+          a_sizeNeeded, a_sizetBytes);
     a_szValue[0] = '\0';
     return OS_STS_NOMEMORY;
 }
@@ -66,30 +74,26 @@ EOSSTS OsCfgEnvReadUtf8(const char* a_szEnvName, size_t a_sizetBytes, char* a_sz
     {
         return OS_STS_SUCCESS; // a name that long names no variable
     }
-    // A capacity whose wide buffer (one unit more) would not fit a size_t is refused like one
-    // the heap can not give: the byte count would wrap to a tiny block.
-    char16_t* wszValue = nullptr;
-    if (a_sizetBytes < SIZE_MAX / sizeof(char16_t))
-    {
-        wszValue =
-            static_cast<char16_t*>(OsPlatMemHeapAlloc((a_sizetBytes + 1) * sizeof(char16_t)));
-    }
+    // The wide buffer holds one unit more than the capacity it is read with; a larger capacity
+    // is of no use to the converter, and its unit count would not fit it (nor, doubled, a size_t).
+    const size_t sizeCapacity = OsCfgEnvCapacity(a_sizetBytes);
+    char16_t* wszValue =
+        static_cast<char16_t*>(OsPlatMemHeapAlloc((sizeCapacity + 1) * sizeof(char16_t)));
     if (wszValue == nullptr)
     {
-        OSLOG(OS_LOGFLAG_ASSERT, "calloc failed...<%s> %d", a_szEnvName,
-              static_cast<int32_t>(a_sizetBytes));
+        OSLOG(OS_LOGFLAG_ASSERT, "calloc failed...<%s> %zu", a_szEnvName, a_sizetBytes);
         return OS_STS_NOMEMORY;
     }
     size_t sizeUnits = 0;
-    OsPlatEnvGetWide(wszName, wszValue, a_sizetBytes + 1, &sizeUnits);
+    OsPlatEnvGetWide(wszName, wszValue, sizeCapacity + 1, &sizeUnits);
     EOSSTS eossts = OS_STS_SUCCESS;
-    if (sizeUnits > a_sizetBytes)
+    if (sizeUnits > sizeCapacity)
     {
         eossts = OsCfgEnvTooSmall(a_szEnvName, sizeUnits, a_sizetBytes, a_szValue);
     }
     else if (sizeUnits > 0)
     {
-        const int32_t lBytes = OsUtf16ToUtf8(a_szValue, static_cast<uint32_t>(a_sizetBytes),
+        const int32_t lBytes = OsUtf16ToUtf8(a_szValue, static_cast<uint32_t>(sizeCapacity),
                                              wszValue, static_cast<int32_t>(sizeUnits));
         // Characters of several bytes may not fit where their UTF-16 units did.
         eossts = lBytes < 0
@@ -136,12 +140,13 @@ EOSSTS GetEnv(const char* a_szEnvName, const char* a_szDefault, size_t a_sizetBy
     }
     if (a_szDefault != nullptr && std::strlen(a_szDefault) + 1 > a_sizetBytes)
     {
-        OSLOG(OS_LOGFLAG_ERROR, "GetEnv error...<%s> <%s> %d", a_szEnvName, a_szDefault,
-              static_cast<int32_t>(a_sizetBytes));
+        OSLOG(OS_LOGFLAG_ERROR, "GetEnv error...<%s> <%s> %zu", a_szEnvName, a_szDefault,
+              a_sizetBytes);
         a_szValue[0] = '\0';
         return OS_STS_NOMEMORY;
     }
-    SStrCpy(a_szValue, static_cast<uint32_t>(a_sizetBytes),
+    // The default fits (checked above), so the copy needs no more than the limited capacity.
+    SStrCpy(a_szValue, static_cast<uint32_t>(OsCfgEnvCapacity(a_sizetBytes)),
             a_szDefault == nullptr ? "" : a_szDefault);
     return OS_STS_SUCCESS;
 }

@@ -120,11 +120,12 @@ void OsCfgPathJoin(char* a_szDst, const char* a_szBase, const char* a_szName)
     {
         return;
     }
-    const char szSep[2] = {OS_PATH_SEP, '\0'};
-    SStrCpy(a_szDst, OS_PATH_SIZE, a_szBase);
-    SStrCat(a_szDst, OS_PATH_SIZE, szSep);
-    SStrCat(a_szDst, OS_PATH_SIZE, a_szName);
-    OsFilePathNormalize(a_szDst, OS_PATH_SEP);
+    // Each step empties the path when it does not fit; the name is never appended to nothing.
+    OsFilePathCopy(a_szDst, OS_PATH_SIZE, a_szBase);
+    if (a_szDst[0] != '\0')
+    {
+        OsFilePathAppend(a_szDst, OS_PATH_SIZE, a_szName);
+    }
 }
 
 void OsCfgAppendSeparator(char* a_szPath)

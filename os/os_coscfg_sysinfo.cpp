@@ -203,6 +203,8 @@ bool OsCfgInfoProcessors(OsCfgSystemInfo& a_info, int32_t* a_plCount)
     }
     OsCfgProcessor& processor0 = a_info.aprocessor[0];
     OsCfgIdentify(&processor0);
+    // The width of this build's pointers: 64 in a 64-bit build. A fixed 32 was right only for
+    // the 32-bit program this layer once was; here it would tell callers the wrong word size.
     processor0.lProcessBits = facts.lProcessBits;
     processor0.lMachineBits = facts.lMachineBits;
     OsPlatCpuMhzGet(alMhz, lCount);

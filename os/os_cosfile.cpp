@@ -78,6 +78,19 @@ void OsFilePathPutJoined(OsFilePathWriter* a_pwriter, const char* a_szPath, cons
     OsFilePathPut(a_pwriter, a_szName);
 }
 
+// A path that could not be built whole is emptied, never left shorter: a caller that goes on
+// regardless must not act on the directory it held before (and delete that tree). a_szText is
+// what did not fit, logged before the path is emptied, since it may lie in the path's buffer.
+EOSSTS OsFilePathOverflow(char* a_szPath, size_t a_sizePath, const char* a_szText)
+{
+    OSLOG(OS_LOGFLAG_ASSERT, "buffer overflow...%zu <%s>", a_sizePath, a_szText);
+    if (a_sizePath > 0)
+    {
+        a_szPath[0] = '\0';
+    }
+    return OS_STS_NOMEMORY;
+}
+
 // Appends the extension unless the path already ends in it, whatever its case.
 EOSSTS OsFilePathForceExtension(char* a_szPath, size_t a_sizePath, const char* a_szExtension)
 {
@@ -87,6 +100,10 @@ EOSSTS OsFilePathForceExtension(char* a_szPath, size_t a_sizePath, const char* a
         return OS_STS_BADARG;
     }
     const size_t sizePath = strnlen(a_szPath, a_sizePath);
+    if (sizePath >= a_sizePath)
+    {
+        return OsFilePathOverflow(a_szPath, a_sizePath, "");
+    }
     const size_t sizeExtension = std::strlen(a_szExtension);
     const bool bHasIt = sizePath >= sizeExtension &&
                         SStrICmp(a_szPath + sizePath - sizeExtension, a_szExtension) == 0;
@@ -94,9 +111,7 @@ EOSSTS OsFilePathForceExtension(char* a_szPath, size_t a_sizePath, const char* a
     {
         if (sizePath + sizeExtension >= a_sizePath)
         {
-            OSLOG(OS_LOGFLAG_ASSERT, "buffer overflow...%u <%s>", static_cast<uint32_t>(a_sizePath),
-                  sizePath < a_sizePath ? a_szPath : "");
-            return OS_STS_NOMEMORY;
+            return OsFilePathOverflow(a_szPath, a_sizePath, a_szPath);
         }
         std::memcpy(a_szPath + sizePath, a_szExtension, sizeExtension + 1);
     }
@@ -130,12 +145,7 @@ void OsFilePathCopy(char* a_szDst, size_t a_sizeDst, const char* a_szSrc)
     const size_t sizeSrc = std::strlen(a_szSrc);
     if (sizeSrc >= a_sizeDst)
     {
-        OSLOG(OS_LOGFLAG_ASSERT, "buffer overflow...%u <%s>", static_cast<uint32_t>(a_sizeDst),
-              a_szSrc);
-        if (a_sizeDst > 0)
-        {
-            a_szDst[0] = '\0';
-        }
+        OsFilePathOverflow(a_szDst, a_sizeDst, a_szSrc);
         return;
     }
     std::memmove(a_szDst, a_szSrc, sizeSrc + 1);
@@ -157,24 +167,20 @@ EOSSTS OsFilePathAppend(char* a_szPath, size_t a_sizePath, const char* a_szName)
         const size_t sizeName = std::strlen(a_szName);
         if (sizeName >= sizeof(szName))
         {
-            return OS_STS_NOMEMORY;
+            return OsFilePathOverflow(a_szPath, a_sizePath, a_szName);
         }
         std::memcpy(szName, a_szName, sizeName + 1);
         a_szName = szName;
     }
     if (strnlen(a_szPath, a_sizePath) >= a_sizePath)
     {
-        OSLOG(OS_LOGFLAG_ASSERT, "buffer overflow...%u <%s>", static_cast<uint32_t>(a_sizePath),
-              a_szName);
-        return OS_STS_NOMEMORY;
+        return OsFilePathOverflow(a_szPath, a_sizePath, a_szName);
     }
     OsFilePathWriter counter = {nullptr, OS_PATH_SEP, 0, false};
     OsFilePathPutJoined(&counter, a_szPath, a_szName);
     if (counter.sizeLength >= a_sizePath)
     {
-        OSLOG(OS_LOGFLAG_ASSERT, "buffer overflow...%u <%s>", static_cast<uint32_t>(a_sizePath),
-              a_szName);
-        return OS_STS_NOMEMORY;
+        return OsFilePathOverflow(a_szPath, a_sizePath, a_szName);
     }
     OsFilePathWriter writer = {a_szPath, OS_PATH_SEP, 0, false};
     OsFilePathPutJoined(&writer, a_szPath, a_szName);
@@ -250,6 +256,11 @@ EOSSTS OsFileFullPath(char* a_szAbsolute, size_t a_sizeAbsolute, const char* a_s
         std::strlen(szAbsolute) >= a_sizeAbsolute)
     {
         OSLOG(OS_LOGFLAG_ASSERT, "GetFullPathName failed...<%s>", a_szName);
+        // Whatever the buffer held (the name itself, when converted in place) is no answer.
+        if (a_sizeAbsolute > 0)
+        {
+            a_szAbsolute[0] = '\0';
+        }
         return OS_STS_FAIL;
     }
     std::memcpy(a_szAbsolute, szAbsolute, std::strlen(szAbsolute) + 1);

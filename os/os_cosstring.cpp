@@ -468,6 +468,8 @@ char16_t* SWcsTok(char16_t* a_wszText, const char16_t* a_wszDelimiters, char16_t
 {
     if (a_wszDelimiters == nullptr || a_ppwszContext == nullptr)
     {
+        OSLOG(OS_LOGFLAG_ASSERT, "SWcsTok failed...%p %p",
+              static_cast<const void*>(a_wszDelimiters), static_cast<void*>(a_ppwszContext));
         return nullptr;
     }
     return OsStrTokenize(a_wszText, a_wszDelimiters, a_ppwszContext);

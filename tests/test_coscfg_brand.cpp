@@ -30,6 +30,14 @@ OsCfgVersion Version(const char* a_szMajor, const char* a_szMinor, const char* a
     return osversion;
 }
 
+// Whether the path's last component is the name.
+bool EndsWithName(const std::string& a_strPath, const std::string& a_strName)
+{
+    const std::string strTail = OS_PATH_SEP + a_strName;
+    return a_strPath.size() > strTail.size() &&
+           a_strPath.compare(a_strPath.size() - strTail.size(), strTail.size(), strTail) == 0;
+}
+
 // A configuration object of its own; s_poscfg is restored at the end.
 class CfgRun
 {
@@ -75,7 +83,11 @@ TEST(Brand, DefaultsWithoutVariableOrResource)
     EXPECT_STREQ(run.Impl().m_szRootDirectory, "trq_corva");
     EXPECT_EQ(run.Value(OS_CFGTAG_COMPANYNAME), "Corva Company");
     EXPECT_EQ(run.Value(OS_CFGTAG_MANUFACTURER), "Corva Company");
-    EXPECT_EQ(run.Value(OS_CFGTAG_COMPANYNAMESHORT), "Corva");
+    // No built-in short name: the system directory takes the suite's own lower-case name.
+    EXPECT_STREQ(run.Impl().m_szCompanyNameShort, "");
+    EXPECT_EQ(run.Value(OS_CFGTAG_COMPANYNAMESHORT), "");
+    EXPECT_TRUE(EndsWithName(run.Value(OS_CFGTAG_SYSTEMDIRECTORY), "corva"))
+        << run.Value(OS_CFGTAG_SYSTEMDIRECTORY);
     for (int32_t lTag : {OS_CFGTAG_COPYRIGHT, OS_CFGTAG_PRODUCTFAMILY, OS_CFGTAG_PRODUCTNAME,
                          OS_CFGTAG_URLCOMPANY, OS_CFGTAG_URLSUPPORT, OS_CFGTAG_MACMFGIDENTITY})
     {
@@ -118,7 +130,10 @@ TEST(Brand, VariableNamesTheBrandOrIsRefused)
             continue;
         }
         EXPECT_EQ(run.Value(OS_CFGTAG_COMPANYNAME), c.bAccepted ? c.strValue : "Corva Company");
-        EXPECT_EQ(run.Value(OS_CFGTAG_COMPANYNAMESHORT), c.bAccepted ? c.strValue : "Corva");
+        EXPECT_EQ(run.Value(OS_CFGTAG_COMPANYNAMESHORT), c.bAccepted ? c.strValue : "");
+        EXPECT_TRUE(
+            EndsWithName(run.Impl().m_szSystemDirectory, c.bAccepted ? c.strValue : "corva"))
+            << run.Impl().m_szSystemDirectory;
         EXPECT_EQ(run.Value(OS_CFGTAG_COPYRIGHT), "");
         EXPECT_EQ(run.Value(OS_CFGTAG_PRODUCTFAMILY), "");
     }
@@ -194,6 +209,7 @@ TEST(Brand, ChildReadsItsResources)
         CfgRun run;
         EXPECT_STREQ(run.Impl().m_szRootDirectory, "trq_corva");
         EXPECT_EQ(run.Value(OS_CFGTAG_COMPANYNAMESHORT), "CORVA");
+        EXPECT_TRUE(EndsWithName(run.Impl().m_szSystemDirectory, "CORVA"));
         EXPECT_EQ(run.Value(OS_CFGTAG_COMPANYNAME), "Corva Company");
         EXPECT_EQ(run.Value(OS_CFGTAG_PRODUCTFAMILY), "");
     }
@@ -202,7 +218,8 @@ TEST(Brand, ChildReadsItsResources)
         OsTestLog log;
         CfgRun run;
         EXPECT_STREQ(run.Impl().m_szRootDirectory, "trq_corva");
-        EXPECT_EQ(run.Value(OS_CFGTAG_COMPANYNAMESHORT), "Corva");
+        EXPECT_EQ(run.Value(OS_CFGTAG_COMPANYNAMESHORT), "");
+        EXPECT_TRUE(EndsWithName(run.Impl().m_szSystemDirectory, "corva"));
         EXPECT_EQ(run.Value(OS_CFGTAG_COMPANYNAME), "Other");
         EXPECT_TRUE(log.Contains("Brand refused"));
     }

@@ -108,32 +108,41 @@ TEST(GetEnv, Utf8ValuesThatFitAsUnitsButNotAsBytesAreRefused)
     EXPECT_STREQ("a\xef\xbf\xbd", szValue);
 }
 
-TEST(GetEnv, Utf8CapacityWhoseWideBufferCanNotExistIsRefused)
+TEST(GetEnv, CapacitiesBeyondThirtyTwoBitsAreLimitedNotCut)
 {
-    OsTestEnv env("OSTEST_SHORT", "value");
-    // The wide buffer holds one unit more than the capacity: from SIZE_MAX / 2 on its size in
-    // bytes would wrap, so the heap is never asked.
-    for (const size_t sizeBytes : {SIZE_MAX, SIZE_MAX - 1, SIZE_MAX / 2 + 1, SIZE_MAX / 2})
+    if (sizeof(size_t) < sizeof(uint64_t))
     {
-        OsTestLog log;
-        HeapRun heap(CallocRecorded);
-        char szValue[16] = "untouched";
-        OsPlatSetLastError(5);
-        EXPECT_EQ(OS_STS_NOMEMORY, GetEnv("OSTEST_SHORT", "dflt", sizeBytes, szValue, true))
-            << sizeBytes;
-        EXPECT_EQ(0u, s_sizeCallocs) << sizeBytes;
-        EXPECT_STREQ("untouched", szValue);
-        EXPECT_EQ(0, OsPlatGetLastError());
-        EXPECT_TRUE(log.Contains("calloc failed...<OSTEST_SHORT> ")) << sizeBytes;
+        GTEST_SKIP() << "needs capacities of 4 GiB and more";
     }
-    // The largest capacity whose buffer has a size asks for exactly that size.
+    // One character of three bytes: a capacity cut to its low 32 bits (0 or 3) refuses it, and
+    // so it does the default.
+    OsTestEnv env("OSTEST_WIDE", "\xe2\x82\xac");
+    OsTestEnv envAbsent("OSTEST_ABSENT", nullptr);
+    const size_t c_size4GiB = static_cast<size_t>(UINT64_C(1) << 32);
+    // The wide buffer: one unit more than the most the converter can take.
+    const size_t c_sizeWideBytes = (static_cast<size_t>(INT32_MAX) + 1) * sizeof(char16_t);
+    for (const size_t sizeBytes : {c_size4GiB, c_size4GiB + 3, SIZE_MAX / 2, SIZE_MAX})
+    {
+        for (const bool bUtf8 : {false, true})
+        {
+            HeapRun heap(CallocRecorded);
+            char szValue[16] = "untouched";
+            EXPECT_EQ(OS_STS_SUCCESS, GetEnv("OSTEST_WIDE", "dflt", sizeBytes, szValue, bUtf8))
+                << sizeBytes << " " << bUtf8;
+            EXPECT_STREQ("\xe2\x82\xac", szValue);
+            EXPECT_EQ(bUtf8 ? c_sizeWideBytes : 0u, s_sizeCallocBytes);
+            EXPECT_EQ(OS_STS_SUCCESS, GetEnv("OSTEST_ABSENT", "dflt", sizeBytes, szValue, bUtf8))
+                << sizeBytes << " " << bUtf8;
+            EXPECT_STREQ("dflt", szValue);
+        }
+    }
+    // Messages show a capacity as it was given.
     OsTestLog log;
     HeapRun heap(CallocRefused);
     char szValue[16] = "untouched";
-    EXPECT_EQ(OS_STS_NOMEMORY, GetEnv("OSTEST_SHORT", "dflt", SIZE_MAX / 2 - 1, szValue, true));
-    EXPECT_EQ(1u, s_sizeCallocs);
-    EXPECT_EQ(SIZE_MAX - 1, s_sizeCallocBytes);
+    EXPECT_EQ(OS_STS_NOMEMORY, GetEnv("OSTEST_WIDE", "dflt", c_size4GiB, szValue, true));
     EXPECT_STREQ("untouched", szValue);
+    EXPECT_TRUE(log.Contains("calloc failed...<OSTEST_WIDE> 4294967296")) << log.Text();
 }
 
 TEST(EnvHeap, RefusedBlocksFailTheUtf8ReadAndWrite)

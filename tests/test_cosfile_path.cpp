@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -89,7 +90,7 @@ TEST(FilePath, CopyNormalizesAndRefusesWhatDoesNotFit)
     EXPECT_TRUE(log.Contains("null argument..."));
 }
 
-TEST(FilePath, AppendJoinsWithOneSeparatorOrLeavesThePathAlone)
+TEST(FilePath, AppendJoinsWithOneSeparatorOrEmptiesThePath)
 {
     const struct
     {
@@ -107,11 +108,12 @@ TEST(FilePath, AppendJoinsWithOneSeparatorOrLeavesThePathAlone)
         // An empty directory leaves the name relative; it never becomes a path at the root.
         {"", "b", OS_PATH_SIZE, OS_STS_SUCCESS, "b"},
         {"abc", "de", 7, OS_STS_SUCCESS, Native("abc|de")},
-        {"abc", "de", 6, OS_STS_NOMEMORY, "abc"},
+        {"abc", "de", 6, OS_STS_NOMEMORY, ""},
         // Fits only once normalised.
         {"ab//", "//c", 6, OS_STS_SUCCESS, Native("ab|c")},
-        // A failure leaves even an unnormalised path exactly as it was.
-        {"x\\\\y", "toolong", 8, OS_STS_NOMEMORY, "x\\\\y"},
+        {"x\\\\y", "toolong", 8, OS_STS_NOMEMORY, ""},
+        // A path without its terminator within the capacity.
+        {"abcdef", "x", 3, OS_STS_NOMEMORY, ""},
     };
     OsTestLog log;
     for (const auto& c : acase)
@@ -127,6 +129,49 @@ TEST(FilePath, AppendJoinsWithOneSeparatorOrLeavesThePathAlone)
     EXPECT_EQ(Native("dir|name|name"), szSelf);
     EXPECT_EQ(OS_STS_BADARG, OsFilePathAppend(nullptr, 4, "a"));
     EXPECT_EQ(OS_STS_BADARG, OsFilePathAppend(szSelf, sizeof(szSelf), nullptr));
+}
+
+// A builder that fails on a path holding a directory must not leave that directory behind: a
+// caller that goes on to delete "its" path recursively would delete the parent's tree.
+TEST(FilePath, BuildersThatDoNotFitLeaveNothingToDelete)
+{
+    OsTestDir dir;
+    const std::string strParent = dir.Join("parent");
+    ASSERT_EQ(0, ::mkdir(strParent.c_str(), 0700));
+    const std::string strKept = strParent + OS_PATH_SEP + "kept";
+    ASSERT_EQ(0, ::mkdir(strKept.c_str(), 0700));
+    const std::string strLong(250, 'n');
+    const size_t sizeParent = strParent.size();
+    const struct
+    {
+        const char* szWhat;
+        std::function<EOSSTS(char*)> fnBuild;
+    } acase[] = {
+        {"append",
+         [&](char* a_sz) { return OsFilePathAppend(a_sz, OS_PATH_SIZE, strLong.c_str()); }},
+        // The name in the path's own buffer, too long for the copy taken of it.
+        {"append from itself",
+         [&](char* a_sz)
+         {
+             std::memset(a_sz + 300, 'n', OS_PATH_SIZE);
+             a_sz[300 + OS_PATH_SIZE] = '\0';
+             return OsFilePathAppend(a_sz, 600, a_sz + 300);
+         }},
+        {"force exe", [&](char* a_sz) { return OsFilePathForceExe(a_sz, sizeParent + 4); }},
+        {"force dll", [&](char* a_sz) { return OsFilePathForceDll(a_sz, sizeParent + 4); }},
+        {"full path in place", [&](char* a_sz) { return OsFileFullPath(a_sz, sizeParent, a_sz); }},
+    };
+    OsTestLog log;
+    for (const auto& c : acase)
+    {
+        char szPath[600];
+        std::strcpy(szPath, strParent.c_str());
+        EXPECT_NE(OS_STS_SUCCESS, c.fnBuild(szPath)) << c.szWhat;
+        EXPECT_STREQ("", szPath) << c.szWhat;
+        EXPECT_NE(OS_STS_SUCCESS, OsFileDelete(szPath, OS_FILETYPE_DIRECTORY, true)) << c.szWhat;
+        EXPECT_EQ(0, ::access(strKept.c_str(), F_OK)) << c.szWhat;
+    }
+    EXPECT_TRUE(log.Contains("buffer overflow...260 <" + strLong + ">"));
 }
 
 TEST(FilePath, StripSplitAndForcedExtensions)
@@ -172,7 +217,8 @@ TEST(FilePath, StripSplitAndForcedExtensions)
         {OsFilePathForceDll, "lib.Dll", OS_PATH_SIZE, OS_STS_SUCCESS, "lib.Dll"},
         {OsFilePathForceDll, "lib", OS_PATH_SIZE, OS_STS_SUCCESS, "lib.dll"},
         {OsFilePathForceExe, "tool", 9, OS_STS_SUCCESS, "tool.exe"},
-        {OsFilePathForceExe, "tool", 8, OS_STS_NOMEMORY, "tool"},
+        {OsFilePathForceExe, "tool", 8, OS_STS_NOMEMORY, ""},
+        {OsFilePathForceDll, "tool", 8, OS_STS_NOMEMORY, ""},
     };
     OsTestLog log;
     for (const auto& c : acaseForce)

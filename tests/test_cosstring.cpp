@@ -633,11 +633,19 @@ TEST(StrTok, SplitsWithoutCuttingCharacters)
     EXPECT_EQ(std::u16string(u"a\U0001F601b"),
               std::u16string(SWcsTok(wszText, u"\U0001F600", &pwszContext)));
     EXPECT_EQ(std::u16string(u"c"), std::u16string(SWcsTok(nullptr, u"\U0001F600", &pwszContext)));
-    EXPECT_EQ(nullptr, SWcsTok(nullptr, nullptr, &pwszContext));
 
+    // A refusal is logged by both, with the delimiters and the context.
     OsTestLog ostestlog;
     EXPECT_EQ(nullptr, SStrTok(szText, nullptr, &pszContext));
     EXPECT_TRUE(ostestlog.Contains("SStrTok failed...0000000000000000 "));
+    EXPECT_EQ(nullptr, SWcsTok(nullptr, nullptr, &pwszContext));
+    EXPECT_TRUE(ostestlog.Contains("SWcsTok failed...0000000000000000 "));
+    const char16_t* pwszDelimiters = u",";
+    EXPECT_EQ(nullptr, SWcsTok(wszText, pwszDelimiters, nullptr));
+    char szExpected[64];
+    snprintf(szExpected, sizeof(szExpected), "SWcsTok failed...%016" PRIXPTR " 0000000000000000",
+             reinterpret_cast<uintptr_t>(pwszDelimiters));
+    EXPECT_TRUE(ostestlog.Contains(szExpected)) << ostestlog.Text();
 }
 
 TEST(StrWildMatch, Cases)

@@ -79,16 +79,21 @@ char* OsFilePathNormalize(char* a_szPath, char a_chSeparator);
 // Copies and normalises (the two may overlap); a source that does not fit empties a_szDst.
 void OsFilePathCopy(char* a_szDst, size_t a_sizeDst, const char* a_szSrc);
 // Appends the separator and the name, then normalises; a name that does not fit is a failure
-// (OS_STS_NOMEMORY) and leaves the path as it was. An empty path takes the name alone, so it
-// never turns into a path at the root.
+// (OS_STS_NOMEMORY) and empties the path, so that a caller that goes on regardless never acts on
+// the directory it held (deleting the parent's tree in place of the child's). An empty path takes
+// the name alone, so it never turns into a path at the root.
 EOSSTS OsFilePathAppend(char* a_szPath, size_t a_sizePath, const char* a_szName);
 // Normalises, then removes one trailing separator; the root alone stays.
 void OsFilePathStrip(char* a_szPath);
+// Appends ".exe" (".dll") unless the path ends in it, whatever its case, then normalises; an
+// extension that does not fit is a failure (OS_STS_NOMEMORY) and empties the path.
 EOSSTS OsFilePathForceExe(char* a_szPath, size_t a_sizePath);
 EOSSTS OsFilePathForceDll(char* a_szPath, size_t a_sizePath);
 // Normalises in place and finds the last separator: its index in *a_psizeOffset and the name
 // after it in *a_ppszFile (0 and the whole path when there is none). Both outputs may be null.
 void OsFilePathSplit(char* a_szPath, size_t* a_psizeOffset, char** a_ppszFile);
+// The absolute form of the name, normalised; the name may lie in a_szAbsolute. One that does not
+// fit is a failure (OS_STS_FAIL) and empties a_szAbsolute.
 EOSSTS OsFileFullPath(char* a_szAbsolute, size_t a_sizeAbsolute, const char* a_szName);
 // True when the text can name one entry inside a directory and nothing else: not empty, not "."
 // or "..", without a separator ('/' or '\\'), a drive colon or a control character. Outside input

@@ -58,7 +58,7 @@ int SWcsPrintf(char16_t* a_wszDst, uint32_t a_u32Size, const char16_t* a_wszForm
 // First occurrence of the pattern that ends within the first a_u32Max characters of the text.
 const char* StrNstr(const char* a_szText, const char* a_szPattern, uint32_t a_u32Max);
 // Reentrant tokenizers: the caller owns the context. A UTF-8 character (or a surrogate pair) is
-// never cut.
+// never cut. Null delimiters or a null context give null, with a message.
 char* SStrTok(char* a_szText, const char* a_szDelimiters, char** a_ppszContext);
 char16_t* SWcsTok(char16_t* a_wszText, const char16_t* a_wszDelimiters, char16_t** a_ppwszContext);
 
