@@ -375,16 +375,26 @@ OSPLATDIR OsPlatDirOpen(OSPLATDIR a_hDir, const char* a_szName, bool a_bFollow)
 
 OSPLATDIR OsPlatDirOpenPath(const char* a_szPath, bool a_bCreate, bool* a_pbShared)
 {
-    const OsPosixAt at(OS_PLATDIR_CURRENT, a_szPath, a_bCreate ? OS_POSIXPLACE_CREATE : 0);
-    *a_pbShared = at.Shared();
-    if (!at.Ok() || (a_bCreate && !OsPlatDirCreateAt(static_cast<OSPLATDIR>(at.Fd()), at.Name())))
+    // The path's own directory is walked as a level like the others, "." being the name left:
+    // the place tells whether others may change the directory itself.
+    *a_pbShared = true;
+    char szPath[PATH_MAX];
+    const size_t sizePath = a_szPath == nullptr ? 0 : std::strlen(a_szPath);
+    if (sizePath == 0 || sizePath + sizeof("/.") > sizeof(szPath))
     {
+        errno = sizePath == 0 ? ENOENT : ENAMETOOLONG;
         OsPosixResult(false);
         return OS_PLATDIR_INVALID;
     }
-    const int iFlags = O_RDONLY | O_DIRECTORY | (at.Shared() ? O_NOFOLLOW : 0);
+    std::memcpy(szPath, a_szPath, sizePath);
+    std::memcpy(szPath + sizePath, "/.", sizeof("/."));
+    const OsPosixAt at(OS_PLATDIR_CURRENT, szPath, a_bCreate ? OS_POSIXPLACE_CREATE : 0);
     const int fd =
-        OsPosixRetry([&] { return g_osposixsys.pfnOpenat(at.Fd(), at.Name(), iFlags, 0); });
+        at.Ok()
+            ? OsPosixRetry(
+                  [&] { return g_osposixsys.pfnOpenat(at.Fd(), ".", O_RDONLY | O_DIRECTORY, 0); })
+            : -1;
+    *a_pbShared = at.Shared();
     return OsPosixResult(fd >= 0) ? static_cast<OSPLATDIR>(fd) : OS_PLATDIR_INVALID;
 }
 

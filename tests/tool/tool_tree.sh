@@ -12,6 +12,8 @@
 #   override      the override profile beside the program, and the profile TRQ_OVERRIDEINI names
 #   unprivileged  a user who may not write the data folder
 #   log           the messages of a refused brand and of a user without rights reach a log
+#   attack        uid 65534 plants links and hard links where root's run will write: under the
+#                 log's next names, in place of the subtree and the root, and a file as the root
 # Exit code 0 when every check held, 1 when one failed, 77 (skipped) without root, the acl tools,
 # access lists on the scratch file system or setpriv.
 set -uo pipefail
@@ -376,8 +378,105 @@ group_log() {
   [ ! -e "$tmp/hearthkeep.log" ] || fail "uid $nobody: a log in $tmp"
 }
 
+# plant_names <dir> <prefix> <suffix> <kind> <target>: as uid 65534, one entry under every name
+# <prefix><UTC time to the millisecond><suffix> of the next five seconds: a symbolic link to the
+# target ("link"), or a hard link of the target ("hard").
+plant_names() {
+  as_nobody /usr/bin/python3 - "$@" <<'PY' || fail "uid $nobody could not plant in $1"
+import os, sys, time
+directory, prefix, suffix, kind, target = sys.argv[1:6]
+start = int(time.time() * 1000)
+for ms in range(start, start + 5000):
+    name = prefix + time.strftime("%Y%m%d%H%M%S", time.gmtime(ms // 1000)) + "%03d" % (ms % 1000)
+    path = os.path.join(directory, name + suffix)
+    if kind == "link":
+        os.symlink(target, path)
+    else:
+        os.link(target, path)
+PY
+}
+
+group_attack() {
+  local t victim before
+  [ -x /usr/bin/python3 ] || skip "python3 is missing (scripts/install-deps.sh)"
+  victim="$work/victim"
+  mkdir -m 0700 "$victim"
+  echo root >"$victim/log.lock"
+  echo root >"$victim/trqoscfg.txt"
+  before="$(snapshot "$victim")"
+
+  # Links to a root-only folder under each log directory name of the next seconds, in the tool's
+  # own directory made ahead by another user: nothing is written, truncated or deleted there.
+  t="$(appdata)"
+  hk "attack: first run" TRQ_APPDATADIR="$t" "$tool"
+  as_nobody mkdir -p "$t/trq_corva/hearthkeep/hearthkeep" || fail "uid $nobody can not plant"
+  plant_names "$t/trq_corva/hearthkeep/hearthkeep" log. "" link "$victim"
+  hk "attack: planted log directories" TRQ_APPDATADIR="$t" TRQ_DEBUG=1 "$tool"
+  expect_same "attack: planted log directories: the root-only folder" "$before" \
+    "$(snapshot "$victim")"
+
+  # With the report asked for, a link in place of the subtree and of the root itself (its folder
+  # open to every user): neither is written through.
+  t="$(appdata)"
+  hk "attack: first run" TRQ_APPDATADIR="$t" "$tool"
+  as_nobody ln -s "$victim" "$t/trq_corva/hearthkeep"
+  hk "attack: subtree is a link" TRQ_APPDATADIR="$t" TRQ_DEBUG=1 "$tool"
+  expect_same "attack: subtree is a link: the root-only folder" "$before" "$(snapshot "$victim")"
+  t="$(appdata)"
+  chmod 0777 "$t"
+  as_nobody ln -s "$victim" "$t/trq_corva"
+  hk "attack: root is a link" TRQ_APPDATADIR="$t" TRQ_DEBUG=1 "$tool"
+  expect_same "attack: root is a link: the root-only folder" "$before" "$(snapshot "$victim")"
+
+  # Hard links of another user's file under the log's next names, in a TRQ_LOGDIR folder open to
+  # all and in log directories made ahead below the root: the file gets nothing.
+  local logs own
+  logs="$work/logs-open"
+  mkdir -m 0777 "$logs"
+  own="$logs/own.txt"
+  as_nobody sh -c 'echo mine >"$1"' sh "$own"
+  plant_names "$logs" trq_ .log hard "$own"
+  hk "attack: hard links in TRQ_LOGDIR" TRQ_APPDATADIR="$(appdata)" TRQ_LOGDIR="$logs" \
+    TRQ_DEBUG=1 "$tool"
+  [ "$(cat "$own")" = mine ] || fail "attack: hard links in TRQ_LOGDIR: the file got $(wc -c <"$own") bytes"
+  t="$(appdata)"
+  hk "attack: first run" TRQ_APPDATADIR="$t" "$tool"
+  as_nobody /usr/bin/python3 - "$t/trq_corva" <<'PY' || fail "uid $nobody can not plant log directories"
+import os, sys, time
+root = sys.argv[1]
+user = os.path.join(root, "hearthkeep", "hearthkeep")
+os.makedirs(user)
+own = os.path.join(root, "own.txt")
+open(own, "w").write("mine\n")
+start = int(time.time() * 1000)
+for ms in range(start, start + 5000):
+    name = "log." + time.strftime("%Y%m%d%H%M%S", time.gmtime(ms // 1000)) + "%03d" % (ms % 1000)
+    os.mkdir(os.path.join(user, name))
+    os.link(own, os.path.join(user, name, "hearthkeep.log"))
+PY
+  hk "attack: hard links below the root" TRQ_APPDATADIR="$t" TRQ_DEBUG=1 "$tool"
+  [ "$(cat "$t/trq_corva/own.txt")" = mine ] ||
+    fail "attack: hard links below the root: the file got $(wc -c <"$t/trq_corva/own.txt") bytes"
+
+  # A data root that names a file: the file keeps its mode and gets no access list.
+  t="$(appdata)"
+  echo secret >"$t/state"
+  chmod 0600 "$t/state"
+  hk "attack: file as the root" TRQ_APPDATADIR="$t" "$tool" state
+  [ "$(stat -c %a "$t/state")" = 600 ] || fail "attack: file as the root: mode $(stat -c %a "$t/state")"
+  [ -z "$(getfacl -cps "$t/state" 2>/dev/null)" ] || fail "attack: file as the root got an access list"
+
+  # The report holds the environment: only its owner may read it.
+  local reports
+  reports="$work/reports-open"
+  mkdir -m 0777 "$reports"
+  hk "attack: report" TRQ_APPDATADIR="$(appdata)" TRQ_DEBUG= TRQ_OSCFGDIR="$reports" "$tool"
+  [ "$(stat -c %a "$reports"/trqoscfg_*.txt)" = 600 ] ||
+    fail "attack: the report is readable by others: $(stat -c '%n %a' "$reports"/*)"
+}
+
 case "$group" in
-  layout | brand | symlink | debug | override | unprivileged | log) "group_$group" ;;
+  layout | brand | symlink | debug | override | unprivileged | log | attack) "group_$group" ;;
   *)
     echo "unknown group $group"
     exit 2
