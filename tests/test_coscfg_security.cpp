@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -158,6 +160,41 @@ TEST_F(CfgSecurity, LinkIsRefusedAndItsTargetUntouched)
     EXPECT_EQ(Mode(strTarget), 0700u);
     EXPECT_TRUE(Xattr(strTarget, "system.posix_acl_access").empty());
     EXPECT_TRUE(Xattr(strTarget, "system.posix_acl_default").empty());
+}
+
+TEST_F(CfgSecurity, RightsAreForDirectoriesOnlyAFileKeepsItsMode)
+{
+    const std::string strFile = m_dir.Join("state");
+    std::ofstream(strFile) << "secret";
+    ASSERT_EQ(::chmod(strFile.c_str(), 0600), 0);
+    ASSERT_EQ(::link(strFile.c_str(), m_dir.Join("second").c_str()), 0);
+    EXPECT_EQ(OsFileSetSecurity(strFile.c_str(), 3), 1);
+    EXPECT_EQ(Mode(strFile), 0600u);
+    EXPECT_TRUE(Xattr(strFile, "system.posix_acl_access").empty());
+}
+
+TEST_F(CfgSecurity, CreatingADirectoryGivesEveryNewLevelTheRecordsRights)
+{
+    // An existing level keeps its rights; each level made gets the record's mode and lists, and
+    // without a record the default rights.
+    const std::string strTop = m_dir.Join("a");
+    const std::string strLeaf = strTop + OS_PATH_SEP + "b";
+    ASSERT_EQ(OsFileCreateDirectory(strLeaf.c_str(), OsCfgSecurityDirectory()), OS_STS_SUCCESS);
+    if (Xattr(strLeaf, "system.posix_acl_default").empty() &&
+        (errno == ENOTSUP || errno == EOPNOTSUPP))
+    {
+        GTEST_SKIP() << "the file system keeps no access control lists";
+    }
+    for (const std::string& str : {strTop, strLeaf})
+    {
+        EXPECT_EQ(Mode(str), 0777u) << str;
+        EXPECT_EQ(Xattr(str, "system.posix_acl_default"), c_vbyFullAcl) << str;
+    }
+    EXPECT_EQ(Mode(m_dir.Path()), 0755u);
+    const std::string strPlain = m_dir.Join("plain");
+    ASSERT_EQ(OsFileCreateDirectory(strPlain.c_str(), nullptr), OS_STS_SUCCESS);
+    EXPECT_TRUE(Xattr(strPlain, "system.posix_acl_default").empty());
+    EXPECT_NE(Mode(strPlain), 0777u);
 }
 
 TEST_F(CfgSecurity, FileSystemWithoutListsGetsTheModeAndReportsFailure)
