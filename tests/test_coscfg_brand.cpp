@@ -68,6 +68,7 @@ TEST(Brand, PlainPathComponent)
         {"\xC3\xA9quipe", true}, {"", false},         {".", false},  {"..", false},
         {"a/b", false},          {"a\\b", false},     {"/", false},  {"c:", false},
         {"a:b", false},          {"a\nb", false},     {"\t", false}, {"a\x7f", false},
+        {"a*", false},           {"?", false},
     };
     for (const auto& c : c_acase)
     {

@@ -226,11 +226,11 @@ group_brand() {
     expect_tree "$label" "$t" "$brand"
   done
 
-  # Names that are not one plain path component are refused: the default root is used, and
-  # nothing is created or opened up outside the data folder.
+  # Names that are not one plain path component (a wildcard makes a pattern of it) are refused:
+  # the default root is used, and nothing is created or opened up outside the data folder.
   local long
   long="$(printf 'x%.0s' $(seq 300))"
-  local refused=(".." "." "a/b" "a\\b" "a:b" "/abs" $'a\tb' $'a\nb' $'a\x7fb' "$long")
+  local refused=(".." "." "a/b" "a\\b" "a:b" "/abs" $'a\tb' $'a\nb' $'a\x7fb' "a*b" "a?b" "$long")
   local name parent how
   for name in "${refused[@]}"; do
     for how in argument variable; do
