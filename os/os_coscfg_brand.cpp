@@ -109,13 +109,18 @@ void COsCfgImpl::OsCfgBrandLoad()
                false) != OS_STS_SUCCESS)
     {
         OSLOG(OS_LOGFLAG_ERROR, "Brand refused, too long...TRQ_COMPANYNAMESHORT");
+        OsCfgFailure("brand refused, too long: more than %u bytes",
+                     static_cast<unsigned>(sizeof(m_szRootDirectory) - 1));
     }
-    else if (m_szRootDirectory[0] != '\0' &&
-             OsCfgBrandIsValid(m_szRootDirectory, "TRQ_COMPANYNAMESHORT"))
+    else if (m_szRootDirectory[0] != '\0')
     {
-        SStrCpy(m_szCompanyName, sizeof(m_szCompanyName), m_szRootDirectory);
-        SStrCpy(m_szCompanyNameShort, sizeof(m_szCompanyNameShort), m_szRootDirectory);
-        return;
+        if (OsCfgBrandIsValid(m_szRootDirectory, "TRQ_COMPANYNAMESHORT"))
+        {
+            SStrCpy(m_szCompanyName, sizeof(m_szCompanyName), m_szRootDirectory);
+            SStrCpy(m_szCompanyNameShort, sizeof(m_szCompanyNameShort), m_szRootDirectory);
+            return;
+        }
+        OsCfgFailure("brand refused, not a plain name: <%s>", m_szRootDirectory);
     }
 
     SStrCpy(m_szRootDirectory, sizeof(m_szRootDirectory), c_szRootDirectoryDefault);
@@ -147,9 +152,11 @@ void COsCfgImpl::OsCfgBrandLoad()
 void COsCfgImpl::OsCfgBrandCheckAgain()
 {
     char szBrand[OS_PATH_SIZE];
-    if (GetEnv("TRQ_COMPANYNAMESHORT", nullptr, sizeof(szBrand), szBrand, false) ==
-            OS_STS_SUCCESS &&
-        szBrand[0] != '\0')
+    if (GetEnv("TRQ_COMPANYNAMESHORT", nullptr, sizeof(szBrand), szBrand, false) != OS_STS_SUCCESS)
+    {
+        OSLOG(OS_LOGFLAG_ERROR, "Brand refused, too long...TRQ_COMPANYNAMESHORT");
+    }
+    else if (szBrand[0] != '\0')
     {
         OsCfgBrandIsValid(szBrand, "TRQ_COMPANYNAMESHORT");
     }

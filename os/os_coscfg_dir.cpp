@@ -673,6 +673,8 @@ void OsCfgLayoutMake(COsCfgImpl& a_impl, const OsCfgLayoutInput& a_input)
     if (eosstsRoot != OS_STS_SUCCESS && eosstsRoot != OS_STS_EXISTS)
     {
         OSLOG(OS_LOGFLAG_ERROR, "Error creating...<%s> %d", szRoot, static_cast<int>(eosstsRoot));
+        a_impl.OsCfgFailure("data root could not be made%s: <%s>",
+                            eosstsRoot == OS_STS_ACCESSDENIED ? ", access denied" : "", szRoot);
     }
     char szForce[32];
     GetEnv("TRQ_FORCESETACCESS", "0", sizeof(szForce), szForce, false);

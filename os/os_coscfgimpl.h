@@ -3,6 +3,7 @@
 
 #include "os_coscfg.h"
 #include "os_coscfgtags.h"
+#include "os_cosstring.h"
 
 // Capacity of the profile file buffer; a profile is read up to one byte less.
 constexpr int32_t OS_CFG_FILEDATA_SIZE = 65536;
@@ -63,6 +64,11 @@ public:
     // ---- configuration report ----
     // Writes the report into the directory; null means the log directory of this object.
     EOSSTS OsCfgReport(const char* a_szDirectory);
+
+    // ---- failures the program shows its user ----
+    // Keeps one line of the defaults run's failures (cut to fit, a control character shown as
+    // '?'); beyond OS_CFG_FAILURES lines are dropped. Nothing is logged: the caller logs.
+    void OsCfgFailure(const char* a_szFormat, ...) OS_PRINTF_LIKE(2, 3);
 
     // ---- fields ----
     const char* m_apszValue[OS_CFG_SECTIONS][OS_CFG_TAGS];
@@ -127,6 +133,9 @@ public:
     char m_szUrlCompany[OS_PATH_SIZE];
     char m_szUrlSupport[OS_PATH_SIZE];
     char m_szMacMfgIdentity[OS_PATH_SIZE];
+
+    char m_aszFailure[OS_CFG_FAILURES][OS_CFG_FAILURE_SIZE];
+    int32_t m_lFailures; // lines of m_aszFailure in use, from the start of the defaults run
 
     COsFile* m_posfileLogLock; // holds the log directory's log.lock while this object lives
     EOSCFGENTITY m_eoscfgentity;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <sys/wait.h>
@@ -123,6 +124,11 @@ TEST(Brand, VariableNamesTheBrandOrIsRefused)
         const std::string strExpected = c.bAccepted ? c.strValue : "trq_corva";
         EXPECT_EQ(run.Impl().m_szRootDirectory, strExpected) << c.strValue;
         EXPECT_EQ(log.Contains("Brand refused"), !c.bAccepted) << c.strValue;
+        // A refusal is also one line for the program's user.
+        const char* szFailure = run.Cfg().GetFailure(0);
+        EXPECT_EQ(szFailure != nullptr && std::strncmp(szFailure, "brand refused, ", 15) == 0,
+                  !c.bAccepted)
+            << c.strValue;
         if (!c.bFits)
         {
             // A root directory whose path does not fit is a failure of the whole setup.

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs the built tool as a whole, each run in a clean environment with a data folder of its own
-# (TRQ_APPDATADIR), and checks the tree it leaves there: entries, modes and access lists.
+# (TRQ_APPDATADIR), and checks the tree it leaves there: entries, modes and access lists; and
+# what it says on standard error: one line for each failure, nothing when all went well.
 #
 # Usage: tool_tree.sh <tool> <group>
 #   layout        the default tree, its rights for an unprivileged user, a second run, a run by
@@ -50,15 +51,30 @@ mkdir "$cwd" "$tmp"
 chmod 0777 "$tmp"
 
 # hk <label> [VAR=value ...] <program> [arguments ...]: runs in a clean environment with the
-# working directory and temporary directory above; a run that hangs or exits with anything but
-# 0 is a failure.
+# working directory and temporary directory above, its standard error kept in $work/stderr; a
+# run that hangs or exits with anything but 0 is a failure.
 hk() {
   local label="$1"
   shift
   local rc=0
-  (cd "$cwd" && timeout 120 env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin TMPDIR="$tmp" "$@") ||
-    rc=$?
+  (cd "$cwd" && timeout 120 env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin TMPDIR="$tmp" "$@") \
+    2>"$work/stderr" || rc=$?
   [ "$rc" -eq 0 ] || fail "$label: exit code $rc"
+}
+
+# expect_stderr <label> [line ...]: the last run's standard error is exactly these lines; without
+# lines it is empty.
+expect_stderr() {
+  local label="$1"
+  shift
+  if [ "$(cat "$work/stderr")" = "$(printf '%s\n' "$@")" ] &&
+    [ "$(wc -l <"$work/stderr")" -eq "$#" ]; then
+    return 0
+  fi
+  fail "$label: standard error is"
+  sed 's/^/    /' "$work/stderr"
+  echo "  expected"
+  [ "$#" -eq 0 ] || printf '    %s\n' "$@"
 }
 
 # One line per entry below $1: relative path, type, mode, and for a directory its access lists.
@@ -134,6 +150,7 @@ group_layout() {
   t="$(appdata)"
   hk "first run" TRQ_APPDATADIR="$t" "$tool"
   expect_tree "first run" "$t"
+  expect_stderr "first run"
   [ -z "$(ls -A "$tmp")" ] || fail "first run: the log went to the temporary directory: $(ls -A "$tmp")"
   [ -z "$(ls -A "$cwd")" ] || fail "first run: files in the working directory: $(ls -A "$cwd")"
   rm -rf "${tmp:?}"/*
@@ -224,6 +241,7 @@ group_brand() {
       hk "$label" TRQ_APPDATADIR="$t" TRQ_COMPANYNAMESHORT="$env" "$tool" "${args[@]}"
     fi
     expect_tree "$label" "$t" "$brand"
+    expect_stderr "$label"
   done
 
   # Names that are not one plain path component (a wildcard makes a pattern of it) are refused:
@@ -245,6 +263,12 @@ group_brand() {
       expect_tree "$label" "$t"
       [ "$(ls -A "$parent")" = app ] || fail "$label: created beside the data folder: $(ls -A "$parent")"
       expect_plain_dir "$label" "$parent"
+      if [ "$name" = "$long" ]; then
+        expect_stderr "$label" "hearthkeep: brand refused, too long: more than 259 bytes"
+      else
+        # A control character shows as '?', so the line stays one line.
+        expect_stderr "$label" "hearthkeep: brand refused, not a plain name: <${name//[[:cntrl:]]/?}>"
+      fi
     done
   done
 }
@@ -346,10 +370,13 @@ group_unprivileged() {
     base="$(appdata)"
     t="$base${t:+/$t}"
     rc=0
-    as_nobody env -i PATH=/usr/bin:/bin TMPDIR="$tmp" TRQ_APPDATADIR="$t" "$tool" || rc=$?
+    as_nobody env -i PATH=/usr/bin:/bin TMPDIR="$tmp" TRQ_APPDATADIR="$t" "$tool" \
+      2>"$work/stderr" || rc=$?
     [ "$rc" -eq 0 ] || fail "uid $nobody with $t: exit code $rc"
     [ -z "$(ls -A "$base")" ] && [ "$(ls -A "$(dirname "$base")")" = app ] ||
       fail "uid $nobody with $t created: $(find "$(dirname "$base")" -mindepth 1 -printf '%P ')"
+    expect_stderr "uid $nobody with $t" \
+      "hearthkeep: data root could not be made, access denied: <$t/trq_corva>"
   done
 }
 
