@@ -135,6 +135,34 @@ bool OsCfgDirIsName(const char* a_szName, const char* a_szWhat)
     return false;
 }
 
+// A base of the layout named from outside (a_szWhat says by whom) is refused unless it is an
+// absolute path in its plain form; the layout is then not formed, so nothing is created.
+bool OsCfgDirIsBase(COsCfgImpl& a_impl, const char* a_szBase, const char* a_szWhat)
+{
+    if (OsCfgPathIsPlain(a_szBase))
+    {
+        return true;
+    }
+    OSLOG(OS_LOGFLAG_ERROR, "%s refused, not an absolute plain path...<%s>", a_szWhat, a_szBase);
+    a_impl.OsCfgFailure("%s refused, not an absolute path without . or .. steps: <%s>", a_szWhat,
+                        a_szBase);
+    return false;
+}
+
+// Reads a variable that names a base of the layout into a_szValue (OS_PATH_SIZE), separators
+// normalised; false, with the refusal kept for the user, when it is too long or refused.
+bool OsCfgDirBaseFromEnv(COsCfgImpl& a_impl, const char* a_szName, char* a_szValue)
+{
+    if (GetEnv(a_szName, nullptr, OS_PATH_SIZE, a_szValue, false) != OS_STS_SUCCESS)
+    {
+        a_impl.OsCfgFailure("%s refused, too long: more than %u bytes", a_szName,
+                            static_cast<unsigned>(OS_PATH_SIZE - 1));
+        return false;
+    }
+    OsFilePathNormalize(a_szValue, OS_PATH_SEP);
+    return a_szValue[0] == '\0' || OsCfgDirIsBase(a_impl, a_szValue, a_szName);
+}
+
 // The path without its root prefix (a drive), as the other platform's layout appends it.
 const char* OsCfgDirWithoutDrive(const char* a_szPath)
 {
@@ -196,20 +224,25 @@ bool OsCfgLayoutQueryNames(const OsCfgLayoutInput& a_input, char* a_szModelOut,
     return OsCfgDirDropLast(szDir) && OsCfgDirLast(szDir, a_szAboveOut, a_u32AboveSize);
 }
 
-// Reads key a_szKey of section main from the profile into a_szValue, separators normalised.
-void OsCfgLayoutProfileKey(const char* a_szProfile, const char* a_szKey, char* a_szValue)
+// Reads key a_szKey of section main from the profile into a_szValue, separators normalised;
+// false when the value is refused as a base of the layout.
+bool OsCfgLayoutProfileKey(COsCfgImpl& a_impl, const char* a_szProfile, const char* a_szKey,
+                           char* a_szValue)
 {
     if (OsCfgProfileRead(a_szProfile, "main", a_szKey, a_szValue, OS_PATH_SIZE) != OS_STS_SUCCESS)
     {
         a_szValue[0] = '\0';
-        return;
+        return true;
     }
     OsFilePathNormalize(a_szValue, OS_PATH_SEP);
+    char szWhat[2 * OS_PATH_SIZE];
+    SStrPrintf(szWhat, sizeof(szWhat), "%s in %s", a_szKey, a_szProfile);
+    return a_szValue[0] == '\0' || OsCfgDirIsBase(a_impl, a_szValue, szWhat);
 }
 
 // The root and writable-base overrides. TRQ_OVERRIDEINI carries the path of
 // the override profile that named a root, so that programs started from elsewhere find it.
-bool OsCfgLayoutOverrides(OsCfgLayoutInput* a_pinput)
+bool OsCfgLayoutOverrides(COsCfgImpl& a_impl, OsCfgLayoutInput* a_pinput)
 {
     // The override profile: the module path with its file name's extension replaced.
     char szProfile[OS_PATH_SIZE];
@@ -225,7 +258,10 @@ bool OsCfgLayoutOverrides(OsCfgLayoutInput* a_pinput)
     }
     if (OsPlatPathExists(szProfile))
     {
-        OsCfgLayoutProfileKey(szProfile, "root", a_pinput->szRoot);
+        if (!OsCfgLayoutProfileKey(a_impl, szProfile, "root", a_pinput->szRoot))
+        {
+            return false;
+        }
         if (a_pinput->szRoot[0] != '\0')
         {
             SetEnv("TRQ_OVERRIDEINI", szProfile);
@@ -235,26 +271,26 @@ bool OsCfgLayoutOverrides(OsCfgLayoutInput* a_pinput)
             char szOther[OS_PATH_SIZE];
             if (GetEnv("TRQ_OVERRIDEINI", nullptr, sizeof(szOther), szOther, false) ==
                     OS_STS_SUCCESS &&
-                szOther[0] != '\0')
+                szOther[0] != '\0' &&
+                !OsCfgLayoutProfileKey(a_impl, szOther, "root", a_pinput->szRoot))
             {
-                OsCfgLayoutProfileKey(szOther, "root", a_pinput->szRoot);
+                return false;
             }
         }
-        if (a_pinput->szRoot[0] == '\0')
+        if (a_pinput->szRoot[0] == '\0' &&
+            !OsCfgLayoutProfileKey(a_impl, szProfile, "writeable", a_pinput->szWriteable))
         {
-            OsCfgLayoutProfileKey(szProfile, "writeable", a_pinput->szWriteable);
+            return false;
         }
     }
     if (a_pinput->szRoot[0] != '\0' || a_pinput->szWriteable[0] != '\0')
     {
         return true;
     }
-    if (GetEnv("TRQ_SHGETFOLDERPATH", nullptr, sizeof(a_pinput->szWriteable), a_pinput->szWriteable,
-               false) != OS_STS_SUCCESS)
+    if (!OsCfgDirBaseFromEnv(a_impl, "TRQ_SHGETFOLDERPATH", a_pinput->szWriteable))
     {
         return false;
     }
-    OsFilePathNormalize(a_pinput->szWriteable, OS_PATH_SEP);
     a_pinput->bSharedEqual = a_pinput->szWriteable[0] != '\0';
     return true;
 }
@@ -331,11 +367,11 @@ bool OsCfgLayoutModel(const COsCfgImpl& a_impl, OsCfgLayoutInput* a_pinput)
     return OsCfgDirIsName(a_pinput->szModel, "Model name");
 }
 
-// The application data folder: TRQ_APPDATADIR, else the machine-wide folder.
-bool OsCfgLayoutAppData(OsCfgLayoutInput* a_pinput)
+// The application data folder: TRQ_APPDATADIR, else the machine-wide folder. A refused
+// TRQ_APPDATADIR gives no folder at all, never another one in its place.
+bool OsCfgLayoutAppData(COsCfgImpl& a_impl, OsCfgLayoutInput* a_pinput)
 {
-    if (GetEnv("TRQ_APPDATADIR", nullptr, sizeof(a_pinput->szAppData), a_pinput->szAppData,
-               false) != OS_STS_SUCCESS)
+    if (!OsCfgDirBaseFromEnv(a_impl, "TRQ_APPDATADIR", a_pinput->szAppData))
     {
         return false;
     }
@@ -351,10 +387,10 @@ bool OsCfgLayoutAppData(OsCfgLayoutInput* a_pinput)
 }
 
 // The root writable directory and its shared counterpart.
-bool OsCfgLayoutRoot(const COsCfgImpl& a_impl, OsCfgLayoutInput* a_pinput, char* a_szRoot,
+bool OsCfgLayoutRoot(COsCfgImpl& a_impl, OsCfgLayoutInput* a_pinput, char* a_szRoot,
                      char* a_szSharedRoot)
 {
-    if (!OsCfgLayoutAppData(a_pinput) ||
+    if (!OsCfgLayoutAppData(a_impl, a_pinput) ||
         !OsCfgDirJoin(a_szSharedRoot, a_pinput->szAppData, a_impl.m_szRootDirectory))
     {
         return false;
@@ -790,7 +826,7 @@ EOSSTS COsCfgImpl::SetDirectories(char* a_szRootOut, uint32_t a_u32RootSize, cha
     else
     {
         OsCfgLayoutClear(*this);
-        bOk = bOk && OsCfgLayoutOverrides(pinput);
+        bOk = bOk && OsCfgLayoutOverrides(*this, pinput);
         if (bOk)
         {
             OsCfgLayoutProtected(*this, pinput);
@@ -831,6 +867,19 @@ EOSSTS COsCfgImpl::SetDirectories(char* a_szRootOut, uint32_t a_u32RootSize, cha
     OsCfgLayoutMake(*this, *pinput);
     OsPlatMemHeapFree(pinput);
     return OS_STS_SUCCESS;
+}
+
+bool OsCfgPathIsPlain(const char* a_szPath)
+{
+    char szPath[OS_PATH_SIZE];
+    char szAbsolute[OS_PATH_SIZE];
+    SStrCpy(szPath, sizeof(szPath), a_szPath);
+    OsFilePathStrip(szPath);
+    const bool bPlain = szPath[0] != '\0' &&
+                        OsPlatPathAbsolute(szPath, szAbsolute, sizeof(szAbsolute)) &&
+                        std::strcmp(szPath, szAbsolute) == 0;
+    OsPlatSetLastError(0);
+    return bPlain;
 }
 
 EOSSTS OsCfgDirectoriesQuery(const char* a_szUniqueName, char* a_szRootOut, uint32_t a_u32RootSize,

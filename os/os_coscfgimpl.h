@@ -178,6 +178,12 @@ int32_t OsCfgNumber(const char* a_szText);
 // Decimal value: version parts such as "08" are eight.
 int32_t OsCfgDecimal(const char* a_szText);
 
+// True for an absolute path in its plain form (no "." or ".." step; a trailing separator aside)
+// that fits a path buffer. A base of the layout named from outside (the data folder, a base or
+// root in front of it, a caller's root) must be one: a program run as root must neither resolve
+// it against its working directory nor step out of it.
+bool OsCfgPathIsPlain(const char* a_szPath);
+
 // Directory setup in its query form on a temporary implementation of a utility with the unique
 // name: the root writable directory, the model name, the name above the model directory and the
 // brand root (each out but the root may be null). The temporary is gone on return.

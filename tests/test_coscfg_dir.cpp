@@ -240,6 +240,41 @@ TEST(Layout, APathThatDoesNotFitCreatesNothing)
     EXPECT_FALSE(fs::exists(strLong));
 }
 
+TEST(Layout, ABaseNamedFromOutsideMustBeAnAbsolutePlainPath)
+{
+    LayoutEnv env;
+    const fs::path pathBase = env.Dir().Path();
+    const std::string strBeside = pathBase.filename().string() + "-beside";
+    const std::string strAbove = (pathBase.parent_path() / strBeside).string();
+    const struct
+    {
+        const char* szName;
+        std::string strValue;
+    } c_acase[] = {
+        {"TRQ_APPDATADIR", "relative"},
+        {"TRQ_APPDATADIR", pathBase.string() + "/../" + strBeside},
+        {"TRQ_APPDATADIR", pathBase.string() + "/./x"},
+        {"TRQ_SHGETFOLDERPATH", "relative"},
+        {"TRQ_SHGETFOLDERPATH", pathBase.string() + "/../" + strBeside},
+    };
+    for (const auto& c : c_acase)
+    {
+        OsTestEnv envBase(c.szName, c.strValue.c_str());
+        OsTestLog log;
+        CfgRun run("app", OS_CFGENTITY_APPLICATION);
+        // Refused, never replaced by another folder: the layout is not formed.
+        EXPECT_TRUE(log.Contains("SetDirectories failed...")) << c.strValue;
+        EXPECT_STREQ("", run.Impl().m_szRootWriteableDirectory);
+        EXPECT_EQ(std::string(c.szName) +
+                      " refused, not an absolute path without . or .. steps: <" + c.strValue + ">",
+                  run.Cfg().GetFailure(0) == nullptr ? "" : run.Cfg().GetFailure(0));
+        EXPECT_EQ(nullptr, run.Cfg().GetFailure(1));
+        EXPECT_TRUE(fs::is_empty(pathBase)) << c.strValue;
+        EXPECT_FALSE(fs::exists("relative"));
+        EXPECT_FALSE(fs::exists(strAbove));
+    }
+}
+
 TEST(Layout, ALinkBelowTheRootIsNeverFollowed)
 {
     LayoutEnv env;

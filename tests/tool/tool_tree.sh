@@ -10,7 +10,9 @@
 #   brand         the brand argument, TRQ_COMPANYNAMESHORT, an empty argument, refused names
 #   symlink       a planted link as the root or as the tool's own subtree
 #   debug         TRQ_DEBUG and TRQ_OSCFGDIR: where the configuration report goes
-#   override      the override profile beside the program, and the profile TRQ_OVERRIDEINI names
+#   override      the override profile beside the program, and the profile TRQ_OVERRIDEINI names;
+#                 a root or writable base there that is refused
+#   datafolder    a data folder or a base in front of it that is refused
 #   unprivileged  a user who may not write the data folder
 #   log           the messages of a refused brand and of a user without rights reach a log
 #   attack        uid 65534 plants links and hard links where root's run will write: under the
@@ -76,6 +78,10 @@ expect_stderr() {
   echo "  expected"
   [ "$#" -eq 0 ] || printf '    %s\n' "$@"
 }
+
+# How a run refuses a data folder, or a base or root in front of it, that is not an absolute
+# path in its plain form.
+refused_base="refused, not an absolute path without . or .. steps:"
 
 # One line per entry below $1: relative path, type, mode, and for a directory its access lists.
 state() {
@@ -360,6 +366,44 @@ group_override() {
     "$bin/hearthkeep"
   expect_tree "TRQ_OVERRIDEINI" "$r$t"
   [ -z "$(ls -A "$t")" ] || fail "TRQ_OVERRIDEINI: created in the data folder: $(ls -A "$t")"
+  expect_stderr "TRQ_OVERRIDEINI"
+
+  # A root or writable base that is relative or steps out with "..": refused, and nothing is
+  # created, neither there nor in the data folder.
+  local key value label
+  for key in root writeable; do
+    for value in relative "$work/x/../beside"; do
+      label="$key=$value"
+      t="$(appdata)"
+      printf '[main]\n%s=%s\n' "$key" "$value" >"$bin/hearthkeep_override.ini"
+      hk "$label" TRQ_APPDATADIR="$t" "$bin/hearthkeep"
+      [ -z "$(find "$t" "$cwd" "$work/beside" -mindepth 1 2>/dev/null)" ] ||
+        fail "$label: created $(find "$t" "$cwd" "$work/beside" 2>/dev/null)"
+      expect_stderr "$label" "hearthkeep: $key in $bin/hearthkeep_override.ini $refused_base <$value>"
+    done
+  done
+}
+
+group_datafolder() {
+  # A data folder, or a base in front of it, that is relative or steps out with "..": refused,
+  # never replaced by another folder, so nothing is created anywhere.
+  local rows=(
+    "TRQ_APPDATADIR|relative"
+    "TRQ_APPDATADIR|@/../beside"
+    "TRQ_SHGETFOLDERPATH|relative"
+    "TRQ_SHGETFOLDERPATH|@/x/../../beside"
+  )
+  local row name value t parent
+  for row in "${rows[@]}"; do
+    IFS='|' read -r name value <<<"$row"
+    t="$(appdata)"
+    parent="$(dirname "$t")"
+    value="${value//@/$t}"
+    hk "$name=$value" TRQ_APPDATADIR="$t" "$name=$value" "$tool"
+    [ -z "$(find "$t" "$cwd" -mindepth 1)" ] && [ "$(ls -A "$parent")" = app ] ||
+      fail "$name=$value: created $(find "$parent" "$cwd" -mindepth 1 -printf '%P ')"
+    expect_stderr "$name=$value" "hearthkeep: $name $refused_base <$value>"
+  done
 }
 
 group_unprivileged() {
@@ -503,7 +547,9 @@ PY
 }
 
 case "$group" in
-  layout | brand | symlink | debug | override | unprivileged | log | attack) "group_$group" ;;
+  layout | brand | symlink | debug | override | datafolder | unprivileged | log | attack)
+    "group_$group"
+    ;;
   *)
     echo "unknown group $group"
     exit 2
