@@ -386,12 +386,11 @@ bool OsCfgLayoutAppData(COsCfgImpl& a_impl, OsCfgLayoutInput* a_pinput)
     return true;
 }
 
-// The root writable directory and its shared counterpart.
-bool OsCfgLayoutRoot(COsCfgImpl& a_impl, OsCfgLayoutInput* a_pinput, char* a_szRoot,
+// The root writable directory and its shared counterpart; false when they do not fit.
+bool OsCfgLayoutRoot(const COsCfgImpl& a_impl, const OsCfgLayoutInput& a_input, char* a_szRoot,
                      char* a_szSharedRoot)
 {
-    if (!OsCfgLayoutAppData(a_impl, a_pinput) ||
-        !OsCfgDirJoin(a_szSharedRoot, a_pinput->szAppData, a_impl.m_szRootDirectory))
+    if (!OsCfgDirJoin(a_szSharedRoot, a_input.szAppData, a_impl.m_szRootDirectory))
     {
         return false;
     }
@@ -401,19 +400,36 @@ bool OsCfgLayoutRoot(COsCfgImpl& a_impl, OsCfgLayoutInput* a_pinput, char* a_szR
         {
             return false;
         }
-        if (a_pinput->szRoot[0] != '\0')
+        if (a_input.szRoot[0] != '\0')
         {
             SStrCpy(a_szSharedRoot, OS_PATH_SIZE, a_szRoot);
         }
         return true;
     }
-    const char* szBase = a_pinput->szRoot[0] != '\0' ? a_pinput->szRoot : a_pinput->szWriteable;
+    const char* szBase = a_input.szRoot[0] != '\0' ? a_input.szRoot : a_input.szWriteable;
     if (szBase[0] == '\0')
     {
-        return OsCfgDirJoin(a_szRoot, a_pinput->szAppData, a_impl.m_szRootDirectory);
+        return OsCfgDirJoin(a_szRoot, a_input.szAppData, a_impl.m_szRootDirectory);
     }
-    return OsCfgDirConcat(a_szRoot, szBase, OsCfgDirWithoutDrive(a_pinput->szAppData)) &&
+    return OsCfgDirConcat(a_szRoot, szBase, OsCfgDirWithoutDrive(a_input.szAppData)) &&
            OsCfgDirJoin(a_szRoot, a_szRoot, a_impl.m_szRootDirectory);
+}
+
+// Keeps for the user that the data root leaves no room for the paths below it; named as it was
+// formed, or from its parts when it did not fit a path buffer itself.
+void OsCfgLayoutTooLong(COsCfgImpl& a_impl, const OsCfgLayoutInput& a_input, const char* a_szRoot)
+{
+    static const char c_szTooLong[] = "data root too long for the paths below it: <";
+    if (a_szRoot[0] != '\0' || s_szRootPath[0] != '\0')
+    {
+        a_impl.OsCfgFailure("%s%s>", c_szTooLong, a_szRoot[0] != '\0' ? a_szRoot : s_szRootPath);
+        return;
+    }
+    const char* szBase = a_input.szRoot[0] != '\0' ? a_input.szRoot : a_input.szWriteable;
+    a_impl.OsCfgFailure("%s%s%s%c%s>", c_szTooLong, szBase,
+                        szBase[0] != '\0' ? OsCfgDirWithoutDrive(a_input.szAppData)
+                                          : a_input.szAppData,
+                        OS_PATH_SEP, a_impl.m_szRootDirectory);
 }
 
 // The unique name up to its first '_'.
@@ -833,36 +849,47 @@ EOSSTS COsCfgImpl::SetDirectories(char* a_szRootOut, uint32_t a_u32RootSize, cha
         }
         bOk = bOk && OsCfgLayoutModel(*this, pinput);
     }
-    bOk = bOk && OsCfgLayoutRoot(*this, pinput, szRoot, szShared);
-    if (bOk && a_szBrandRootOut != nullptr)
+    bOk = bOk && OsCfgLayoutAppData(*this, pinput);
+    // The inputs are taken: from here on a failure is a path that does not fit.
+    bool bFits = bOk && OsCfgLayoutRoot(*this, *pinput, szRoot, szShared);
+    if (bFits && a_szBrandRootOut != nullptr)
     {
         char szBrandRoot[OS_PATH_SIZE];
-        bOk = OsCfgDirJoin(szBrandRoot, szRoot, c_szBrandRoot) &&
-              OsCfgDirCopy(a_szBrandRootOut, a_u32BrandRootSize, szBrandRoot);
+        bFits = OsCfgDirJoin(szBrandRoot, szRoot, c_szBrandRoot) &&
+                OsCfgDirCopy(a_szBrandRootOut, a_u32BrandRootSize, szBrandRoot);
     }
     if (bQuery)
     {
-        bOk = bOk && OsCfgDirCopy(a_szRootOut, a_u32RootSize, szRoot);
+        bFits = bFits && OsCfgDirCopy(a_szRootOut, a_u32RootSize, szRoot);
         OsPlatMemHeapFree(pinput);
-        return bOk ? OS_STS_SUCCESS : OS_STS_FAIL;
+        return bFits ? OS_STS_SUCCESS : OS_STS_FAIL;
     }
     char szLogBase[OS_PATH_SIZE] = "";
-    if (bOk)
+    if (bFits)
     {
         SStrCpy(m_szRootWriteableDirectory, sizeof(m_szRootWriteableDirectory), szRoot);
         SStrCpy(m_szSharedRootWriteableDirectory, sizeof(m_szSharedRootWriteableDirectory),
                 szShared);
         OsCfgLayoutTimeStamp(*this);
-        bOk = OsCfgLayoutSystemFolders(*this, *pinput) && OsCfgLayoutTree(*this, *pinput) &&
-              OsCfgLayoutModelAndLog(*this, *pinput, szLogBase) &&
-              OsCfgLayoutFiles(*this, *pinput, szLogBase) && OsCfgLayoutSwitches(*this, *pinput);
+        bFits = OsCfgLayoutSystemFolders(*this, *pinput) && OsCfgLayoutTree(*this, *pinput) &&
+                OsCfgLayoutModelAndLog(*this, *pinput, szLogBase) &&
+                OsCfgLayoutFiles(*this, *pinput, szLogBase) && OsCfgLayoutSwitches(*this, *pinput);
     }
-    if (!bOk)
+    if (!bFits)
     {
-        // Nothing is created under a layout that could not be formed whole.
+        // Nothing is created under a layout that could not be formed whole. A brand that leaves
+        // no room gives way to the built-in one, and the layout is formed once more.
         OsCfgLayoutClear(*this);
+        const bool bRetry = bOk && OsCfgBrandRefuseLong();
+        if (bOk && !bRetry)
+        {
+            OsCfgLayoutTooLong(*this, *pinput, szRoot);
+        }
         OsPlatMemHeapFree(pinput);
-        return OS_STS_FAIL;
+        return bRetry ? SetDirectories(a_szRootOut, a_u32RootSize, a_szModelOut, a_u32ModelSize,
+                                       a_szAboveOut, a_u32AboveSize, a_szBrandRootOut,
+                                       a_u32BrandRootSize)
+                      : OS_STS_FAIL;
     }
     OsCfgLayoutMake(*this, *pinput);
     OsPlatMemHeapFree(pinput);

@@ -893,6 +893,7 @@ void COsCfgImpl::OsCfgFailure(const char* a_szFormat, ...)
 EOSSTS COsCfgImpl::SetDefaults()
 {
     m_lFailures = 0;
+    m_bBrandLong = false;
     OsCfgInfoGather();
     OsCfgBrandLoad();
     if (SetDirectories(nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0) != OS_STS_SUCCESS)

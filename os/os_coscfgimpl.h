@@ -40,6 +40,10 @@ public:
                           uint32_t a_u32ModelSize, char* a_szAboveOut, uint32_t a_u32AboveSize,
                           char* a_szBrandRootOut, uint32_t a_u32BrandRootSize);
     void OsCfgBrandLoad();
+    // The brand of TRQ_COMPANYNAMESHORT, when it names the root directory and is longer than the
+    // built-in name, leaves the layout no room: it is refused (logged, kept for the user) and the
+    // brand loaded again without it. False when there is no such brand to refuse.
+    bool OsCfgBrandRefuseLong();
     // Says again that the brand of the environment is refused, for a log that had no file when
     // the brand was loaded.
     void OsCfgBrandCheckAgain();
@@ -136,6 +140,7 @@ public:
 
     char m_aszFailure[OS_CFG_FAILURES][OS_CFG_FAILURE_SIZE];
     int32_t m_lFailures; // lines of m_aszFailure in use, from the start of the defaults run
+    bool m_bBrandLong;   // the defaults run refused the variable's brand as too long
 
     COsFile* m_posfileLogLock; // holds the log directory's log.lock while this object lives
     EOSCFGENTITY m_eoscfgentity;
@@ -160,6 +165,7 @@ public:
     bool m_bVersionFromProfile;
 
 private:
+    bool OsCfgBrandFromEnv();
     const char** ValueSlot(int32_t a_lSection, int32_t a_lTag) const;
     int32_t DynamicNumber(const OsCfgTableEntry* a_pTable, const char* a_szName) const;
     void ParseFileData(size_t a_sizetBytes);

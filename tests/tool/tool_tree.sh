@@ -7,12 +7,13 @@
 #   layout        the default tree, its rights for an unprivileged user, a second run, a run by
 #                 that user, a caller's hand-over text, missing parents of the data folder,
 #                 content that was there before
-#   brand         the brand argument, TRQ_COMPANYNAMESHORT, an empty argument, refused names
+#   brand         the brand argument, TRQ_COMPANYNAMESHORT, an empty argument, refused names,
+#                 the longest brand
 #   symlink       a planted link as the root or as the tool's own subtree
 #   debug         TRQ_DEBUG and TRQ_OSCFGDIR: where the configuration report goes
 #   override      the override profile beside the program, and the profile TRQ_OVERRIDEINI names;
 #                 a root or writable base there that is refused
-#   datafolder    a data folder or a base in front of it that is refused
+#   datafolder    a data folder or a base in front of it that is refused, the longest data folder
 #   unprivileged  a user who may not write the data folder
 #   log           the messages of a refused brand and of a user without rights reach a log
 #   attack        uid 65534 plants links and hard links where root's run will write: under the
@@ -277,6 +278,24 @@ group_brand() {
       fi
     done
   done
+
+  # The data root, <data folder>/<brand>, may have 200 bytes: its longest path, the log file
+  # <root>/hearthkeep/hearthkeep/log.<17 digits>/hearthkeep.log, then has 259. A brand one byte
+  # longer is refused for the default.
+  local size
+  for size in 200 201; do
+    t="$(appdata)"
+    name="$(printf 'b%.0s' $(seq $((size - ${#t} - 1))))"
+    label="data root of $size bytes"
+    hk "$label" TRQ_APPDATADIR="$t" "$tool" "$name"
+    if [ "$size" -eq 200 ]; then
+      expect_tree "$label" "$t" "$name"
+      expect_stderr "$label"
+    else
+      expect_tree "$label" "$t"
+      expect_stderr "$label" "hearthkeep: brand refused, too long for the data root: <$name>"
+    fi
+  done
 }
 
 # A directory as the tool could change it: its entries, its mode and owner, its access lists.
@@ -404,6 +423,24 @@ group_datafolder() {
       fail "$name=$value: created $(find "$parent" "$cwd" -mindepth 1 -printf '%P ')"
     expect_stderr "$name=$value" "hearthkeep: $name $refused_base <$value>"
   done
+
+  # A data folder that leaves the default root's paths no room is refused too: with 190 bytes
+  # the data root has 200, with 191 nothing is created, not even the folder's missing parents.
+  local size base
+  for size in 190 191; do
+    base="$(appdata missing)"
+    t="$base/$(printf 'd%.0s' $(seq $((size - ${#base} - 1))))"
+    hk "data folder of $size bytes" TRQ_APPDATADIR="$t" "$tool"
+    if [ "$size" -eq 190 ]; then
+      expect_tree "data folder of $size bytes" "$t"
+      expect_stderr "data folder of $size bytes"
+    else
+      [ -z "$(ls -A "$(dirname "$base")")" ] ||
+        fail "data folder of $size bytes: created $(find "$(dirname "$base")" -mindepth 1)"
+      expect_stderr "data folder of $size bytes" \
+        "hearthkeep: data root too long for the paths below it: <$t/trq_corva>"
+    fi
+  done
 }
 
 group_unprivileged() {
@@ -425,14 +462,17 @@ group_unprivileged() {
 }
 
 group_log() {
-  # A refused brand leaves its message in the log; TRQ_LOGDIR keeps the log outside the subtree
-  # that the tool deletes.
-  local t logs
-  t="$(appdata)"
-  logs="$(dirname "$t")/logs"
-  mkdir "$logs"
-  hk "refused brand" TRQ_APPDATADIR="$t" TRQ_LOGDIR="$logs" "$tool" "a:b"
-  grep -aqs "Brand refused" "$logs"/* || fail "refused brand: no message in the log: $(ls -A "$logs")"
+  # A refused brand leaves its message in the log, also one refused as too long for the data
+  # root; TRQ_LOGDIR keeps the log outside the subtree that the tool deletes.
+  local t logs name
+  for name in "a:b" "$(printf 'b%.0s' $(seq 200))"; do
+    t="$(appdata)"
+    logs="$(dirname "$t")/logs"
+    mkdir "$logs"
+    hk "refused brand" TRQ_APPDATADIR="$t" TRQ_LOGDIR="$logs" "$tool" "$name"
+    grep -aqs "Brand refused.*<$name>" "$logs"/* ||
+      fail "refused brand <${name:0:20}>: no message in the log: $(ls -A "$logs")"
+  done
 
   # A user without rights: the log's own directory can not be made, so its failure goes to the
   # log that TRQ_LOGDIR names; without one, nowhere, and nothing is left in $TMPDIR either.
@@ -440,13 +480,15 @@ group_log() {
   logs="$(dirname "$t")/logs-nobody"
   mkdir -m 0777 "$logs"
   as_nobody env -i PATH=/usr/bin:/bin TMPDIR="$tmp" TRQ_APPDATADIR="$t" TRQ_LOGDIR="$logs" \
-    "$tool" || fail "uid $nobody: exit code not 0"
+    "$tool" 2>"$work/stderr" || fail "uid $nobody: exit code not 0"
   grep -aqs "Error creating" "$logs"/* ||
     fail "uid $nobody: no failure in the log of TRQ_LOGDIR: $(ls -A "$logs")"
   t="$(appdata)"
-  as_nobody env -i PATH=/usr/bin:/bin TMPDIR="$tmp" TRQ_APPDATADIR="$t" "$tool" ||
-    fail "uid $nobody: exit code not 0"
+  as_nobody env -i PATH=/usr/bin:/bin TMPDIR="$tmp" TRQ_APPDATADIR="$t" "$tool" \
+    2>"$work/stderr" || fail "uid $nobody: exit code not 0"
   [ ! -e "$tmp/hearthkeep.log" ] || fail "uid $nobody: a log in $tmp"
+  # Without any log its user still learns what failed.
+  expect_stderr "uid $nobody" "hearthkeep: data root could not be made, access denied: <$t/trq_corva>"
 }
 
 # plant_names <dir> <prefix> <suffix> <kind> <target>: as uid 65534, one entry under every name
