@@ -205,28 +205,13 @@ void OsCfgArgumentsLogFile(const char* a_szModel, char* a_szLogFile)
     }
 }
 
-// A root handed over by a caller is used only when it is an absolute path in its plain form
-// (no "." or ".." step) that fits.
-bool OsCfgRootUsable(const char* a_szRoot)
-{
-    char szRoot[OS_PATH_SIZE];
-    char szAbsolute[OS_PATH_SIZE];
-    SStrCpy(szRoot, sizeof(szRoot), a_szRoot);
-    OsFilePathStrip(szRoot);
-    const bool bUsable = szRoot[0] != '\0' &&
-                         OsPlatPathAbsolute(szRoot, szAbsolute, sizeof(szAbsolute)) &&
-                         std::strcmp(szRoot, szAbsolute) == 0;
-    OsPlatSetLastError(0);
-    return bUsable;
-}
-
 // The root handed over by a caller, or the empty text when it is refused or missing.
 void OsCfgArgumentsRoot()
 {
     char szRoot[OS_PATH_SIZE];
     const EOSSTS eossts = OsXmlGetTagValue(s_szOsServicesArguments, "<rootpath>", "</rootpath>",
                                            szRoot, sizeof(szRoot));
-    if (eossts == OS_STS_NOMEMORY || (szRoot[0] != '\0' && !OsCfgRootUsable(szRoot)))
+    if (eossts == OS_STS_NOMEMORY || (szRoot[0] != '\0' && !OsCfgPathIsPlain(szRoot)))
     {
         OSLOG(OS_LOGFLAG_ERROR, "rootpath refused...<%s>", szRoot);
         szRoot[0] = '\0';

@@ -40,6 +40,12 @@ bool OsCfgBrandIsValid(const char* a_szBrand, const char* a_szFrom)
     return false;
 }
 
+void OsCfgBrandLogLong(const char* a_szBrand)
+{
+    OSLOG(OS_LOGFLAG_ERROR, "Brand refused, too long for the data root...TRQ_COMPANYNAMESHORT <%s>",
+          a_szBrand);
+}
+
 // Reads one tag of the brand text into a_szDst (OS_PATH_SIZE); false, and a_szDst untouched,
 // when it is absent or does not fit.
 bool OsCfgBrandTag(const char* a_szBrand, const char* a_szTag, char* a_szDst)
@@ -105,16 +111,9 @@ void COsCfgImpl::OsCfgBrandLoad()
         SStrCpy(m_szCompanyName, sizeof(m_szCompanyName), c_szCompanyNameDefault);
     }
 
-    if (GetEnv("TRQ_COMPANYNAMESHORT", nullptr, sizeof(m_szRootDirectory), m_szRootDirectory,
-               false) != OS_STS_SUCCESS)
+    // A brand the layout had no room for is not taken again.
+    if (!m_bBrandLong && OsCfgBrandFromEnv())
     {
-        OSLOG(OS_LOGFLAG_ERROR, "Brand refused, too long...TRQ_COMPANYNAMESHORT");
-    }
-    else if (m_szRootDirectory[0] != '\0' &&
-             OsCfgBrandIsValid(m_szRootDirectory, "TRQ_COMPANYNAMESHORT"))
-    {
-        SStrCpy(m_szCompanyName, sizeof(m_szCompanyName), m_szRootDirectory);
-        SStrCpy(m_szCompanyNameShort, sizeof(m_szCompanyNameShort), m_szRootDirectory);
         return;
     }
 
@@ -144,14 +143,66 @@ void COsCfgImpl::OsCfgBrandLoad()
     OsCfgBrandTag(szBrand, "macmfgidentity", m_szMacMfgIdentity);
 }
 
+// The brand of TRQ_COMPANYNAMESHORT names the company and the root directory; false, with a
+// refusal logged and kept for the user, when it is empty, too long for its buffer or no plain
+// name.
+bool COsCfgImpl::OsCfgBrandFromEnv()
+{
+    if (GetEnv("TRQ_COMPANYNAMESHORT", nullptr, sizeof(m_szRootDirectory), m_szRootDirectory,
+               false) != OS_STS_SUCCESS)
+    {
+        OSLOG(OS_LOGFLAG_ERROR, "Brand refused, too long...TRQ_COMPANYNAMESHORT");
+        OsCfgFailure("brand refused, too long: more than %u bytes",
+                     static_cast<unsigned>(sizeof(m_szRootDirectory) - 1));
+        return false;
+    }
+    if (m_szRootDirectory[0] == '\0')
+    {
+        return false;
+    }
+    if (!OsCfgBrandIsValid(m_szRootDirectory, "TRQ_COMPANYNAMESHORT"))
+    {
+        OsCfgFailure("brand refused, not a plain name: <%s>", m_szRootDirectory);
+        return false;
+    }
+    SStrCpy(m_szCompanyName, sizeof(m_szCompanyName), m_szRootDirectory);
+    SStrCpy(m_szCompanyNameShort, sizeof(m_szCompanyNameShort), m_szRootDirectory);
+    return true;
+}
+
+bool COsCfgImpl::OsCfgBrandRefuseLong()
+{
+    char szBrand[OS_PATH_SIZE];
+    // Only the variable's brand gives way, and only to a shorter built-in name.
+    if (m_bBrandLong ||
+        GetEnv("TRQ_COMPANYNAMESHORT", nullptr, sizeof(szBrand), szBrand, false) !=
+            OS_STS_SUCCESS ||
+        std::strcmp(szBrand, m_szRootDirectory) != 0 ||
+        std::strlen(szBrand) <= std::strlen(c_szRootDirectoryDefault))
+    {
+        return false;
+    }
+    OsCfgBrandLogLong(szBrand);
+    OsCfgFailure("brand refused, too long for the data root: <%s>", szBrand);
+    m_bBrandLong = true;
+    // The built-in names come back; a brand resource may still name them.
+    m_szCompanyName[0] = '\0';
+    m_szCompanyNameShort[0] = '\0';
+    OsCfgBrandLoad();
+    return true;
+}
+
 void COsCfgImpl::OsCfgBrandCheckAgain()
 {
     char szBrand[OS_PATH_SIZE];
-    if (GetEnv("TRQ_COMPANYNAMESHORT", nullptr, sizeof(szBrand), szBrand, false) ==
-            OS_STS_SUCCESS &&
-        szBrand[0] != '\0')
+    if (GetEnv("TRQ_COMPANYNAMESHORT", nullptr, sizeof(szBrand), szBrand, false) != OS_STS_SUCCESS)
     {
-        OsCfgBrandIsValid(szBrand, "TRQ_COMPANYNAMESHORT");
+        OSLOG(OS_LOGFLAG_ERROR, "Brand refused, too long...TRQ_COMPANYNAMESHORT");
+    }
+    else if (szBrand[0] != '\0' && OsCfgBrandIsValid(szBrand, "TRQ_COMPANYNAMESHORT") &&
+             m_bBrandLong)
+    {
+        OsCfgBrandLogLong(szBrand);
     }
 }
 

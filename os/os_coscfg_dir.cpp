@@ -135,6 +135,34 @@ bool OsCfgDirIsName(const char* a_szName, const char* a_szWhat)
     return false;
 }
 
+// A base of the layout named from outside (a_szWhat says by whom) is refused unless it is an
+// absolute path in its plain form; the layout is then not formed, so nothing is created.
+bool OsCfgDirIsBase(COsCfgImpl& a_impl, const char* a_szBase, const char* a_szWhat)
+{
+    if (OsCfgPathIsPlain(a_szBase))
+    {
+        return true;
+    }
+    OSLOG(OS_LOGFLAG_ERROR, "%s refused, not an absolute plain path...<%s>", a_szWhat, a_szBase);
+    a_impl.OsCfgFailure("%s refused, not an absolute path without . or .. steps: <%s>", a_szWhat,
+                        a_szBase);
+    return false;
+}
+
+// Reads a variable that names a base of the layout into a_szValue (OS_PATH_SIZE), separators
+// normalised; false, with the refusal kept for the user, when it is too long or refused.
+bool OsCfgDirBaseFromEnv(COsCfgImpl& a_impl, const char* a_szName, char* a_szValue)
+{
+    if (GetEnv(a_szName, nullptr, OS_PATH_SIZE, a_szValue, false) != OS_STS_SUCCESS)
+    {
+        a_impl.OsCfgFailure("%s refused, too long: more than %u bytes", a_szName,
+                            static_cast<unsigned>(OS_PATH_SIZE - 1));
+        return false;
+    }
+    OsFilePathNormalize(a_szValue, OS_PATH_SEP);
+    return a_szValue[0] == '\0' || OsCfgDirIsBase(a_impl, a_szValue, a_szName);
+}
+
 // The path without its root prefix (a drive), as the other platform's layout appends it.
 const char* OsCfgDirWithoutDrive(const char* a_szPath)
 {
@@ -196,20 +224,25 @@ bool OsCfgLayoutQueryNames(const OsCfgLayoutInput& a_input, char* a_szModelOut,
     return OsCfgDirDropLast(szDir) && OsCfgDirLast(szDir, a_szAboveOut, a_u32AboveSize);
 }
 
-// Reads key a_szKey of section main from the profile into a_szValue, separators normalised.
-void OsCfgLayoutProfileKey(const char* a_szProfile, const char* a_szKey, char* a_szValue)
+// Reads key a_szKey of section main from the profile into a_szValue, separators normalised;
+// false when the value is refused as a base of the layout.
+bool OsCfgLayoutProfileKey(COsCfgImpl& a_impl, const char* a_szProfile, const char* a_szKey,
+                           char* a_szValue)
 {
     if (OsCfgProfileRead(a_szProfile, "main", a_szKey, a_szValue, OS_PATH_SIZE) != OS_STS_SUCCESS)
     {
         a_szValue[0] = '\0';
-        return;
+        return true;
     }
     OsFilePathNormalize(a_szValue, OS_PATH_SEP);
+    char szWhat[2 * OS_PATH_SIZE];
+    SStrPrintf(szWhat, sizeof(szWhat), "%s in %s", a_szKey, a_szProfile);
+    return a_szValue[0] == '\0' || OsCfgDirIsBase(a_impl, a_szValue, szWhat);
 }
 
 // The root and writable-base overrides. TRQ_OVERRIDEINI carries the path of
 // the override profile that named a root, so that programs started from elsewhere find it.
-bool OsCfgLayoutOverrides(OsCfgLayoutInput* a_pinput)
+bool OsCfgLayoutOverrides(COsCfgImpl& a_impl, OsCfgLayoutInput* a_pinput)
 {
     // The override profile: the module path with its file name's extension replaced.
     char szProfile[OS_PATH_SIZE];
@@ -225,7 +258,10 @@ bool OsCfgLayoutOverrides(OsCfgLayoutInput* a_pinput)
     }
     if (OsPlatPathExists(szProfile))
     {
-        OsCfgLayoutProfileKey(szProfile, "root", a_pinput->szRoot);
+        if (!OsCfgLayoutProfileKey(a_impl, szProfile, "root", a_pinput->szRoot))
+        {
+            return false;
+        }
         if (a_pinput->szRoot[0] != '\0')
         {
             SetEnv("TRQ_OVERRIDEINI", szProfile);
@@ -235,26 +271,26 @@ bool OsCfgLayoutOverrides(OsCfgLayoutInput* a_pinput)
             char szOther[OS_PATH_SIZE];
             if (GetEnv("TRQ_OVERRIDEINI", nullptr, sizeof(szOther), szOther, false) ==
                     OS_STS_SUCCESS &&
-                szOther[0] != '\0')
+                szOther[0] != '\0' &&
+                !OsCfgLayoutProfileKey(a_impl, szOther, "root", a_pinput->szRoot))
             {
-                OsCfgLayoutProfileKey(szOther, "root", a_pinput->szRoot);
+                return false;
             }
         }
-        if (a_pinput->szRoot[0] == '\0')
+        if (a_pinput->szRoot[0] == '\0' &&
+            !OsCfgLayoutProfileKey(a_impl, szProfile, "writeable", a_pinput->szWriteable))
         {
-            OsCfgLayoutProfileKey(szProfile, "writeable", a_pinput->szWriteable);
+            return false;
         }
     }
     if (a_pinput->szRoot[0] != '\0' || a_pinput->szWriteable[0] != '\0')
     {
         return true;
     }
-    if (GetEnv("TRQ_SHGETFOLDERPATH", nullptr, sizeof(a_pinput->szWriteable), a_pinput->szWriteable,
-               false) != OS_STS_SUCCESS)
+    if (!OsCfgDirBaseFromEnv(a_impl, "TRQ_SHGETFOLDERPATH", a_pinput->szWriteable))
     {
         return false;
     }
-    OsFilePathNormalize(a_pinput->szWriteable, OS_PATH_SEP);
     a_pinput->bSharedEqual = a_pinput->szWriteable[0] != '\0';
     return true;
 }
@@ -331,11 +367,11 @@ bool OsCfgLayoutModel(const COsCfgImpl& a_impl, OsCfgLayoutInput* a_pinput)
     return OsCfgDirIsName(a_pinput->szModel, "Model name");
 }
 
-// The application data folder: TRQ_APPDATADIR, else the machine-wide folder.
-bool OsCfgLayoutAppData(OsCfgLayoutInput* a_pinput)
+// The application data folder: TRQ_APPDATADIR, else the machine-wide folder. A refused
+// TRQ_APPDATADIR gives no folder at all, never another one in its place.
+bool OsCfgLayoutAppData(COsCfgImpl& a_impl, OsCfgLayoutInput* a_pinput)
 {
-    if (GetEnv("TRQ_APPDATADIR", nullptr, sizeof(a_pinput->szAppData), a_pinput->szAppData,
-               false) != OS_STS_SUCCESS)
+    if (!OsCfgDirBaseFromEnv(a_impl, "TRQ_APPDATADIR", a_pinput->szAppData))
     {
         return false;
     }
@@ -350,12 +386,11 @@ bool OsCfgLayoutAppData(OsCfgLayoutInput* a_pinput)
     return true;
 }
 
-// The root writable directory and its shared counterpart.
-bool OsCfgLayoutRoot(const COsCfgImpl& a_impl, OsCfgLayoutInput* a_pinput, char* a_szRoot,
+// The root writable directory and its shared counterpart; false when they do not fit.
+bool OsCfgLayoutRoot(const COsCfgImpl& a_impl, const OsCfgLayoutInput& a_input, char* a_szRoot,
                      char* a_szSharedRoot)
 {
-    if (!OsCfgLayoutAppData(a_pinput) ||
-        !OsCfgDirJoin(a_szSharedRoot, a_pinput->szAppData, a_impl.m_szRootDirectory))
+    if (!OsCfgDirJoin(a_szSharedRoot, a_input.szAppData, a_impl.m_szRootDirectory))
     {
         return false;
     }
@@ -365,19 +400,36 @@ bool OsCfgLayoutRoot(const COsCfgImpl& a_impl, OsCfgLayoutInput* a_pinput, char*
         {
             return false;
         }
-        if (a_pinput->szRoot[0] != '\0')
+        if (a_input.szRoot[0] != '\0')
         {
             SStrCpy(a_szSharedRoot, OS_PATH_SIZE, a_szRoot);
         }
         return true;
     }
-    const char* szBase = a_pinput->szRoot[0] != '\0' ? a_pinput->szRoot : a_pinput->szWriteable;
+    const char* szBase = a_input.szRoot[0] != '\0' ? a_input.szRoot : a_input.szWriteable;
     if (szBase[0] == '\0')
     {
-        return OsCfgDirJoin(a_szRoot, a_pinput->szAppData, a_impl.m_szRootDirectory);
+        return OsCfgDirJoin(a_szRoot, a_input.szAppData, a_impl.m_szRootDirectory);
     }
-    return OsCfgDirConcat(a_szRoot, szBase, OsCfgDirWithoutDrive(a_pinput->szAppData)) &&
+    return OsCfgDirConcat(a_szRoot, szBase, OsCfgDirWithoutDrive(a_input.szAppData)) &&
            OsCfgDirJoin(a_szRoot, a_szRoot, a_impl.m_szRootDirectory);
+}
+
+// Keeps for the user that the data root leaves no room for the paths below it; named as it was
+// formed, or from its parts when it did not fit a path buffer itself.
+void OsCfgLayoutTooLong(COsCfgImpl& a_impl, const OsCfgLayoutInput& a_input, const char* a_szRoot)
+{
+    static const char c_szTooLong[] = "data root too long for the paths below it: <";
+    if (a_szRoot[0] != '\0' || s_szRootPath[0] != '\0')
+    {
+        a_impl.OsCfgFailure("%s%s>", c_szTooLong, a_szRoot[0] != '\0' ? a_szRoot : s_szRootPath);
+        return;
+    }
+    const char* szBase = a_input.szRoot[0] != '\0' ? a_input.szRoot : a_input.szWriteable;
+    a_impl.OsCfgFailure("%s%s%s%c%s>", c_szTooLong, szBase,
+                        szBase[0] != '\0' ? OsCfgDirWithoutDrive(a_input.szAppData)
+                                          : a_input.szAppData,
+                        OS_PATH_SEP, a_impl.m_szRootDirectory);
 }
 
 // The unique name up to its first '_'.
@@ -673,6 +725,8 @@ void OsCfgLayoutMake(COsCfgImpl& a_impl, const OsCfgLayoutInput& a_input)
     if (eosstsRoot != OS_STS_SUCCESS && eosstsRoot != OS_STS_EXISTS)
     {
         OSLOG(OS_LOGFLAG_ERROR, "Error creating...<%s> %d", szRoot, static_cast<int>(eosstsRoot));
+        a_impl.OsCfgFailure("data root could not be made%s: <%s>",
+                            eosstsRoot == OS_STS_ACCESSDENIED ? ", access denied" : "", szRoot);
     }
     char szForce[32];
     GetEnv("TRQ_FORCESETACCESS", "0", sizeof(szForce), szForce, false);
@@ -788,47 +842,71 @@ EOSSTS COsCfgImpl::SetDirectories(char* a_szRootOut, uint32_t a_u32RootSize, cha
     else
     {
         OsCfgLayoutClear(*this);
-        bOk = bOk && OsCfgLayoutOverrides(pinput);
+        bOk = bOk && OsCfgLayoutOverrides(*this, pinput);
         if (bOk)
         {
             OsCfgLayoutProtected(*this, pinput);
         }
         bOk = bOk && OsCfgLayoutModel(*this, pinput);
     }
-    bOk = bOk && OsCfgLayoutRoot(*this, pinput, szRoot, szShared);
-    if (bOk && a_szBrandRootOut != nullptr)
+    bOk = bOk && OsCfgLayoutAppData(*this, pinput);
+    // The inputs are taken: from here on a failure is a path that does not fit.
+    bool bFits = bOk && OsCfgLayoutRoot(*this, *pinput, szRoot, szShared);
+    if (bFits && a_szBrandRootOut != nullptr)
     {
         char szBrandRoot[OS_PATH_SIZE];
-        bOk = OsCfgDirJoin(szBrandRoot, szRoot, c_szBrandRoot) &&
-              OsCfgDirCopy(a_szBrandRootOut, a_u32BrandRootSize, szBrandRoot);
+        bFits = OsCfgDirJoin(szBrandRoot, szRoot, c_szBrandRoot) &&
+                OsCfgDirCopy(a_szBrandRootOut, a_u32BrandRootSize, szBrandRoot);
     }
     if (bQuery)
     {
-        bOk = bOk && OsCfgDirCopy(a_szRootOut, a_u32RootSize, szRoot);
+        bFits = bFits && OsCfgDirCopy(a_szRootOut, a_u32RootSize, szRoot);
         OsPlatMemHeapFree(pinput);
-        return bOk ? OS_STS_SUCCESS : OS_STS_FAIL;
+        return bFits ? OS_STS_SUCCESS : OS_STS_FAIL;
     }
     char szLogBase[OS_PATH_SIZE] = "";
-    if (bOk)
+    if (bFits)
     {
         SStrCpy(m_szRootWriteableDirectory, sizeof(m_szRootWriteableDirectory), szRoot);
         SStrCpy(m_szSharedRootWriteableDirectory, sizeof(m_szSharedRootWriteableDirectory),
                 szShared);
         OsCfgLayoutTimeStamp(*this);
-        bOk = OsCfgLayoutSystemFolders(*this, *pinput) && OsCfgLayoutTree(*this, *pinput) &&
-              OsCfgLayoutModelAndLog(*this, *pinput, szLogBase) &&
-              OsCfgLayoutFiles(*this, *pinput, szLogBase) && OsCfgLayoutSwitches(*this, *pinput);
+        bFits = OsCfgLayoutSystemFolders(*this, *pinput) && OsCfgLayoutTree(*this, *pinput) &&
+                OsCfgLayoutModelAndLog(*this, *pinput, szLogBase) &&
+                OsCfgLayoutFiles(*this, *pinput, szLogBase) && OsCfgLayoutSwitches(*this, *pinput);
     }
-    if (!bOk)
+    if (!bFits)
     {
-        // Nothing is created under a layout that could not be formed whole.
+        // Nothing is created under a layout that could not be formed whole. A brand that leaves
+        // no room gives way to the built-in one, and the layout is formed once more.
         OsCfgLayoutClear(*this);
+        const bool bRetry = bOk && OsCfgBrandRefuseLong();
+        if (bOk && !bRetry)
+        {
+            OsCfgLayoutTooLong(*this, *pinput, szRoot);
+        }
         OsPlatMemHeapFree(pinput);
-        return OS_STS_FAIL;
+        return bRetry ? SetDirectories(a_szRootOut, a_u32RootSize, a_szModelOut, a_u32ModelSize,
+                                       a_szAboveOut, a_u32AboveSize, a_szBrandRootOut,
+                                       a_u32BrandRootSize)
+                      : OS_STS_FAIL;
     }
     OsCfgLayoutMake(*this, *pinput);
     OsPlatMemHeapFree(pinput);
     return OS_STS_SUCCESS;
+}
+
+bool OsCfgPathIsPlain(const char* a_szPath)
+{
+    char szPath[OS_PATH_SIZE];
+    char szAbsolute[OS_PATH_SIZE];
+    SStrCpy(szPath, sizeof(szPath), a_szPath);
+    OsFilePathStrip(szPath);
+    const bool bPlain = szPath[0] != '\0' &&
+                        OsPlatPathAbsolute(szPath, szAbsolute, sizeof(szAbsolute)) &&
+                        std::strcmp(szPath, szAbsolute) == 0;
+    OsPlatSetLastError(0);
+    return bPlain;
 }
 
 EOSSTS OsCfgDirectoriesQuery(const char* a_szUniqueName, char* a_szRootOut, uint32_t a_u32RootSize,

@@ -5,6 +5,7 @@
 #include "os_coscfg.h"
 
 #include <array>
+#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 
@@ -867,8 +868,32 @@ void COsCfgImpl::SetProgram()
     }
 }
 
+void COsCfgImpl::OsCfgFailure(const char* a_szFormat, ...)
+{
+    if (m_lFailures >= OS_CFG_FAILURES)
+    {
+        return;
+    }
+    char* szLine = m_aszFailure[m_lFailures++];
+    va_list valist;
+    va_start(valist, a_szFormat);
+    SStrVprintfCut(szLine, OS_CFG_FAILURE_SIZE, a_szFormat, valist);
+    va_end(valist);
+    // One line, whatever a refused value holds, and nothing a terminal would act on.
+    for (char* psz = szLine; *psz != '\0'; ++psz)
+    {
+        const unsigned char by = static_cast<unsigned char>(*psz);
+        if (by < 0x20 || by == 0x7f)
+        {
+            *psz = '?';
+        }
+    }
+}
+
 EOSSTS COsCfgImpl::SetDefaults()
 {
+    m_lFailures = 0;
+    m_bBrandLong = false;
     OsCfgInfoGather();
     OsCfgBrandLoad();
     if (SetDirectories(nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0) != OS_STS_SUCCESS)
@@ -1160,6 +1185,20 @@ EOSSTS COsCfg::SetDefaults()
         return OS_STS_FAIL;
     }
     return m_poscfgimpl->SetDefaults();
+}
+
+const char* COsCfg::GetFailure(int32_t a_lIndex) const
+{
+    if (m_poscfgimpl == nullptr)
+    {
+        OSLOG(OS_LOGFLAG_ASSERT, "m_poscfgimpl is null...");
+        return nullptr;
+    }
+    if (a_lIndex < 0 || a_lIndex >= m_poscfgimpl->m_lFailures)
+    {
+        return nullptr;
+    }
+    return m_poscfgimpl->m_aszFailure[a_lIndex];
 }
 
 const COsCfg::OsCfgEnvPair* COsCfg::GetEnvironment()

@@ -3,6 +3,7 @@
 
 #include "os_coscfg.h"
 #include "os_coscfgtags.h"
+#include "os_cosstring.h"
 
 // Capacity of the profile file buffer; a profile is read up to one byte less.
 constexpr int32_t OS_CFG_FILEDATA_SIZE = 65536;
@@ -39,6 +40,10 @@ public:
                           uint32_t a_u32ModelSize, char* a_szAboveOut, uint32_t a_u32AboveSize,
                           char* a_szBrandRootOut, uint32_t a_u32BrandRootSize);
     void OsCfgBrandLoad();
+    // The brand of TRQ_COMPANYNAMESHORT, when it names the root directory and is longer than the
+    // built-in name, leaves the layout no room: it is refused (logged, kept for the user) and the
+    // brand loaded again without it. False when there is no such brand to refuse.
+    bool OsCfgBrandRefuseLong();
     // Says again that the brand of the environment is refused, for a log that had no file when
     // the brand was loaded.
     void OsCfgBrandCheckAgain();
@@ -63,6 +68,11 @@ public:
     // ---- configuration report ----
     // Writes the report into the directory; null means the log directory of this object.
     EOSSTS OsCfgReport(const char* a_szDirectory);
+
+    // ---- failures the program shows its user ----
+    // Keeps one line of the defaults run's failures (cut to fit, a control character shown as
+    // '?'); beyond OS_CFG_FAILURES lines are dropped. Nothing is logged: the caller logs.
+    void OsCfgFailure(const char* a_szFormat, ...) OS_PRINTF_LIKE(2, 3);
 
     // ---- fields ----
     const char* m_apszValue[OS_CFG_SECTIONS][OS_CFG_TAGS];
@@ -128,6 +138,10 @@ public:
     char m_szUrlSupport[OS_PATH_SIZE];
     char m_szMacMfgIdentity[OS_PATH_SIZE];
 
+    char m_aszFailure[OS_CFG_FAILURES][OS_CFG_FAILURE_SIZE];
+    int32_t m_lFailures; // lines of m_aszFailure in use, from the start of the defaults run
+    bool m_bBrandLong;   // the defaults run refused the variable's brand as too long
+
     COsFile* m_posfileLogLock; // holds the log directory's log.lock while this object lives
     EOSCFGENTITY m_eoscfgentity;
     EOSSTS m_eosstsLogDirectory;
@@ -151,6 +165,7 @@ public:
     bool m_bVersionFromProfile;
 
 private:
+    bool OsCfgBrandFromEnv();
     const char** ValueSlot(int32_t a_lSection, int32_t a_lTag) const;
     int32_t DynamicNumber(const OsCfgTableEntry* a_pTable, const char* a_szName) const;
     void ParseFileData(size_t a_sizetBytes);
@@ -168,6 +183,12 @@ private:
 int32_t OsCfgNumber(const char* a_szText);
 // Decimal value: version parts such as "08" are eight.
 int32_t OsCfgDecimal(const char* a_szText);
+
+// True for an absolute path in its plain form (no "." or ".." step; a trailing separator aside)
+// that fits a path buffer. A base of the layout named from outside (the data folder, a base or
+// root in front of it, a caller's root) must be one: a program run as root must neither resolve
+// it against its working directory nor step out of it.
+bool OsCfgPathIsPlain(const char* a_szPath);
 
 // Directory setup in its query form on a temporary implementation of a utility with the unique
 // name: the root writable directory, the model name, the name above the model directory and the

@@ -387,7 +387,9 @@ bool OsFilePathIsComponent(const char* a_szName)
     for (const char* psz = a_szName; *psz != '\0'; ++psz)
     {
         const unsigned char by = static_cast<unsigned char>(*psz);
-        if (OsFileIsSeparator(*psz) || by == ':' || by < 0x20 || by == 0x7f)
+        // '*' and '?' make a name a pattern to the enumeration and the existence check.
+        if (OsFileIsSeparator(*psz) || by == ':' || by == '*' || by == '?' || by < 0x20 ||
+            by == 0x7f)
         {
             return false;
         }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <sys/wait.h>
@@ -68,6 +69,7 @@ TEST(Brand, PlainPathComponent)
         {"\xC3\xA9quipe", true}, {"", false},         {".", false},  {"..", false},
         {"a/b", false},          {"a\\b", false},     {"/", false},  {"c:", false},
         {"a:b", false},          {"a\nb", false},     {"\t", false}, {"a\x7f", false},
+        {"a*", false},           {"?", false},
     };
     for (const auto& c : c_acase)
     {
@@ -101,7 +103,6 @@ TEST(Brand, VariableNamesTheBrandOrIsRefused)
     {
         std::string strValue;
         bool bAccepted;
-        bool bFits = true; // the data root's path fits: the layout and its values exist
     } c_acase[] = {
         {"Acme", true},
         {"zed systems", true},
@@ -110,8 +111,10 @@ TEST(Brand, VariableNamesTheBrandOrIsRefused)
         {"a/b", false},
         {"a\\b", false},
         {"c:", false},
+        {"a*b", false},
         {"bad\x01name", false},
-        {std::string(OS_PATH_SIZE - 1, 'a'), true, false},
+        // Too long for the paths below the data root, or for its own buffer.
+        {std::string(OS_PATH_SIZE - 1, 'a'), false},
         {std::string(OS_PATH_SIZE, 'a'), false},
     };
     for (const auto& c : c_acase)
@@ -121,14 +124,14 @@ TEST(Brand, VariableNamesTheBrandOrIsRefused)
         CfgRun run;
         const std::string strExpected = c.bAccepted ? c.strValue : "trq_corva";
         EXPECT_EQ(run.Impl().m_szRootDirectory, strExpected) << c.strValue;
+        EXPECT_EQ(std::filesystem::path(run.Value(OS_CFGTAG_ROOTPATH)).filename(), strExpected);
         EXPECT_EQ(log.Contains("Brand refused"), !c.bAccepted) << c.strValue;
-        if (!c.bFits)
-        {
-            // A root directory whose path does not fit is a failure of the whole setup.
-            EXPECT_TRUE(log.Contains("SetDirectories failed..."));
-            EXPECT_EQ(run.Value(OS_CFGTAG_COMPANYNAME), "");
-            continue;
-        }
+        // A refusal is also one line for the program's user.
+        const char* szFailure = run.Cfg().GetFailure(0);
+        EXPECT_EQ(szFailure != nullptr && std::strncmp(szFailure, "brand refused, ", 15) == 0,
+                  !c.bAccepted)
+            << c.strValue;
+        EXPECT_EQ(nullptr, run.Cfg().GetFailure(1));
         EXPECT_EQ(run.Value(OS_CFGTAG_COMPANYNAME), c.bAccepted ? c.strValue : "Corva Company");
         EXPECT_EQ(run.Value(OS_CFGTAG_COMPANYNAMESHORT), c.bAccepted ? c.strValue : "");
         EXPECT_TRUE(

@@ -238,6 +238,71 @@ TEST(Layout, APathThatDoesNotFitCreatesNothing)
     EXPECT_TRUE(log.Contains("SetDirectories failed..."));
     EXPECT_STREQ("", run.Impl().m_szRootWriteableDirectory);
     EXPECT_FALSE(fs::exists(strLong));
+    EXPECT_NE(nullptr, run.Cfg().GetFailure(0));
+}
+
+TEST(Layout, TheDataRootLeavesRoomForTheLongestPathBelowIt)
+{
+    LayoutEnv env;
+    // The tool's longest path is its log file, root/hearthkeep/hearthkeep/log.<17 digits>/
+    // hearthkeep.log: 59 bytes below the root, so the root may have 200.
+    const size_t sizeRootMax = OS_PATH_SIZE - 1 - 59;
+    for (const size_t sizeRoot : {sizeRootMax, sizeRootMax + 1})
+    {
+        const std::string strBase = env.Dir().Join(std::to_string(sizeRoot)) + "/";
+        const std::string strAppData =
+            strBase + std::string(sizeRoot - sizeof("/trq_corva") + 1 - strBase.size(), 'd');
+        const std::string strRoot = strAppData + "/trq_corva";
+        ASSERT_EQ(sizeRoot, strRoot.size());
+        OsTestEnv envAppData("TRQ_APPDATADIR", strAppData.c_str());
+        CfgRun run("hearthkeep", OS_CFGENTITY_APPLICATION);
+        if (sizeRoot == sizeRootMax)
+        {
+            EXPECT_EQ(OS_PATH_SIZE - 1, std::strlen(run.Impl().m_szLogFilename));
+            EXPECT_TRUE(fs::is_directory(run.Impl().m_szLogDirectory));
+            EXPECT_EQ(nullptr, run.Cfg().GetFailure(0));
+            continue;
+        }
+        EXPECT_STREQ("", run.Impl().m_szRootWriteableDirectory);
+        EXPECT_FALSE(fs::exists(strBase));
+        EXPECT_EQ("data root too long for the paths below it: <" + strRoot + ">",
+                  run.Cfg().GetFailure(0) == nullptr ? "" : run.Cfg().GetFailure(0));
+    }
+}
+
+TEST(Layout, ABaseNamedFromOutsideMustBeAnAbsolutePlainPath)
+{
+    LayoutEnv env;
+    const fs::path pathBase = env.Dir().Path();
+    const std::string strBeside = pathBase.filename().string() + "-beside";
+    const std::string strAbove = (pathBase.parent_path() / strBeside).string();
+    const struct
+    {
+        const char* szName;
+        std::string strValue;
+    } c_acase[] = {
+        {"TRQ_APPDATADIR", "relative"},
+        {"TRQ_APPDATADIR", pathBase.string() + "/../" + strBeside},
+        {"TRQ_APPDATADIR", pathBase.string() + "/./x"},
+        {"TRQ_SHGETFOLDERPATH", "relative"},
+        {"TRQ_SHGETFOLDERPATH", pathBase.string() + "/../" + strBeside},
+    };
+    for (const auto& c : c_acase)
+    {
+        OsTestEnv envBase(c.szName, c.strValue.c_str());
+        OsTestLog log;
+        CfgRun run("app", OS_CFGENTITY_APPLICATION);
+        // Refused, never replaced by another folder: the layout is not formed.
+        EXPECT_TRUE(log.Contains("SetDirectories failed...")) << c.strValue;
+        EXPECT_STREQ("", run.Impl().m_szRootWriteableDirectory);
+        EXPECT_EQ(std::string(c.szName) +
+                      " refused, not an absolute path without . or .. steps: <" + c.strValue + ">",
+                  run.Cfg().GetFailure(0) == nullptr ? "" : run.Cfg().GetFailure(0));
+        EXPECT_EQ(nullptr, run.Cfg().GetFailure(1));
+        EXPECT_TRUE(fs::is_empty(pathBase)) << c.strValue;
+        EXPECT_FALSE(fs::exists("relative"));
+        EXPECT_FALSE(fs::exists(strAbove));
+    }
 }
 
 TEST(Layout, ALinkBelowTheRootIsNeverFollowed)

@@ -5,6 +5,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <filesystem>
@@ -678,6 +679,28 @@ TEST(CfgStore, UnsupportedEntityHoldsNoValues)
         EXPECT_TRUE(log.Contains("Unsupported m_eoscfgentity..." + std::to_string(lEntity)));
         EXPECT_TRUE(log.Contains("SetDirectories failed..."));
     }
+}
+
+TEST(CfgStore, FailuresForTheUserAreSingleLinesOfTheLastRun)
+{
+    CfgRun run;
+    EXPECT_EQ(nullptr, run.Cfg().GetFailure(0));
+    COsCfgImpl& impl = run.Impl();
+    // A refused value may hold any byte: the line stays one line without terminal controls.
+    impl.OsCfgFailure("brand refused: <%s>", "a\nb\x1b[2J\x7f");
+    impl.OsCfgFailure("%s", std::string(2 * OS_CFG_FAILURE_SIZE, 'x').c_str());
+    for (int32_t l = 0; l < OS_CFG_FAILURES; ++l)
+    {
+        impl.OsCfgFailure("more %d", l);
+    }
+    EXPECT_STREQ("brand refused: <a?b?[2J?>", run.Cfg().GetFailure(0));
+    EXPECT_EQ(OS_CFG_FAILURE_SIZE - 1, std::strlen(run.Cfg().GetFailure(1)));
+    EXPECT_STREQ("more 1", run.Cfg().GetFailure(OS_CFG_FAILURES - 1));
+    EXPECT_EQ(nullptr, run.Cfg().GetFailure(OS_CFG_FAILURES));
+    EXPECT_EQ(nullptr, run.Cfg().GetFailure(-1));
+    // Each defaults run starts its list anew.
+    ASSERT_EQ(OS_STS_SUCCESS, run.Cfg().SetDefaults());
+    EXPECT_EQ(nullptr, run.Cfg().GetFailure(0));
 }
 
 TEST(CfgStore, DefaultsPointTagsAtTheirMembers)

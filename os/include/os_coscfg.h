@@ -25,6 +25,9 @@ struct OsCfgVersion
 
 constexpr int32_t OS_CFG_SECTIONS = 5;
 constexpr int32_t OS_CFG_TAGS = 264;
+// Failures of a defaults run kept for the program's user, and the capacity of each line.
+constexpr int32_t OS_CFG_FAILURES = 4;
+constexpr uint32_t OS_CFG_FAILURE_SIZE = 1024;
 
 class COsCfgImpl;
 
@@ -82,6 +85,11 @@ public:
     EOSSTS ConstIniFlush();
     // Writes the configuration report into the directory (null: the log directory).
     EOSSTS OsCfgReport(const char* a_szDirectory);
+    // The failures of the last defaults run that the program's user must see, since the log may
+    // go with the directories (a refused brand or data folder, a data root too long or not made):
+    // one line each, without a line end or a control character, in the order they happened;
+    // null past the last.
+    const char* GetFailure(int32_t a_lIndex) const;
 
     COsCfgImpl* m_poscfgimpl;
 };

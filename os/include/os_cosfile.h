@@ -96,8 +96,9 @@ void OsFilePathSplit(char* a_szPath, size_t* a_psizeOffset, char** a_ppszFile);
 // fit is a failure (OS_STS_FAIL) and empties a_szAbsolute.
 EOSSTS OsFileFullPath(char* a_szAbsolute, size_t a_sizeAbsolute, const char* a_szName);
 // True when the text can name one entry inside a directory and nothing else: not empty, not "."
-// or "..", without a separator ('/' or '\\'), a drive colon or a control character. Outside input
-// that becomes a path component (a brand, a model name) is checked with it.
+// or "..", without a separator ('/' or '\\'), a drive colon, a wildcard ('*' or '?') or a control
+// character. Outside input that becomes a path component (a brand, a model name) is checked with
+// it.
 bool OsFilePathIsComponent(const char* a_szName);
 
 // ---- Enumeration ----------------------------------------------------------------------------

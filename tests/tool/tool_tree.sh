@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
 # Runs the built tool as a whole, each run in a clean environment with a data folder of its own
-# (TRQ_APPDATADIR), and checks the tree it leaves there: entries, modes and access lists.
+# (TRQ_APPDATADIR), and checks the tree it leaves there: entries, modes and access lists; and
+# what it says on standard error: one line for each failure, nothing when all went well.
 #
 # Usage: tool_tree.sh <tool> <group>
 #   layout        the default tree, its rights for an unprivileged user, a second run, a run by
 #                 that user, a caller's hand-over text, missing parents of the data folder,
 #                 content that was there before
-#   brand         the brand argument, TRQ_COMPANYNAMESHORT, an empty argument, refused names
+#   brand         the brand argument, TRQ_COMPANYNAMESHORT, an empty argument, refused names,
+#                 the longest brand
 #   symlink       a planted link as the root or as the tool's own subtree
 #   debug         TRQ_DEBUG and TRQ_OSCFGDIR: where the configuration report goes
-#   override      the override profile beside the program, and the profile TRQ_OVERRIDEINI names
+#   override      the override profile beside the program, and the profile TRQ_OVERRIDEINI names;
+#                 a root or writable base there that is refused
+#   datafolder    a data folder or a base in front of it that is refused, the longest data folder
 #   unprivileged  a user who may not write the data folder
 #   log           the messages of a refused brand and of a user without rights reach a log
 #   attack        uid 65534 plants links and hard links where root's run will write: under the
@@ -50,16 +54,35 @@ mkdir "$cwd" "$tmp"
 chmod 0777 "$tmp"
 
 # hk <label> [VAR=value ...] <program> [arguments ...]: runs in a clean environment with the
-# working directory and temporary directory above; a run that hangs or exits with anything but
-# 0 is a failure.
+# working directory and temporary directory above, its standard error kept in $work/stderr; a
+# run that hangs or exits with anything but 0 is a failure.
 hk() {
   local label="$1"
   shift
   local rc=0
-  (cd "$cwd" && timeout 120 env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin TMPDIR="$tmp" "$@") ||
-    rc=$?
+  (cd "$cwd" && timeout 120 env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin TMPDIR="$tmp" "$@") \
+    2>"$work/stderr" || rc=$?
   [ "$rc" -eq 0 ] || fail "$label: exit code $rc"
 }
+
+# expect_stderr <label> [line ...]: the last run's standard error is exactly these lines; without
+# lines it is empty.
+expect_stderr() {
+  local label="$1"
+  shift
+  if [ "$(cat "$work/stderr")" = "$(printf '%s\n' "$@")" ] &&
+    [ "$(wc -l <"$work/stderr")" -eq "$#" ]; then
+    return 0
+  fi
+  fail "$label: standard error is"
+  sed 's/^/    /' "$work/stderr"
+  echo "  expected"
+  [ "$#" -eq 0 ] || printf '    %s\n' "$@"
+}
+
+# How a run refuses a data folder, or a base or root in front of it, that is not an absolute
+# path in its plain form.
+refused_base="refused, not an absolute path without . or .. steps:"
 
 # One line per entry below $1: relative path, type, mode, and for a directory its access lists.
 state() {
@@ -134,6 +157,7 @@ group_layout() {
   t="$(appdata)"
   hk "first run" TRQ_APPDATADIR="$t" "$tool"
   expect_tree "first run" "$t"
+  expect_stderr "first run"
   [ -z "$(ls -A "$tmp")" ] || fail "first run: the log went to the temporary directory: $(ls -A "$tmp")"
   [ -z "$(ls -A "$cwd")" ] || fail "first run: files in the working directory: $(ls -A "$cwd")"
   rm -rf "${tmp:?}"/*
@@ -224,13 +248,14 @@ group_brand() {
       hk "$label" TRQ_APPDATADIR="$t" TRQ_COMPANYNAMESHORT="$env" "$tool" "${args[@]}"
     fi
     expect_tree "$label" "$t" "$brand"
+    expect_stderr "$label"
   done
 
-  # Names that are not one plain path component are refused: the default root is used, and
-  # nothing is created or opened up outside the data folder.
+  # Names that are not one plain path component (a wildcard makes a pattern of it) are refused:
+  # the default root is used, and nothing is created or opened up outside the data folder.
   local long
   long="$(printf 'x%.0s' $(seq 300))"
-  local refused=(".." "." "a/b" "a\\b" "a:b" "/abs" $'a\tb' $'a\nb' $'a\x7fb' "$long")
+  local refused=(".." "." "a/b" "a\\b" "a:b" "/abs" $'a\tb' $'a\nb' $'a\x7fb' "a*b" "a?b" "$long")
   local name parent how
   for name in "${refused[@]}"; do
     for how in argument variable; do
@@ -245,7 +270,31 @@ group_brand() {
       expect_tree "$label" "$t"
       [ "$(ls -A "$parent")" = app ] || fail "$label: created beside the data folder: $(ls -A "$parent")"
       expect_plain_dir "$label" "$parent"
+      if [ "$name" = "$long" ]; then
+        expect_stderr "$label" "hearthkeep: brand refused, too long: more than 259 bytes"
+      else
+        # A control character shows as '?', so the line stays one line.
+        expect_stderr "$label" "hearthkeep: brand refused, not a plain name: <${name//[[:cntrl:]]/?}>"
+      fi
     done
+  done
+
+  # The data root, <data folder>/<brand>, may have 200 bytes: its longest path, the log file
+  # <root>/hearthkeep/hearthkeep/log.<17 digits>/hearthkeep.log, then has 259. A brand one byte
+  # longer is refused for the default.
+  local size
+  for size in 200 201; do
+    t="$(appdata)"
+    name="$(printf 'b%.0s' $(seq $((size - ${#t} - 1))))"
+    label="data root of $size bytes"
+    hk "$label" TRQ_APPDATADIR="$t" "$tool" "$name"
+    if [ "$size" -eq 200 ]; then
+      expect_tree "$label" "$t" "$name"
+      expect_stderr "$label"
+    else
+      expect_tree "$label" "$t"
+      expect_stderr "$label" "hearthkeep: brand refused, too long for the data root: <$name>"
+    fi
   done
 }
 
@@ -336,6 +385,62 @@ group_override() {
     "$bin/hearthkeep"
   expect_tree "TRQ_OVERRIDEINI" "$r$t"
   [ -z "$(ls -A "$t")" ] || fail "TRQ_OVERRIDEINI: created in the data folder: $(ls -A "$t")"
+  expect_stderr "TRQ_OVERRIDEINI"
+
+  # A root or writable base that is relative or steps out with "..": refused, and nothing is
+  # created, neither there nor in the data folder.
+  local key value label
+  for key in root writeable; do
+    for value in relative "$work/x/../beside"; do
+      label="$key=$value"
+      t="$(appdata)"
+      printf '[main]\n%s=%s\n' "$key" "$value" >"$bin/hearthkeep_override.ini"
+      hk "$label" TRQ_APPDATADIR="$t" "$bin/hearthkeep"
+      [ -z "$(find "$t" "$cwd" "$work/beside" -mindepth 1 2>/dev/null)" ] ||
+        fail "$label: created $(find "$t" "$cwd" "$work/beside" 2>/dev/null)"
+      expect_stderr "$label" "hearthkeep: $key in $bin/hearthkeep_override.ini $refused_base <$value>"
+    done
+  done
+}
+
+group_datafolder() {
+  # A data folder, or a base in front of it, that is relative or steps out with "..": refused,
+  # never replaced by another folder, so nothing is created anywhere.
+  local rows=(
+    "TRQ_APPDATADIR|relative"
+    "TRQ_APPDATADIR|@/../beside"
+    "TRQ_SHGETFOLDERPATH|relative"
+    "TRQ_SHGETFOLDERPATH|@/x/../../beside"
+  )
+  local row name value t parent
+  for row in "${rows[@]}"; do
+    IFS='|' read -r name value <<<"$row"
+    t="$(appdata)"
+    parent="$(dirname "$t")"
+    value="${value//@/$t}"
+    hk "$name=$value" TRQ_APPDATADIR="$t" "$name=$value" "$tool"
+    [ -z "$(find "$t" "$cwd" -mindepth 1)" ] && [ "$(ls -A "$parent")" = app ] ||
+      fail "$name=$value: created $(find "$parent" "$cwd" -mindepth 1 -printf '%P ')"
+    expect_stderr "$name=$value" "hearthkeep: $name $refused_base <$value>"
+  done
+
+  # A data folder that leaves the default root's paths no room is refused too: with 190 bytes
+  # the data root has 200, with 191 nothing is created, not even the folder's missing parents.
+  local size base
+  for size in 190 191; do
+    base="$(appdata missing)"
+    t="$base/$(printf 'd%.0s' $(seq $((size - ${#base} - 1))))"
+    hk "data folder of $size bytes" TRQ_APPDATADIR="$t" "$tool"
+    if [ "$size" -eq 190 ]; then
+      expect_tree "data folder of $size bytes" "$t"
+      expect_stderr "data folder of $size bytes"
+    else
+      [ -z "$(ls -A "$(dirname "$base")")" ] ||
+        fail "data folder of $size bytes: created $(find "$(dirname "$base")" -mindepth 1)"
+      expect_stderr "data folder of $size bytes" \
+        "hearthkeep: data root too long for the paths below it: <$t/trq_corva>"
+    fi
+  done
 }
 
 group_unprivileged() {
@@ -346,22 +451,28 @@ group_unprivileged() {
     base="$(appdata)"
     t="$base${t:+/$t}"
     rc=0
-    as_nobody env -i PATH=/usr/bin:/bin TMPDIR="$tmp" TRQ_APPDATADIR="$t" "$tool" || rc=$?
+    as_nobody env -i PATH=/usr/bin:/bin TMPDIR="$tmp" TRQ_APPDATADIR="$t" "$tool" \
+      2>"$work/stderr" || rc=$?
     [ "$rc" -eq 0 ] || fail "uid $nobody with $t: exit code $rc"
     [ -z "$(ls -A "$base")" ] && [ "$(ls -A "$(dirname "$base")")" = app ] ||
       fail "uid $nobody with $t created: $(find "$(dirname "$base")" -mindepth 1 -printf '%P ')"
+    expect_stderr "uid $nobody with $t" \
+      "hearthkeep: data root could not be made, access denied: <$t/trq_corva>"
   done
 }
 
 group_log() {
-  # A refused brand leaves its message in the log; TRQ_LOGDIR keeps the log outside the subtree
-  # that the tool deletes.
-  local t logs
-  t="$(appdata)"
-  logs="$(dirname "$t")/logs"
-  mkdir "$logs"
-  hk "refused brand" TRQ_APPDATADIR="$t" TRQ_LOGDIR="$logs" "$tool" "a:b"
-  grep -aqs "Brand refused" "$logs"/* || fail "refused brand: no message in the log: $(ls -A "$logs")"
+  # A refused brand leaves its message in the log, also one refused as too long for the data
+  # root; TRQ_LOGDIR keeps the log outside the subtree that the tool deletes.
+  local t logs name
+  for name in "a:b" "$(printf 'b%.0s' $(seq 200))"; do
+    t="$(appdata)"
+    logs="$(dirname "$t")/logs"
+    mkdir "$logs"
+    hk "refused brand" TRQ_APPDATADIR="$t" TRQ_LOGDIR="$logs" "$tool" "$name"
+    grep -aqs "Brand refused.*<$name>" "$logs"/* ||
+      fail "refused brand <${name:0:20}>: no message in the log: $(ls -A "$logs")"
+  done
 
   # A user without rights: the log's own directory can not be made, so its failure goes to the
   # log that TRQ_LOGDIR names; without one, nowhere, and nothing is left in $TMPDIR either.
@@ -369,13 +480,15 @@ group_log() {
   logs="$(dirname "$t")/logs-nobody"
   mkdir -m 0777 "$logs"
   as_nobody env -i PATH=/usr/bin:/bin TMPDIR="$tmp" TRQ_APPDATADIR="$t" TRQ_LOGDIR="$logs" \
-    "$tool" || fail "uid $nobody: exit code not 0"
+    "$tool" 2>"$work/stderr" || fail "uid $nobody: exit code not 0"
   grep -aqs "Error creating" "$logs"/* ||
     fail "uid $nobody: no failure in the log of TRQ_LOGDIR: $(ls -A "$logs")"
   t="$(appdata)"
-  as_nobody env -i PATH=/usr/bin:/bin TMPDIR="$tmp" TRQ_APPDATADIR="$t" "$tool" ||
-    fail "uid $nobody: exit code not 0"
+  as_nobody env -i PATH=/usr/bin:/bin TMPDIR="$tmp" TRQ_APPDATADIR="$t" "$tool" \
+    2>"$work/stderr" || fail "uid $nobody: exit code not 0"
   [ ! -e "$tmp/hearthkeep.log" ] || fail "uid $nobody: a log in $tmp"
+  # Without any log its user still learns what failed.
+  expect_stderr "uid $nobody" "hearthkeep: data root could not be made, access denied: <$t/trq_corva>"
 }
 
 # plant_names <dir> <prefix> <suffix> <kind> <target>: as uid 65534, one entry under every name
@@ -476,7 +589,9 @@ PY
 }
 
 case "$group" in
-  layout | brand | symlink | debug | override | unprivileged | log | attack) "group_$group" ;;
+  layout | brand | symlink | debug | override | datafolder | unprivileged | log | attack)
+    "group_$group"
+    ;;
   *)
     echo "unknown group $group"
     exit 2
