@@ -225,12 +225,24 @@ void OsPosixMachineVersion(OsPosixMachine* a_pmachine)
     {
         return;
     }
-    // "6.18.44-suffix": major, minor and the third number as the build.
-    int iMajor = 0, iMinor = 0, iBuild = 0;
-    std::sscanf(uts.release, "%d.%d.%d", &iMajor, &iMinor, &iBuild);
-    osversion.lMajor = iMajor;
-    osversion.lMinor = iMinor;
-    osversion.lBuild = iBuild;
+    // "6.18.44-suffix": major, minor and the third number as the build; what is missing is 0.
+    int32_t* const aplPart[] = {&osversion.lMajor, &osversion.lMinor, &osversion.lBuild};
+    const char* psz = uts.release;
+    for (int32_t* plPart : aplPart)
+    {
+        char* pszEnd = nullptr;
+        const long lPart = std::strtol(psz, &pszEnd, 10);
+        if (pszEnd == psz)
+        {
+            break;
+        }
+        *plPart = static_cast<int32_t>(lPart);
+        if (*pszEnd != '.')
+        {
+            break;
+        }
+        psz = pszEnd + 1;
+    }
     std::snprintf(osversion.szInfo, sizeof(osversion.szInfo), "%s %s", uts.release, uts.machine);
 }
 
@@ -356,8 +368,11 @@ bool OsPlatCpuid(uint32_t a_u32Leaf, uint32_t a_u32SubLeaf, uint32_t a_au32Regs[
     a_au32Regs[0] = a_au32Regs[1] = a_au32Regs[2] = a_au32Regs[3] = 0;
 #if defined(__x86_64__) || defined(__i386__)
     // The highest leaf of the range (basic or extended) the leaf belongs to bounds what may be
-    // asked: a leaf above it answers with another leaf's data.
-    if (static_cast<uint32_t>(__get_cpuid_max(a_u32Leaf & 0x80000000u, nullptr)) < a_u32Leaf)
+    // asked: a leaf above it answers with another leaf's data. Both are asked once: the
+    // instruction is slow where a hypervisor answers it.
+    static const uint32_t s_u32Basic = __get_cpuid_max(0, nullptr);
+    static const uint32_t s_u32Extended = __get_cpuid_max(0x80000000u, nullptr);
+    if (((a_u32Leaf & 0x80000000u) == 0 ? s_u32Basic : s_u32Extended) < a_u32Leaf)
     {
         return true;
     }
