@@ -1,14 +1,17 @@
 // The log against the floor of its own work (open for appending, one write, close) and against a
 // file logger that flushes every line, each in both process states; the aggregate throughput of
-// several threads; the cost of a message that is filtered out. Every case of the log writes a
-// file of its own, counts afterwards that each of its lines arrived (a case that lost lines
-// fails) and removes the file.
+// several threads into one file, against the floor's (each thread opens, checks, appends and
+// closes the file by itself, with no lock of ours): how well ours scales is read against how well
+// the system itself does; the cost of a message that is filtered out. Every case of the log
+// writes a file of its own, counts afterwards that each of its lines arrived (a case that lost
+// lines fails) and removes the file.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "os_bench.h"
@@ -77,11 +80,14 @@ void BM_LogLine_ours(benchmark::State& a_state)
     benchlog.Check(a_state, static_cast<int64_t>(a_state.iterations()));
 }
 
-// The same bytes as a line of the log (prefix and text), appended the cheapest safe way.
+// The same bytes as a line of the log: prefix and text.
+const std::string c_strFloorLine =
+    "00005 123456789 " + std::string(32, 'o') + "    42     0 T1234 S9 VE " + c_strText + "\r\n";
+
+// The line appended the cheapest safe way.
 void BM_LogLine_floor(benchmark::State& a_state)
 {
-    const std::string strLine = "00005 123456789 " + std::string(32, 'o') +
-                                "    42     0 T1234 S9 VE " + c_strText + "\r\n";
+    const std::string& strLine = c_strFloorLine;
     const std::string strFile = OsBenchDirectory() + "/floor.log";
     for (auto _ : a_state)
     {
@@ -113,7 +119,7 @@ void BM_LogLine_spdlog(benchmark::State& a_state)
 // thread runs the same number of iterations.
 std::unique_ptr<BenchLog> s_pbenchlogShared;
 
-void BM_LogThroughput(benchmark::State& a_state)
+void BM_LogThroughput_ours(benchmark::State& a_state)
 {
     if (a_state.thread_index() == 0)
     {
@@ -130,6 +136,26 @@ void BM_LogThroughput(benchmark::State& a_state)
         s_pbenchlogShared->Check(a_state,
                                  static_cast<int64_t>(a_state.iterations()) * a_state.threads());
         s_pbenchlogShared.reset();
+    }
+}
+
+// The floor of the same: every thread opens the one file for appending, checks what it opened,
+// writes its line and closes it, as the log does for each line, without any lock of ours.
+void BM_LogThroughput_floor(benchmark::State& a_state)
+{
+    const std::string strFile = OsBenchDirectory() + "/floor_threads.log";
+    for (auto _ : a_state)
+    {
+        const int fd = ::open(strFile.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+        struct stat statFile;
+        benchmark::DoNotOptimize(::fstat(fd, &statFile));
+        benchmark::DoNotOptimize(::write(fd, c_strFloorLine.data(), c_strFloorLine.size()));
+        ::close(fd);
+    }
+    a_state.SetItemsProcessed(a_state.iterations());
+    if (a_state.thread_index() == 0)
+    {
+        OsBenchRemove(strFile);
     }
 }
 
@@ -169,11 +195,19 @@ OS_BENCH(BM_LogLine_floor, OS_BENCHPROCESS_AFTER_THREAD);
 OS_BENCH(BM_LogLine_spdlog, OS_BENCHPROCESS_ONE_THREAD);
 OS_BENCH(BM_LogLine_spdlog, OS_BENCHPROCESS_AFTER_THREAD);
 #endif
-OS_BENCH(BM_LogThroughput, OS_BENCHPROCESS_AFTER_THREAD)
+OS_BENCH(BM_LogThroughput_ours, OS_BENCHPROCESS_AFTER_THREAD)
     ->Threads(1)
     ->Threads(2)
     ->Threads(8)
     ->Threads(64)
     ->UseRealTime();
+OS_BENCH(BM_LogThroughput_floor, OS_BENCHPROCESS_AFTER_THREAD)
+    ->Threads(1)
+    ->Threads(2)
+    ->Threads(8)
+    ->Threads(64)
+    ->UseRealTime();
+// Two threads of ours gain at least nine tenths of what two threads of the floor gain.
+OS_BENCH_GOAL("BM_LogThroughput_ours/process:after_thread/real_time/threads:2 scaling", ">=0.9");
 OS_BENCH(BM_LogFilteredOut, OS_BENCHPROCESS_ONE_THREAD);
 OS_BENCH(BM_LogDebugOff, OS_BENCHPROCESS_ONE_THREAD);

@@ -46,7 +46,8 @@ benchmark::internal::Benchmark* OsBenchRegister(const std::string& a_strName,
 
 // States the goal of a ratio that scripts/bench.sh prints: a_szCase is the start of the names it
 // applies to, a_szGoal "<=1.3" (time of ours against its peer) or ">=1.5" (items per second
-// against one thread). The script judges the median ratio against it.
+// against one thread). A case ending in " scaling" names the gain of several threads of ours
+// against the same gain of the peer instead. The script judges the median ratio against it.
 bool OsBenchGoal(const char* a_szCase, const char* a_szGoal);
 
 // The directory of this program's files: below $TMPDIR (else /tmp), made on first use and removed

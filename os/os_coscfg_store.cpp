@@ -663,6 +663,10 @@ int32_t COsCfgImpl::ParseSection(char* a_szLine, bool* a_pbDynamic) const
 void COsCfgImpl::ParseFileData(size_t a_sizetBytes)
 {
     m_szFileData[a_sizetBytes] = '\0';
+    if (a_sizetBytes + 1 > m_sizeFileDataUsed)
+    {
+        m_sizeFileDataUsed = a_sizetBytes + 1;
+    }
     int32_t lSection = 0;
     bool bDynamic = false;
     static const char c_szByteOrderMark[] = "\xEF\xBB\xBF";
@@ -903,7 +907,10 @@ EOSSTS COsCfgImpl::SetDefaults()
     }
     OSLOGDEBUG(OS_LOGFLAG_DEBUG, "Setting configuration defaults...");
     std::memset(m_apszValue, 0, sizeof(m_apszValue));
-    std::memset(m_szFileData, 0, sizeof(m_szFileData));
+    // Only what a profile wrote is cleared: the rest of the buffer is zero, and its pages stay
+    // untouched while no profile needs them.
+    std::memset(m_szFileData, 0, m_sizeFileDataUsed);
+    m_sizeFileDataUsed = 0;
     StoreConstantDefaults();
 
     const int32_t lMajor = OsCfgDecimal(GetValue(c_lMain, OS_CFGTAG_VERSION_MAJORNUM));

@@ -187,7 +187,7 @@ void OsCfgIdentify(OsCfgProcessor* a_pprocessor)
 bool OsCfgInfoProcessors(OsCfgSystemInfo& a_info, int32_t* a_plCount)
 {
     OsPlatSystemFacts facts;
-    OsPlatSystemFactsGet(&facts);
+    OsPlatMachineFactsGet(&facts);
     const int32_t lCount = facts.lProcessors;
     const size_t sizeRecords = static_cast<size_t>(lCount) + 1;
     a_info.aprocessor =
@@ -306,7 +306,8 @@ void OsCfgInfoGather()
         int32_t lCount = 0;
         if (OsCfgInfoProcessors(info, &lCount))
         {
-            OsPlatMemoryStatusGet(&info.memory);
+            // The record keeps the totals; what is available is read when asked.
+            OsPlatMemoryTotalsGet(&info.memory);
             info.lProcessors.store(lCount, std::memory_order_release);
         }
     }

@@ -120,6 +120,9 @@ public:
     char m_szLogTimeStamp[OS_PATH_SIZE];
     char m_szTmp[3 * OS_PATH_SIZE]; // path scratch: 260 bytes, then 260 UTF-16 units
     char m_szFileData[OS_CFG_FILEDATA_SIZE];
+    // Bytes at the start of m_szFileData that profiles wrote since the last defaults; the rest is
+    // zero, and untouched.
+    size_t m_sizeFileDataUsed;
 
     char m_szUnitsBehavior[10];
     char m_szLogDebug[OS_NUMBER_SIZE];

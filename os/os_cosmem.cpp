@@ -677,16 +677,86 @@ void OsMemWriteReport(const char* a_szFilename)
     }
 }
 
+// ---- the objects' blocks ----
+
+// Objects of this size or more get pages of their own, which the system hands out zero-filled
+// and untouched, so only the parts in use are ever touched. The heap clears all of a block that it
+// carves from memory it had before, however little of the object is used.
+constexpr size_t OS_MEM_OBJECT_PAGED_SIZE = 64 * 1024;
+// Paged objects that may live at once; a further one comes from the heap.
+constexpr int32_t OS_MEM_OBJECT_PAGED_COUNT = 16;
+
+struct OsMemPagedObject
+{
+    void* pv; // null: free entry
+    size_t sizeRegion;
+};
+
+volatile int32_t s_lPagedLock = 0;
+OsMemPagedObject s_apagedobject[OS_MEM_OBJECT_PAGED_COUNT];
+
+// A paged block for an object; null when there is none (no pages, or no free entry).
+void* OsMemObjectPaged(size_t a_sizetBytes)
+{
+    size_t sizeRegion = 0;
+    void* pv = OsPlatMemVirtualAlloc(a_sizetBytes, &sizeRegion);
+    if (pv == nullptr)
+    {
+        return nullptr;
+    }
+    OsSpinLock(&s_lPagedLock);
+    for (OsMemPagedObject& pagedobject : s_apagedobject)
+    {
+        if (pagedobject.pv == nullptr)
+        {
+            pagedobject = {pv, sizeRegion};
+            OsSpinUnlock(&s_lPagedLock);
+            return pv;
+        }
+    }
+    OsSpinUnlock(&s_lPagedLock);
+    OsPlatMemVirtualFree(pv, sizeRegion);
+    return nullptr;
+}
+
+// Gives a paged object's pages back; false when the block is not a paged one.
+bool OsMemObjectUnpaged(void* a_pvObject)
+{
+    size_t sizeRegion = 0;
+    OsSpinLock(&s_lPagedLock);
+    for (OsMemPagedObject& pagedobject : s_apagedobject)
+    {
+        if (pagedobject.pv == a_pvObject)
+        {
+            sizeRegion = pagedobject.sizeRegion;
+            pagedobject = {};
+            break;
+        }
+    }
+    OsSpinUnlock(&s_lPagedLock);
+    if (sizeRegion == 0)
+    {
+        return false;
+    }
+    // Pages that can not be given back stay mapped: they are never the heap's.
+    OsPlatMemVirtualFree(a_pvObject, sizeRegion);
+    return true;
+}
+
 } // namespace
 
 void* OsMemObjectAlloc(size_t a_sizetBytes)
 {
-    return OsPlatMemHeapAlloc(a_sizetBytes);
+    void* pv = a_sizetBytes >= OS_MEM_OBJECT_PAGED_SIZE ? OsMemObjectPaged(a_sizetBytes) : nullptr;
+    return pv != nullptr ? pv : OsPlatMemHeapAlloc(a_sizetBytes);
 }
 
 void OsMemObjectFree(void* a_pvObject)
 {
-    OsPlatMemHeapFree(a_pvObject);
+    if (a_pvObject == nullptr || !OsMemObjectUnpaged(a_pvObject))
+    {
+        OsPlatMemHeapFree(a_pvObject);
+    }
 }
 
 void OsMemReportNew(const char* a_szFile, int32_t a_lLine, const void* a_pvObject,

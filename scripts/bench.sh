@@ -12,12 +12,16 @@
 #   of ours' times divided by the median of the peer's (below 1 is faster than the peer);
 # - "<case> items/s vs threads:1" for every case run with several threads: the median of its
 #   aggregate items per second divided by the median of the same case with one thread;
+# - "<case> scaling vs <peer>'s" for every BM_<name>_ours[/args] run with several threads and each
+#   BM_<name>_<peer> with the same arguments: ours' gain over one thread (the line above) divided
+#   by the peer's, so what the system itself does not gain is not held against ours;
 # - "<case> vs live:1" for every case with live:N blocks: its median time divided by the median
 #   time of the same case with one live block;
 # - in brackets, the smallest and the largest ratio of one repetition's pair: the k-th repetition
 #   of one case (in the order it ran) against the k-th repetition of the other;
 # - where a binary states a goal for the case (OS_BENCH_GOAL), the goal and whether the MEDIAN
-#   ratio meets it; the range is shown, never judged.
+#   ratio meets it; the range is shown, never judged. A goal named "<case> scaling" is one of the
+#   scaling lines; every other goal is one of the other lines.
 # A case that fails (SkipWithError, e.g. lines missing from the log) is printed with its message
 # and makes the script exit with 1 after all binaries ran.
 #
@@ -97,9 +101,13 @@ def ratio(a, b):
         return None
     return statistics.median(a.values()) / statistics.median(b.values()), min(pairs), max(pairs)
 
-def goal(name, value):
+SCALING = " scaling"
+
+def goal(name, value, scaling=False):
     for case, text in goals.items():
-        if name.startswith(case):
+        if case.endswith(SCALING) != scaling:
+            continue
+        if name.startswith(case[: -len(SCALING)] if scaling else case):
             m = re.match(r"\s*(<=|>=)\s*([0-9.]+)", text)
             if not m:
                 return "  goal %s: unreadable" % text
@@ -108,9 +116,20 @@ def goal(name, value):
             return "  goal %s%.2f: %s" % (m.group(1), limit, "met" if met else "NOT met")
     return ""
 
-def line(label, name, result):
+def line(label, name, result, scaling=False):
     value, low, high = result
-    print("%-80s %6.2f  [%.2f-%.2f]%s" % (label, value, low, high, goal(name, value)))
+    print("%-80s %6.2f  [%.2f-%.2f]%s" % (label, value, low, high, goal(name, value, scaling)))
+
+def gain_ratio(name, one, other, other_one):
+    """Gain of name over one divided by the gain of other over other_one, the repetitions paired
+    by index; the median ratio is the ratio of the gains of the medians."""
+    series = [items[n] for n in (name, one, other, other_one)]
+    keys = [k for k in series[0] if all(k in s and s[k] > 0 for s in series[1:])]
+    if not keys:
+        return None
+    pairs = [(series[0][k] / series[1][k]) / (series[2][k] / series[3][k]) for k in keys]
+    m = [statistics.median(s.values()) for s in series]
+    return (m[0] / m[1]) / (m[2] / m[3]), min(pairs), max(pairs)
 
 failed = False
 for name in order:
@@ -135,6 +154,21 @@ for name in order:
         result = ratio(items[name], items[one])
         if result:
             line("%s items/s vs threads:1" % name, name, result)
+for name in order:
+    base, _, args = name.partition("/")
+    m = re.search(r"threads:(\d+)", name)
+    one = re.sub(r"threads:\d+", "threads:1", name)
+    if not base.endswith("_ours") or not m or m.group(1) == "1" or name not in items:
+        continue
+    stem = base[: -len("ours")]
+    for other in order:
+        obase, _, oargs = other.partition("/")
+        other_one = re.sub(r"threads:\d+", "threads:1", other)
+        if obase.startswith(stem) and obase != base and oargs == args and \
+                all(n in items for n in (one, other, other_one)):
+            result = gain_ratio(name, one, other, other_one)
+            if result:
+                line("%s scaling vs %s's" % (name, obase[len(stem):]), name, result, True)
 for name in order:
     m = re.search(r"live:(\d+)", name)
     one = re.sub(r"live:\d+", "live:1", name)

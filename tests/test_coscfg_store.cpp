@@ -746,6 +746,22 @@ TEST(CfgStore, DefaultsPointTagsAtTheirMembers)
     EXPECT_NE(impl.m_szCopyright, run.Value(c_lMain, OS_CFGTAG_COPYRIGHT));
 }
 
+TEST(CfgStore, DefaultsClearWhatProfilesLeftInTheBuffer)
+{
+    CfgRun run;
+    COsCfgImpl& impl = run.Impl();
+    const std::string strLong = "[dsIdentity]\nDebug=5\n" + std::string(70000, ';') + "\n";
+    const std::string strShort = "[dsIdentity]\nDebug=6\n";
+    ASSERT_EQ(OS_STS_SUCCESS, impl.LoadBuffer(strLong.data(), strLong.size()));
+    ASSERT_EQ(OS_STS_SUCCESS, impl.LoadBuffer(strShort.data(), strShort.size()));
+    EXPECT_STREQ("6", run.Value(c_lMain, OS_CFGTAG_DEBUG));
+    ASSERT_EQ(OS_STS_SUCCESS, run.Cfg().SetDefaults());
+    EXPECT_STREQ("0", run.Value(c_lMain, OS_CFGTAG_DEBUG));
+    // Nothing of either profile stays, the longer one's end included.
+    const std::string strData(impl.m_szFileData, sizeof(impl.m_szFileData));
+    EXPECT_EQ(std::string::npos, strData.find_first_not_of('\0'));
+}
+
 TEST(CfgStore, SetValueCopyOwnsTheText)
 {
     CfgRun run;

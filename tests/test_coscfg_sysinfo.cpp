@@ -121,6 +121,21 @@ ssize_t WriteReportDiskFull(int a_fd, const void* a_pv, size_t a_sizeBytes)
     return write(a_fd, a_pv, a_sizeBytes);
 }
 
+// Opens of /proc files through the system-call table, counted.
+int32_t s_lProcOpens = 0;
+
+int OpenCountingProc(const char* a_szPath, int a_iFlags, mode_t a_mode)
+{
+    s_lProcOpens += std::strncmp(a_szPath, "/proc/", 6) == 0 ? 1 : 0;
+    return open(a_szPath, a_iFlags | O_CLOEXEC, a_mode);
+}
+
+ssize_t ReadlinkRefused(const char*, char*, size_t)
+{
+    errno = EACCES;
+    return -1;
+}
+
 // The record is gathered again from scratch for the test, and once more after it.
 class InfoFresh
 {
@@ -189,6 +204,44 @@ TEST(CfgInfo, AvailableMemoryIsReadAnew)
     const int64_t i64After = OsCfgInfoNumber64(OS_CFGINFO_MEM_AVAILABLEVIRTUAL, 0);
     OsPlatMemVirtualFree(pv, sizeRegion);
     EXPECT_LE(i64After, i64Before - static_cast<int64_t>(sizeBlock) / 2);
+}
+
+TEST(CfgInfo, WhatStaysIsReadOncePerProcess)
+{
+    InfoFresh fresh;
+    OsCfgInfoGather();
+    char szProgram[OS_PATH_SIZE];
+    ASSERT_TRUE(OsPlatModulePath(szProgram, sizeof(szProgram)));
+    OsTestSysGuard guard;
+    s_lProcOpens = 0;
+    g_osposixsys.pfnOpen = OpenCountingProc;
+    g_osposixsys.pfnReadlink = ReadlinkRefused;
+
+    // Gathered anew, and asked for the facts the log's header shows: the processors, their
+    // clocks, the totals, the system's version and the program come from the first reading.
+    OsCfgInfoFree();
+    OsCfgInfoGather();
+    EXPECT_EQ(OsPlatCpuCount(), OsCfgInfoProcessorCount());
+    EXPECT_GT(OsCfgInfoNumber64(OS_CFGINFO_MEM_TOTALPHYSICAL, 0), 0);
+    OsPlatSystemFacts facts;
+    ASSERT_TRUE(OsPlatMachineFactsGet(&facts));
+    EXPECT_EQ(OsPlatCpuCount(), facts.lProcessors);
+    int32_t lMhz = 0;
+    OsPlatCpuMhzGet(&lMhz, 1);
+    EXPECT_EQ(lMhz, OsCfgInfoNumber(OS_CFGINFO_CPU_MHZ, 0));
+    OsPlatOsVersion osversion;
+    EXPECT_TRUE(OsPlatOsVersionGet(&osversion));
+    char szAgain[OS_PATH_SIZE];
+    ASSERT_TRUE(OsPlatModulePath(szAgain, sizeof(szAgain)));
+    EXPECT_STREQ(szProgram, szAgain);
+    EXPECT_EQ(0, s_lProcOpens);
+
+    // What changes is read when asked: the memory figures from meminfo and the status.
+    EXPECT_GT(OsCfgInfoNumber64(OS_CFGINFO_MEM_AVAILABLEPHYSICAL, 0), 0);
+    EXPECT_EQ(2, s_lProcOpens);
+    ASSERT_TRUE(OsPlatSystemFactsGet(&facts));
+    EXPECT_GT(facts.i64AvailablePhysical, 0);
+    EXPECT_EQ(4, s_lProcOpens);
 }
 
 TEST(CfgInfo, ProcessorsFromSysconfAndCpuinfo)

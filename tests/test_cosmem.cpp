@@ -882,3 +882,28 @@ TEST(MemObject, NewObjectsStartZeroFilledEvenInReusedMemory)
     EXPECT_EQ(3u, LinesWith(run.m_log.Text(), "new MemPlainObject").size());
     EXPECT_EQ(3u, LinesWith(run.m_log.Text(), "new MemBuiltObject").size());
 }
+
+TEST(MemObject, LargeObjectsHavePagesOfTheirOwnAndGoBackWhereTheyCameFrom)
+{
+    // More large objects at once than the paged ones may be: the last come from the heap. Each
+    // starts zero-filled, and each goes back to where it came from (free() of pages would fail).
+    const size_t sizeLarge = 100000;
+    std::vector<char*> vpch;
+    for (int i = 0; i < 24; ++i)
+    {
+        char* pch = static_cast<char*>(OsMemObjectAlloc(sizeLarge));
+        ASSERT_NE(nullptr, pch);
+        EXPECT_TRUE(AllZero(pch, sizeLarge)) << i;
+        std::memset(pch, 0xA5, sizeLarge);
+        vpch.push_back(pch);
+    }
+    EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(vpch[0]) % OsPlatMemPageSize());
+    for (char* pch : vpch)
+    {
+        OsMemObjectFree(pch);
+    }
+    char* pchSmall = static_cast<char*>(OsMemObjectAlloc(64));
+    ASSERT_NE(nullptr, pchSmall);
+    EXPECT_TRUE(AllZero(pchSmall, 64));
+    OsMemObjectFree(pchSmall);
+}

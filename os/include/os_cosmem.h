@@ -107,14 +107,15 @@ extern COsMem* s_posmem;
 void OsMemReportNew(const char* a_szFile, int32_t a_lLine, const void* a_pvObject,
                     size_t a_sizetBytes, const char* a_szClass);
 void OsMemReportDelete(const char* a_szFile, int32_t a_lLine, const void* a_pvObject);
-// The zero-filled blocks of the objects, from the runtime heap through the platform layer.
+// The zero-filled blocks of the objects, through the platform layer: pages of their own for a
+// large object, the runtime heap for the others.
 void* OsMemObjectAlloc(size_t a_sizetBytes);
 void OsMemObjectFree(void* a_pvObject);
 
-// The memory comes zero-filled from calloc, which leaves the zeroing to the system where the
-// pages are fresh (a large object's are), so only the parts in use are ever touched. An object
-// made without arguments whose default construction does nothing takes the zero bytes as its
-// value; any other is constructed in place as the ordinary new would.
+// The memory comes zero-filled; a large object's pages are the system's fresh ones, so only the
+// parts in use are ever touched. An object made without arguments whose default construction
+// does nothing takes the zero bytes as its value; any other is constructed in place as the
+// ordinary new would.
 template <class T, class... A>
 T* OsMemNewObject(const char* a_szFile, int32_t a_lLine, const char* a_szClass, A&&... a_args)
 {

@@ -15,7 +15,11 @@ struct OsPlatMemoryStatus
     int64_t i64TotalVirtual; // the process's address space
     int64_t i64AvailableVirtual;
 };
+// The figures as they are now.
 bool OsPlatMemoryStatusGet(OsPlatMemoryStatus* a_posplatmemorystatus);
+// The totals alone (physical, page file, virtual), which stay while the process runs: read once
+// per process. The available figures and the load are zero.
+bool OsPlatMemoryTotalsGet(OsPlatMemoryStatus* a_posplatmemorystatus);
 
 struct OsPlatSystemFacts
 {
@@ -37,7 +41,11 @@ struct OsPlatSystemFacts
     uint64_t u64ProcessAffinity;
     uint64_t u64SystemAffinity;
 };
+// The facts with the process's affinity and the memory figures as they are now.
 bool OsPlatSystemFactsGet(OsPlatSystemFacts* a_pfacts);
+// The facts that stay while the process runs, read once per process: the process's affinity,
+// the available memory and the load are zero.
+bool OsPlatMachineFactsGet(OsPlatSystemFacts* a_pfacts);
 struct OsPlatOsVersion
 {
     char szName[16]; // the platform the layer runs on: "linux", "windows"
@@ -48,12 +56,15 @@ struct OsPlatOsVersion
     bool bServer; // a server edition (Windows' product type)
     char szInfo[192];
 };
+// Read once per process.
 bool OsPlatOsVersionGet(OsPlatOsVersion* a_posversion);
+// Read once per process.
 int32_t OsPlatCpuCount();
 // Process and system affinity masks (processors 0 to 63).
 bool OsPlatAffinityGet(uint64_t* a_pu64Process, uint64_t* a_pu64System);
 // Runs the processor identification instruction with the leaf and sub-leaf and stores its four
 // results (eax, ebx, ecx, edx); false, and zeros, on a processor without it.
 bool OsPlatCpuid(uint32_t a_u32Leaf, uint32_t a_u32SubLeaf, uint32_t a_au32Regs[4]);
-// The clock in MHz of processors 0 to a_lCount - 1; -1 where the system does not tell.
+// The clock in MHz of processors 0 to a_lCount - 1, as read once per process; -1 where the system
+// does not tell.
 void OsPlatCpuMhzGet(int32_t* a_alMhz, int32_t a_lCount);

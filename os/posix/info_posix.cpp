@@ -1,4 +1,6 @@
-// Facts about the machine and the operating system: processors, affinity, memory, version.
+// Facts about the machine and the operating system: processors, affinity, memory, version. What
+// stays while the process runs is read once, on first use; the memory in use and the process's
+// affinity are read anew on every call.
 #include <cpuid.h>
 #include <climits>
 #include <cstdio>
@@ -16,13 +18,9 @@ namespace
 
 // Size of the user address space of a 64-bit process (47 bits).
 constexpr int64_t OS_POSIX_USER_SPACE = int64_t{1} << 47;
-
-// "<key>: <number>" of a /proc text, the number as it stands (kB for meminfo); 0 when absent.
-int64_t OsPosixProcNumber(const char* a_szText, const char* a_szKey)
-{
-    const char* pszValue = OsPosixProcField(a_szText, a_szKey);
-    return pszValue == nullptr ? 0 : std::strtoll(pszValue, nullptr, 10);
-}
+// Processors whose clock the machine's record keeps; the clocks of any further ones are read
+// from /proc/cpuinfo when asked.
+constexpr int32_t OS_POSIX_CLOCKS = 256;
 
 // Reads a file line by line in pieces, however long it is; a line longer than the piece is
 // handed over cut. False when the file can not be opened or read.
@@ -75,6 +73,60 @@ template <typename Fn> bool OsPosixForEachLine(const char* a_szFile, Fn a_fnLine
     return true;
 }
 
+// The numbers after "<key>:" in the lines of a /proc file, as they stand (kB for meminfo), one
+// per key; 0 for a key the file lacks. False when the file can not be read.
+template <size_t N>
+bool OsPosixProcNumbers(const char* a_szFile, const char* const (&a_apszKey)[N],
+                        int64_t (&a_ai64Value)[N])
+{
+    for (int64_t& i64Value : a_ai64Value)
+    {
+        i64Value = 0;
+    }
+    return OsPosixForEachLine(a_szFile,
+                              [&](const char* a_szLine)
+                              {
+                                  for (size_t i = 0; i < N; ++i)
+                                  {
+                                      const char* pszValue =
+                                          OsPosixProcField(a_szLine, a_apszKey[i]);
+                                      if (pszValue != nullptr)
+                                      {
+                                          a_ai64Value[i] = std::strtoll(pszValue, nullptr, 10);
+                                          return;
+                                      }
+                                  }
+                              });
+}
+
+// The clocks of processors 0 to a_lCount - 1, -1 where none is given: each processor's block
+// starts with "processor : <n>"; its clock is "cpu MHz : <value>". False when the file can not be
+// read.
+bool OsPosixClocksRead(int32_t* a_alMhz, int32_t a_lCount)
+{
+    for (int32_t l = 0; l < a_lCount; ++l)
+    {
+        a_alMhz[l] = -1;
+    }
+    long lProcessor = -1;
+    return OsPosixForEachLine(
+        "/proc/cpuinfo",
+        [&](const char* a_szLine)
+        {
+            const char* pszValue = OsPosixProcField(a_szLine, "processor");
+            if (pszValue != nullptr)
+            {
+                lProcessor = std::strtol(pszValue, nullptr, 10);
+                return;
+            }
+            pszValue = OsPosixProcField(a_szLine, "cpu MHz");
+            if (pszValue != nullptr && lProcessor >= 0 && lProcessor < a_lCount)
+            {
+                a_alMhz[lProcessor] = static_cast<int32_t>(std::strtod(pszValue, nullptr));
+            }
+        });
+}
+
 void OsPosixProcessor(OsPlatSystemFacts* a_pfacts)
 {
 #if defined(__x86_64__) || defined(__i386__)
@@ -109,46 +161,159 @@ int32_t OsPosixMachineBits()
     return ::uname(&uts) == 0 && std::strstr(uts.machine, "64") != nullptr ? 64 : 32;
 }
 
+// What stays while the process runs. Each error is the errno of its read, 0 when it succeeded.
+struct OsPosixMachine
+{
+    OsPlatSystemFacts facts;   // without the process's affinity and the memory in use
+    OsPlatMemoryStatus totals; // the totals only
+    int32_t alMhz[OS_POSIX_CLOCKS];
+    int32_t lProcessorsError;
+    int32_t lClocksError;
+    int32_t lTotalsError;
+    OsPlatOsVersion osversion;
+    int32_t lVersionError;
+};
+
+int32_t OsPosixError(bool a_bOk)
+{
+    return a_bOk ? 0 : errno;
+}
+
+void OsPosixMachineProcessors(OsPosixMachine* a_pmachine)
+{
+    OsPlatSystemFacts& facts = a_pmachine->facts;
+    OsPosixProcessor(&facts);
+    const long lPage = ::sysconf(_SC_PAGESIZE);
+    facts.u32PageSize = lPage > 0 ? static_cast<uint32_t>(lPage) : 4096;
+    const long lCount = ::sysconf(_SC_NPROCESSORS_ONLN);
+    a_pmachine->lProcessorsError = OsPosixError(lCount >= 1);
+    facts.lProcessors =
+        lCount < 1 ? 1 : (lCount > INT32_MAX ? INT32_MAX : static_cast<int32_t>(lCount));
+    const long lConfigured = ::sysconf(_SC_NPROCESSORS_CONF);
+    for (long l = 0; l < lConfigured && l < 64; ++l)
+    {
+        facts.u64SystemAffinity |= uint64_t{1} << l;
+    }
+    facts.u64ActiveProcessorMask = facts.u64SystemAffinity;
+    facts.lProcessBits = static_cast<int32_t>(sizeof(void*) * 8);
+    facts.lMachineBits = OsPosixMachineBits();
+    a_pmachine->lClocksError = OsPosixError(OsPosixClocksRead(a_pmachine->alMhz, OS_POSIX_CLOCKS));
+    facts.lMhz = a_pmachine->alMhz[0] < 0 ? 0 : a_pmachine->alMhz[0];
+}
+
+void OsPosixMachineTotals(OsPosixMachine* a_pmachine)
+{
+    static const char* const c_apszKey[] = {"MemTotal", "SwapTotal"};
+    int64_t ai64Value[2];
+    a_pmachine->lTotalsError =
+        OsPosixError(OsPosixProcNumbers("/proc/meminfo", c_apszKey, ai64Value));
+    OsPlatMemoryStatus& totals = a_pmachine->totals;
+    totals.i64TotalPhysical = ai64Value[0] * 1024;
+    totals.i64TotalPageFile = totals.i64TotalPhysical + ai64Value[1] * 1024;
+    totals.i64TotalVirtual = OS_POSIX_USER_SPACE;
+    a_pmachine->facts.i64TotalPhysical = totals.i64TotalPhysical;
+    a_pmachine->facts.i64TotalVirtual = totals.i64TotalVirtual;
+}
+
+void OsPosixMachineVersion(OsPosixMachine* a_pmachine)
+{
+    OsPlatOsVersion& osversion = a_pmachine->osversion;
+    std::memcpy(osversion.szName, "linux", sizeof("linux"));
+    struct utsname uts;
+    a_pmachine->lVersionError = OsPosixError(::uname(&uts) == 0);
+    if (a_pmachine->lVersionError != 0)
+    {
+        return;
+    }
+    // "6.18.44-suffix": major, minor and the third number as the build; what is missing is 0.
+    int32_t* const aplPart[] = {&osversion.lMajor, &osversion.lMinor, &osversion.lBuild};
+    const char* psz = uts.release;
+    for (int32_t* plPart : aplPart)
+    {
+        char* pszEnd = nullptr;
+        const long lPart = std::strtol(psz, &pszEnd, 10);
+        if (pszEnd == psz)
+        {
+            break;
+        }
+        *plPart = static_cast<int32_t>(lPart);
+        if (*pszEnd != '.')
+        {
+            break;
+        }
+        psz = pszEnd + 1;
+    }
+    std::snprintf(osversion.szInfo, sizeof(osversion.szInfo), "%s %s", uts.release, uts.machine);
+}
+
+OsPosixMachine OsPosixMachineRead()
+{
+    OsPosixMachine machine = {};
+    OsPosixMachineProcessors(&machine);
+    OsPosixMachineTotals(&machine);
+    OsPosixMachineVersion(&machine);
+    return machine;
+}
+
+// The record, read by the first caller while any other waits for it.
+const OsPosixMachine& OsPosixMachineKnown()
+{
+    static const OsPosixMachine s_machine = OsPosixMachineRead();
+    return s_machine;
+}
+
+// Records a read of the record as the calling thread's last system error.
+bool OsPosixKnownResult(int32_t a_lError)
+{
+    OsPlatSetLastError(a_lError);
+    return a_lError == 0;
+}
+
 } // namespace
 
 bool OsPlatMemoryStatusGet(OsPlatMemoryStatus* a_posplatmemorystatus)
 {
     std::memset(a_posplatmemorystatus, 0, sizeof(*a_posplatmemorystatus));
-    char szMeminfo[8192];
-    char szStatus[8192];
-    const bool bMeminfo = OsPosixProcRead("/proc/meminfo", szMeminfo, sizeof(szMeminfo));
-    const bool bStatus = OsPosixProcRead("/proc/self/status", szStatus, sizeof(szStatus));
+    static const char* const c_apszMeminfo[] = {"MemTotal", "MemAvailable", "SwapTotal",
+                                                "SwapFree"};
+    static const char* const c_apszStatus[] = {"VmSize"};
+    int64_t ai64Meminfo[4];
+    int64_t ai64Status[1];
+    const bool bMeminfo = OsPosixProcNumbers("/proc/meminfo", c_apszMeminfo, ai64Meminfo);
+    const int32_t lMeminfoError = OsPosixError(bMeminfo);
+    const bool bStatus = OsPosixProcNumbers("/proc/self/status", c_apszStatus, ai64Status);
     OsPlatMemoryStatus& status = *a_posplatmemorystatus;
-    status.i64TotalPhysical = OsPosixProcNumber(szMeminfo, "MemTotal") * 1024;
-    status.i64AvailablePhysical = OsPosixProcNumber(szMeminfo, "MemAvailable") * 1024;
-    status.i64TotalPageFile =
-        status.i64TotalPhysical + OsPosixProcNumber(szMeminfo, "SwapTotal") * 1024;
-    status.i64AvailablePageFile =
-        status.i64AvailablePhysical + OsPosixProcNumber(szMeminfo, "SwapFree") * 1024;
+    status.i64TotalPhysical = ai64Meminfo[0] * 1024;
+    status.i64AvailablePhysical = ai64Meminfo[1] * 1024;
+    status.i64TotalPageFile = status.i64TotalPhysical + ai64Meminfo[2] * 1024;
+    status.i64AvailablePageFile = status.i64AvailablePhysical + ai64Meminfo[3] * 1024;
     status.i64TotalVirtual = OS_POSIX_USER_SPACE;
-    status.i64AvailableVirtual = OS_POSIX_USER_SPACE - OsPosixProcNumber(szStatus, "VmSize") * 1024;
+    status.i64AvailableVirtual = OS_POSIX_USER_SPACE - ai64Status[0] * 1024;
     if (status.i64TotalPhysical > 0)
     {
         status.lMemoryLoad =
             static_cast<int32_t>(100 - status.i64AvailablePhysical * 100 / status.i64TotalPhysical);
     }
-    return bMeminfo && bStatus;
+    return bStatus ? OsPosixKnownResult(lMeminfoError) : OsPosixResult(false);
+}
+
+bool OsPlatMemoryTotalsGet(OsPlatMemoryStatus* a_posplatmemorystatus)
+{
+    const OsPosixMachine& machine = OsPosixMachineKnown();
+    *a_posplatmemorystatus = machine.totals;
+    return OsPosixKnownResult(machine.lTotalsError);
+}
+
+bool OsPlatMachineFactsGet(OsPlatSystemFacts* a_pfacts)
+{
+    *a_pfacts = OsPosixMachineKnown().facts;
+    return OsPosixResult(true);
 }
 
 bool OsPlatSystemFactsGet(OsPlatSystemFacts* a_pfacts)
 {
-    std::memset(a_pfacts, 0, sizeof(*a_pfacts));
-    OsPosixProcessor(a_pfacts);
-    const long lPage = ::sysconf(_SC_PAGESIZE);
-    a_pfacts->u32PageSize = lPage > 0 ? static_cast<uint32_t>(lPage) : 4096;
-    a_pfacts->lProcessors = OsPlatCpuCount();
-    OsPlatAffinityGet(&a_pfacts->u64ProcessAffinity, &a_pfacts->u64SystemAffinity);
-    a_pfacts->u64ActiveProcessorMask = a_pfacts->u64SystemAffinity;
-    a_pfacts->lProcessBits = static_cast<int32_t>(sizeof(void*) * 8);
-    a_pfacts->lMachineBits = OsPosixMachineBits();
-    int32_t lMhz = -1;
-    OsPlatCpuMhzGet(&lMhz, 1);
-    a_pfacts->lMhz = lMhz < 0 ? 0 : lMhz;
+    *a_pfacts = OsPosixMachineKnown().facts;
+    OsPlatAffinityGet(&a_pfacts->u64ProcessAffinity, nullptr);
     OsPlatMemoryStatus status;
     OsPlatMemoryStatusGet(&status);
     a_pfacts->i64TotalPhysical = status.i64TotalPhysical;
@@ -161,40 +326,21 @@ bool OsPlatSystemFactsGet(OsPlatSystemFacts* a_pfacts)
 
 bool OsPlatOsVersionGet(OsPlatOsVersion* a_posversion)
 {
-    std::memset(a_posversion, 0, sizeof(*a_posversion));
-    std::memcpy(a_posversion->szName, "linux", sizeof("linux"));
-    struct utsname uts;
-    if (!OsPosixResult(::uname(&uts) == 0))
-    {
-        return false;
-    }
-    // "6.18.44-suffix": major, minor and the third number as the build.
-    int iMajor = 0, iMinor = 0, iBuild = 0;
-    std::sscanf(uts.release, "%d.%d.%d", &iMajor, &iMinor, &iBuild);
-    a_posversion->lMajor = iMajor;
-    a_posversion->lMinor = iMinor;
-    a_posversion->lBuild = iBuild;
-    std::snprintf(a_posversion->szInfo, sizeof(a_posversion->szInfo), "%s %s", uts.release,
-                  uts.machine);
-    return true;
+    const OsPosixMachine& machine = OsPosixMachineKnown();
+    *a_posversion = machine.osversion;
+    return OsPosixKnownResult(machine.lVersionError);
 }
 
 int32_t OsPlatCpuCount()
 {
-    const long lCount = ::sysconf(_SC_NPROCESSORS_ONLN);
-    OsPosixResult(lCount >= 1);
-    return lCount < 1 ? 1 : (lCount > INT32_MAX ? INT32_MAX : static_cast<int32_t>(lCount));
+    const OsPosixMachine& machine = OsPosixMachineKnown();
+    OsPosixKnownResult(machine.lProcessorsError);
+    return machine.facts.lProcessors;
 }
 
 bool OsPlatAffinityGet(uint64_t* a_pu64Process, uint64_t* a_pu64System)
 {
     uint64_t u64Process = 0;
-    uint64_t u64System = 0;
-    const long lConfigured = ::sysconf(_SC_NPROCESSORS_CONF);
-    for (long l = 0; l < lConfigured && l < 64; ++l)
-    {
-        u64System |= uint64_t{1} << l;
-    }
     cpu_set_t cpuset;
     CPU_ZERO(&cpuset);
     // The process's mask is the one of its first thread, whose id is the process id.
@@ -212,7 +358,7 @@ bool OsPlatAffinityGet(uint64_t* a_pu64Process, uint64_t* a_pu64System)
     }
     if (a_pu64System != nullptr)
     {
-        *a_pu64System = u64System;
+        *a_pu64System = OsPosixMachineKnown().facts.u64SystemAffinity;
     }
     return OsPosixResult(bOk);
 }
@@ -222,8 +368,11 @@ bool OsPlatCpuid(uint32_t a_u32Leaf, uint32_t a_u32SubLeaf, uint32_t a_au32Regs[
     a_au32Regs[0] = a_au32Regs[1] = a_au32Regs[2] = a_au32Regs[3] = 0;
 #if defined(__x86_64__) || defined(__i386__)
     // The highest leaf of the range (basic or extended) the leaf belongs to bounds what may be
-    // asked: a leaf above it answers with another leaf's data.
-    if (static_cast<uint32_t>(__get_cpuid_max(a_u32Leaf & 0x80000000u, nullptr)) < a_u32Leaf)
+    // asked: a leaf above it answers with another leaf's data. Both are asked once: the
+    // instruction is slow where a hypervisor answers it.
+    static const uint32_t s_u32Basic = __get_cpuid_max(0, nullptr);
+    static const uint32_t s_u32Extended = __get_cpuid_max(0x80000000u, nullptr);
+    if (((a_u32Leaf & 0x80000000u) == 0 ? s_u32Basic : s_u32Extended) < a_u32Leaf)
     {
         return true;
     }
@@ -239,28 +388,15 @@ bool OsPlatCpuid(uint32_t a_u32Leaf, uint32_t a_u32SubLeaf, uint32_t a_au32Regs[
 
 void OsPlatCpuMhzGet(int32_t* a_alMhz, int32_t a_lCount)
 {
+    if (a_lCount > OS_POSIX_CLOCKS)
+    {
+        OsPosixResult(OsPosixClocksRead(a_alMhz, a_lCount));
+        return;
+    }
+    const OsPosixMachine& machine = OsPosixMachineKnown();
     for (int32_t l = 0; l < a_lCount; ++l)
     {
-        a_alMhz[l] = -1;
+        a_alMhz[l] = machine.alMhz[l];
     }
-    // Each processor's block starts with "processor : <n>"; its clock is "cpu MHz : <value>".
-    long lProcessor = -1;
-    const bool bRead =
-        OsPosixForEachLine("/proc/cpuinfo",
-                           [&](const char* a_szLine)
-                           {
-                               const char* pszValue = OsPosixProcField(a_szLine, "processor");
-                               if (pszValue != nullptr)
-                               {
-                                   lProcessor = std::strtol(pszValue, nullptr, 10);
-                                   return;
-                               }
-                               pszValue = OsPosixProcField(a_szLine, "cpu MHz");
-                               if (pszValue != nullptr && lProcessor >= 0 && lProcessor < a_lCount)
-                               {
-                                   a_alMhz[lProcessor] =
-                                       static_cast<int32_t>(std::strtod(pszValue, nullptr));
-                               }
-                           });
-    OsPosixResult(bRead);
+    OsPosixKnownResult(machine.lClocksError);
 }

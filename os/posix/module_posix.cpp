@@ -1,5 +1,6 @@
 // The running program file and the libraries loaded in the process.
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <dlfcn.h>
 #include <link.h>
@@ -8,6 +9,29 @@
 #include "os_plat.h"
 #include "os_posix.h"
 
+namespace
+{
+
+// The program file as the process found it at its first question: read once, as its name does
+// not change while the process runs.
+struct OsPosixProgram
+{
+    char szPath[PATH_MAX];
+    ssize_t sLength; // of the link's text; sizeof(szPath) when it may have been cut
+    int32_t lError;  // errno of the read, 0 when it succeeded
+};
+
+OsPosixProgram OsPosixProgramRead()
+{
+    OsPosixProgram program = {};
+    program.sLength =
+        g_osposixsys.pfnReadlink("/proc/self/exe", program.szPath, sizeof(program.szPath));
+    program.lError = program.sLength > 0 ? 0 : errno;
+    return program;
+}
+
+} // namespace
+
 bool OsPlatModulePath(char* a_szDst, size_t a_sizeDst)
 {
     if (a_szDst == nullptr || a_sizeDst == 0)
@@ -15,19 +39,21 @@ bool OsPlatModulePath(char* a_szDst, size_t a_sizeDst)
         return false;
     }
     a_szDst[0] = '\0';
-    const ssize_t sLength = g_osposixsys.pfnReadlink("/proc/self/exe", a_szDst, a_sizeDst);
-    if (!OsPosixResult(sLength > 0))
+    static const OsPosixProgram s_program = OsPosixProgramRead();
+    if (s_program.lError != 0)
     {
+        OsPlatSetLastError(s_program.lError);
         return false;
     }
-    if (static_cast<size_t>(sLength) >= a_sizeDst)
+    const size_t sizeLength = static_cast<size_t>(s_program.sLength);
+    if (sizeLength >= a_sizeDst || sizeLength >= sizeof(s_program.szPath))
     {
-        a_szDst[0] = '\0';
         errno = ENAMETOOLONG;
         return OsPosixResult(false);
     }
-    a_szDst[sLength] = '\0';
-    return true;
+    std::memcpy(a_szDst, s_program.szPath, sizeLength);
+    a_szDst[sizeLength] = '\0';
+    return OsPosixResult(true);
 }
 
 void* OsPlatModuleMain()
