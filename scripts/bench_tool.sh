@@ -17,7 +17,9 @@
 # with whether the MEDIAN meets it: tool vs shell <= 0.5, tool+debug vs shell <= 1.0, tool vs
 # tmpfiles <= 1.0. Then the trees of the first repetition of tool, shell and tmpfiles are compared
 # (relative entries, modes, access lists without owner and group): "same end state", or the
-# difference and exit code 1.
+# difference and exit code 1. Last, where strace is installed, the system calls of one run of the
+# tool on a data root that exists (strace -f -c) against the goal of 150, and how often it opened
+# each /proc file (goal: once).
 #
 # Run it as root (the tool applies access lists as an installer does) and alone: it builds the
 # bench preset and takes no lock itself, so wrap it in the build lock, e.g.
@@ -58,8 +60,9 @@ rm -rf "$root/hearthkeep"
 EOF
 chmod 0755 "$run_dir/prepare.sh"
 
+status=0
 python3 - "$run_dir" "$repetitions" "$PWD/build/bench/hearthkeep" \
-  "$PWD/docs/hearthkeep.tmpfiles.conf" <<'EOF'
+  "$PWD/docs/hearthkeep.tmpfiles.conf" <<'EOF' || status=$?
 import difflib, os, random, statistics, subprocess, sys, time
 
 run_dir, repetitions, tool, conf = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4]
@@ -130,3 +133,19 @@ for case in ["tmpfiles", "shell"]:
         print("    " + line)
 sys.exit(1 if failed else 0)
 EOF
+
+if command -v strace >/dev/null; then
+  appdata="$run_dir/strace/app"
+  mkdir -p "$appdata"
+  env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin TMPDIR="$run_dir" TRQ_APPDATADIR="$appdata" \
+    "$PWD/build/bench/hearthkeep"
+  env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin TMPDIR="$run_dir" TRQ_APPDATADIR="$appdata" \
+    strace -f -qq -o "$run_dir/strace.log" "$PWD/build/bench/hearthkeep"
+  calls="$(grep -c . "$run_dir/strace.log")"
+  printf '%-24s %6d  goal <=150: %s\n' "system calls of a run" "$calls" \
+    "$([ "$calls" -le 150 ] && echo met || echo "NOT met")"
+  for file in /proc/self/status /proc/cpuinfo /proc/meminfo; do
+    printf '%-24s %6d  goal <=1\n' "opens of $file" "$(grep -c "\"$file\"" "$run_dir/strace.log")"
+  done
+fi
+exit "$status"

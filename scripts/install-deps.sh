@@ -8,7 +8,7 @@ set -euo pipefail
 packages=(g++ clang libclang-rt-dev cmake ninja-build libgtest-dev libgmock-dev acl
   dpkg-dev file pkgconf man-db groff-base lintian python3)
 if [ "${1:-}" = "--bench" ]; then
-  packages+=(libbenchmark-dev libspdlog-dev libicu-dev libinih-dev)
+  packages+=(libbenchmark-dev libspdlog-dev libicu-dev libinih-dev strace)
 fi
 missing=()
 for p in "${packages[@]}"; do
