@@ -14,8 +14,8 @@
 #               by the data folder.
 # Printed as in scripts/bench.sh: the median time of one case divided by the median of the
 # other, in brackets the smallest and largest ratio of the k-th repetitions of both, and the goal
-# with whether the MEDIAN meets it: tool vs shell <= 0.5, tool+debug vs shell <= 1.0, tool vs
-# tmpfiles <= 1.0. Then the trees of the first repetition of tool, shell and tmpfiles are compared
+# with whether the MEDIAN meets it: tool vs shell <= 0.3, tool+debug vs shell <= 1.0, tool vs
+# tmpfiles <= 0.5. Then the trees of the first repetition of tool, shell and tmpfiles are compared
 # (relative entries, modes, access lists without owner and group): "same end state", or the
 # difference and exit code 1. Last, where strace is installed, the system calls of one run of the
 # tool on a data root that exists (strace -f -c) against the goal of 150, and how often it opened
@@ -68,7 +68,7 @@ import difflib, os, random, statistics, subprocess, sys, time
 run_dir, repetitions, tool, conf = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4]
 template = open(conf).read()
 cases = ["tool", "tool+debug", "shell", "tmpfiles"]
-goals = {("tool", "shell"): 0.5, ("tool+debug", "shell"): 1.0, ("tool", "tmpfiles"): 1.0}
+goals = {("tool", "shell"): 0.3, ("tool+debug", "shell"): 1.0, ("tool", "tmpfiles"): 0.5}
 
 def command(case, appdata):
     env = {"PATH": "/usr/sbin:/usr/bin:/sbin:/bin", "TMPDIR": run_dir, "TRQ_APPDATADIR": appdata}
