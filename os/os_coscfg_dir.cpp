@@ -728,9 +728,10 @@ void OsCfgLayoutMake(COsCfgImpl& a_impl, const OsCfgLayoutInput& a_input)
         a_impl.OsCfgFailure("data root could not be made%s: <%s>",
                             eosstsRoot == OS_STS_ACCESSDENIED ? ", access denied" : "", szRoot);
     }
+    // A root made just now has its rights already.
     char szForce[32];
     GetEnv("TRQ_FORCESETACCESS", "0", sizeof(szForce), szForce, false);
-    if (szForce[0] == '1')
+    if (szForce[0] == '1' && eosstsRoot != OS_STS_SUCCESS)
     {
         OsFileSetSecurity(szRoot, 3);
     }
