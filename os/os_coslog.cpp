@@ -367,21 +367,27 @@ void OsLogResolveConfigured(const COsLogImpl* a_pimpl, const char* a_szLogFile, 
     OsLogApplyLogDir(a_szPath);
 }
 
-// The directory part of a log path and its last component (a bare name lives in the current
-// directory); false when the path names no file.
+// The last component of a log path: its file's name (a bare name lives in the current directory).
+const char* OsLogFileName(const char* a_szPath)
+{
+    const char* pszSeparator = std::strrchr(a_szPath, OS_PATH_SEP);
+    return pszSeparator == nullptr ? a_szPath : pszSeparator + 1;
+}
+
+// The directory part of a log path and its file's name; false when the path names no file.
 bool OsLogSplitPath(const char* a_szPath, char* a_szDirectory, const char** a_ppszName)
 {
-    SStrCpy(a_szDirectory, OS_PATH_SIZE, a_szPath);
-    char* pszSeparator = std::strrchr(a_szDirectory, OS_PATH_SEP);
-    if (pszSeparator == nullptr)
+    *a_ppszName = OsLogFileName(a_szPath);
+    const size_t sizeOffset = static_cast<size_t>(*a_ppszName - a_szPath);
+    if (sizeOffset == 0)
     {
         SStrCpy(a_szDirectory, OS_PATH_SIZE, ".");
-        *a_ppszName = a_szPath;
     }
     else
     {
-        *a_ppszName = a_szPath + (pszSeparator - a_szDirectory) + 1;
-        pszSeparator[pszSeparator == a_szDirectory ? 1 : 0] = '\0';
+        // The separator goes, the root's own stays.
+        SStrCpy(a_szDirectory, OS_PATH_SIZE, a_szPath);
+        a_szDirectory[sizeOffset == 1 ? 1 : sizeOffset - 1] = '\0';
     }
     return **a_ppszName != '\0';
 }
@@ -784,9 +790,8 @@ OSPLATFILE OsLogOpenSlotFile(OsLogSlot* a_pslot)
     {
         return OsPlatFileOpenAppendOwn(a_pslot->szPath);
     }
-    const char* pszSeparator = std::strrchr(a_pslot->szPath, OS_PATH_SEP);
-    const char* pszName = pszSeparator == nullptr ? a_pslot->szPath : pszSeparator + 1;
-    return a_pslot->bDirOpen ? OsPlatFileOpenAppendAt(a_pslot->hDir, pszName, a_pslot->bDirShared)
+    return a_pslot->bDirOpen ? OsPlatFileOpenAppendAt(a_pslot->hDir, OsLogFileName(a_pslot->szPath),
+                                                      a_pslot->bDirShared)
                              : OS_PLATFILE_INVALID;
 }
 
