@@ -702,26 +702,21 @@ bool OsCfgLayoutSwitches(COsCfgImpl& a_impl, const OsCfgLayoutInput& a_input)
     return true;
 }
 
-// Creates a directory of the layout: below the root writable directory no level is followed
-// when it is a symbolic link, since every user may write there.
-EOSSTS OsCfgLayoutCreate(const COsCfgImpl& a_impl, const char* a_szDirectory)
-{
-    return OsFileCreateDirectoryBelow(a_impl.m_szRootWriteableDirectory, a_szDirectory);
-}
-
 // The directories on disk.
 void OsCfgLayoutMake(COsCfgImpl& a_impl, const OsCfgLayoutInput& a_input)
 {
     const char* szRoot = a_impl.m_szRootWriteableDirectory;
     // A root made here gets the rights every user shares, its missing parents the default ones;
     // an existing root gets them only on request.
+    const bool bRootExists = OsFileExists(szRoot) != 0;
     char szParent[OS_PATH_SIZE];
     SStrCpy(szParent, sizeof(szParent), szRoot);
-    if (OsCfgDirDropLast(szParent))
+    if (!bRootExists && OsCfgDirDropLast(szParent))
     {
         OsFileCreateDirectory(szParent, nullptr);
     }
-    const EOSSTS eosstsRoot = OsFileCreateDirectory(szRoot, OsCfgSecurityDirectory());
+    const EOSSTS eosstsRoot =
+        bRootExists ? OS_STS_EXISTS : OsFileCreateDirectory(szRoot, OsCfgSecurityDirectory());
     if (eosstsRoot != OS_STS_SUCCESS && eosstsRoot != OS_STS_EXISTS)
     {
         OSLOG(OS_LOGFLAG_ERROR, "Error creating...<%s> %d", szRoot, static_cast<int>(eosstsRoot));
@@ -735,15 +730,26 @@ void OsCfgLayoutMake(COsCfgImpl& a_impl, const OsCfgLayoutInput& a_input)
     {
         OsFileSetSecurity(szRoot, 3);
     }
-    OsCfgLayoutCreate(a_impl, a_impl.m_szRootCommonDirectory);
-    OsCfgLayoutCreate(a_impl, a_impl.m_szCommonDirectory);
-    OsCfgLayoutCreate(a_impl, a_impl.m_szUserDirectory);
-    if (a_input.szRoot[0] != '\0' || a_impl.m_szDesktopDirectory[0] == '\0')
+    // The tree below the root in one pass, the root opened once, where every user may write:
+    // no level is followed when it is a symbolic link. The log directory comes last.
+    const char* aszTree[5] = {a_impl.m_szRootCommonDirectory, a_impl.m_szCommonDirectory,
+                              a_impl.m_szUserDirectory};
+    uint32_t u32Tree = 3;
+    if ((a_input.szRoot[0] != '\0' || a_impl.m_szDesktopDirectory[0] == '\0') &&
+        OsCfgDirJoin(a_impl.m_szDesktopDirectory, a_impl.m_szUserRootDirectory, "userfiles"))
     {
-        if (OsCfgDirJoin(a_impl.m_szDesktopDirectory, a_impl.m_szUserRootDirectory, "userfiles"))
-        {
-            OsCfgLayoutCreate(a_impl, a_impl.m_szDesktopDirectory);
-        }
+        aszTree[u32Tree++] = a_impl.m_szDesktopDirectory;
+    }
+    const bool bLogPending = a_impl.m_eosstsLogDirectory == OS_STS_PENDING;
+    if (bLogPending)
+    {
+        aszTree[u32Tree++] = a_impl.m_szLogDirectory;
+    }
+    EOSSTS aeosstsTree[5] = {};
+    OsFileCreateDirectoriesBelow(szRoot, aszTree, aeosstsTree, u32Tree);
+    if (bLogPending)
+    {
+        a_impl.m_eosstsLogDirectory = aeosstsTree[u32Tree - 1];
     }
     if (s_bOsServicesArgumentsOwner && a_impl.m_szVirtualizedDirectory[0] != '\0' &&
         OsCfgDirConcat(a_impl.m_szVirtualizedDirectory, a_impl.m_szVirtualizedDirectory,
@@ -761,10 +767,6 @@ void OsCfgLayoutMake(COsCfgImpl& a_impl, const OsCfgLayoutInput& a_input)
                   a_impl.m_szVirtualizedDirectory);
             OsFileDelete(a_impl.m_szVirtualizedDirectory, OS_FILETYPE_DIRECTORY, true);
         }
-    }
-    if (a_impl.m_eosstsLogDirectory == OS_STS_PENDING)
-    {
-        a_impl.m_eosstsLogDirectory = OsCfgLayoutCreate(a_impl, a_impl.m_szLogDirectory);
     }
     if (IsEnvUnset("TRQ_DEBUG") == 0)
     {

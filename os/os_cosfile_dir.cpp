@@ -277,12 +277,15 @@ EOSSTS OsFileDeleteChildren(OSPLATDIR a_hParent, const char* a_szName, char* a_s
         OSLOGDEBUG(OS_LOGFLAG_DEBUG, "Can't open directory...%s", a_szPath);
         return OS_STS_FAIL;
     }
-    // A read-only directory gives up its entries only once it may be written; a failure shows
-    // when the entries are removed.
-    OsPlatDirMakeWritable(hDir);
     OsPlatDirNames* posplatdirnames = OsPlatDirReadNames(hDir);
     EOSSTS eossts = posplatdirnames == nullptr ? OS_STS_FAIL : OS_STS_SUCCESS;
     const uint32_t u32Count = OsPlatDirNamesCount(posplatdirnames);
+    // A read-only directory gives up its entries only once it may be written; a failure shows
+    // when the entries are removed. One with nothing but "." and ".." has none to give.
+    if (u32Count > 2)
+    {
+        OsPlatDirMakeWritable(hDir);
+    }
     for (uint32_t u32 = 0; u32 < u32Count && eossts == OS_STS_SUCCESS; ++u32)
     {
         EOSPLATENTRY eosplatentry = OS_PLATENTRY_UNKNOWN;
@@ -762,12 +765,35 @@ bool OsFileBelow(const char* a_szBase, char* a_szPath, char** a_ppszRest)
     return true;
 }
 
-// Opens the directory a_szBase, then each level of a_szRest inside it by handle, creating a
-// missing level when a_bCreate; a symbolic link at any level, the base's last component too,
-// is refused. OS_PLATDIR_INVALID, with the status in *a_peossts, when a level can not be had.
-OSPLATDIR OsFileOpenBelow(const char* a_szBase, char* a_szRest, bool a_bCreate, EOSSTS* a_peossts)
+// Opens a_szName in the open directory a_hDir without following a link, creating it first when
+// missing and a_bCreate.
+OSPLATDIR OsFileOpenLevel(OSPLATDIR a_hDir, const char* a_szName, bool a_bCreate)
 {
-    OSPLATDIR hDir = OsPlatDirOpen(OS_PLATDIR_CURRENT, a_szBase);
+    const OSPLATDIR hDir = OsPlatDirOpen(a_hDir, a_szName);
+    if (hDir != OS_PLATDIR_INVALID || !a_bCreate ||
+        OsPlatPathErrorKind(OsPlatGetLastError()) != OS_PLATPATHERROR_NOTFOUND)
+    {
+        return hDir;
+    }
+    return OsPlatDirCreateAt(a_hDir, a_szName) ? OsPlatDirOpen(a_hDir, a_szName)
+                                               : OS_PLATDIR_INVALID;
+}
+
+// The status of a level that could not be had, from the last system error.
+EOSSTS OsFileLevelStatus()
+{
+    return OsPlatPathErrorKind(OsPlatGetLastError()) == OS_PLATPATHERROR_NOTFOUND
+               ? OS_STS_NOFILE
+               : OS_STS_ACCESSDENIED;
+}
+
+// Opens each level of a_szRest (separated by OS_PATH_SEP, not empty) below the open directory
+// a_hBase, which stays open, creating a missing level when a_bCreate; a symbolic link at any
+// level is refused. OS_PLATDIR_INVALID, with the status in *a_peossts, when a level can not be
+// had.
+OSPLATDIR OsFileOpenBelow(OSPLATDIR a_hBase, char* a_szRest, bool a_bCreate, EOSSTS* a_peossts)
+{
+    OSPLATDIR hDir = a_hBase;
     char* pszName = a_szRest;
     while (hDir != OS_PLATDIR_INVALID && *pszName != '\0')
     {
@@ -776,39 +802,60 @@ OSPLATDIR OsFileOpenBelow(const char* a_szBase, char* a_szRest, bool a_bCreate, 
         {
             *pszEnd = '\0';
         }
-        const OSPLATDIR hNext = !a_bCreate || OsPlatDirCreateAt(hDir, pszName)
-                                    ? OsPlatDirOpen(hDir, pszName)
-                                    : OS_PLATDIR_INVALID;
-        OsPlatDirClose(hDir);
+        const OSPLATDIR hNext = OsFileOpenLevel(hDir, pszName, a_bCreate);
+        if (hDir != a_hBase)
+        {
+            OsPlatDirClose(hDir);
+        }
         hDir = hNext;
         pszName = pszEnd == nullptr ? pszName + std::strlen(pszName) : pszEnd + 1;
     }
     if (hDir == OS_PLATDIR_INVALID)
     {
-        *a_peossts = OsPlatPathErrorKind(OsPlatGetLastError()) == OS_PLATPATHERROR_NOTFOUND
-                         ? OS_STS_NOFILE
-                         : OS_STS_ACCESSDENIED;
+        *a_peossts = OsFileLevelStatus();
     }
     return hDir;
 }
 
-} // namespace
-
-EOSSTS OsFileCreateDirectoryBelow(const char* a_szBase, const char* a_szDirectory)
+// Creates a_szRest (separated by OS_PATH_SEP, not empty) below the open directory a_hBase: the
+// levels above the last are entered by handle, created where missing, and the last is only
+// created.
+EOSSTS OsFileCreateBelowOpen(OSPLATDIR a_hBase, char* a_szRest)
 {
-    if (a_szBase == nullptr || a_szDirectory == nullptr)
+    char* pszLast = std::strrchr(a_szRest, OS_PATH_SEP);
+    OSPLATDIR hParent = a_hBase;
+    EOSSTS eossts = OS_STS_SUCCESS;
+    if (pszLast != nullptr)
+    {
+        *pszLast = '\0';
+        hParent = OsFileOpenBelow(a_hBase, a_szRest, true, &eossts);
+    }
+    const char* szLast = pszLast == nullptr ? a_szRest : pszLast + 1;
+    if (hParent != OS_PLATDIR_INVALID && !OsPlatDirCreateAt(hParent, szLast))
+    {
+        eossts = OsFileLevelStatus();
+    }
+    if (hParent != OS_PLATDIR_INVALID && hParent != a_hBase)
+    {
+        OsPlatDirClose(hParent);
+    }
+    return eossts;
+}
+
+// One directory of OsFileCreateDirectoriesBelow; *a_phBase is the base, opened by the first
+// directory below it.
+EOSSTS OsFileCreateOneBelow(const char* a_szBase, OSPLATDIR* a_phBase, const char* a_szDirectory)
+{
+    if (a_szDirectory == nullptr)
     {
         OSLOG(OS_LOGFLAG_ERROR, "a_szDirectory is NULL...");
         return OS_STS_FAIL;
     }
-    char szBase[OS_PATH_SIZE];
     char szPath[OS_PATH_SIZE];
-    OsFilePathCopy(szBase, sizeof(szBase), a_szBase);
-    OsFilePathStrip(szBase);
     OsFilePathCopy(szPath, sizeof(szPath), a_szDirectory);
     OsFilePathStrip(szPath);
     char* pszRest = nullptr;
-    if (!OsFileBelow(szBase, szPath, &pszRest))
+    if (!OsFileBelow(a_szBase, szPath, &pszRest))
     {
         return OsFileCreateDirectory(a_szDirectory, nullptr);
     }
@@ -817,18 +864,56 @@ EOSSTS OsFileCreateDirectoryBelow(const char* a_szBase, const char* a_szDirector
         OSLOG(OS_LOGFLAG_ERROR, "Error creating...<%s>", a_szDirectory);
         return OS_STS_BADARG;
     }
-    EOSSTS eossts = OS_STS_SUCCESS;
-    const OSPLATDIR hDir = OsFileOpenBelow(szBase, pszRest, true, &eossts);
-    if (hDir == OS_PLATDIR_INVALID)
+    if (*a_phBase == OS_PLATDIR_INVALID)
+    {
+        *a_phBase = OsPlatDirOpen(OS_PLATDIR_CURRENT, a_szBase);
+    }
+    const EOSSTS eossts = *a_phBase == OS_PLATDIR_INVALID ? OsFileLevelStatus()
+                          : *pszRest == '\0'              ? OS_STS_SUCCESS
+                                             : OsFileCreateBelowOpen(*a_phBase, pszRest);
+    if (eossts != OS_STS_SUCCESS)
     {
         OSLOG(OS_LOGFLAG_ERROR, "Error creating...<%s>", a_szDirectory);
     }
-    else
+    return eossts;
+}
+
+} // namespace
+
+EOSSTS OsFileCreateDirectoriesBelow(const char* a_szBase, const char* const* a_aszDirectory,
+                                    EOSSTS* a_aeossts, uint32_t a_u32Count)
+{
+    if (a_szBase == nullptr || (a_aszDirectory == nullptr && a_u32Count > 0))
     {
-        OsPlatDirClose(hDir);
+        OSLOG(OS_LOGFLAG_ERROR, "a_szDirectory is NULL...");
+        return OS_STS_FAIL;
+    }
+    char szBase[OS_PATH_SIZE];
+    OsFilePathCopy(szBase, sizeof(szBase), a_szBase);
+    OsFilePathStrip(szBase);
+    // The base is opened once, by the first directory below it, for all of them.
+    OSPLATDIR hBase = OS_PLATDIR_INVALID;
+    EOSSTS eosstsFirst = OS_STS_SUCCESS;
+    for (uint32_t u32 = 0; u32 < a_u32Count; ++u32)
+    {
+        const EOSSTS eossts = OsFileCreateOneBelow(szBase, &hBase, a_aszDirectory[u32]);
+        if (a_aeossts != nullptr)
+        {
+            a_aeossts[u32] = eossts;
+        }
+        eosstsFirst = eosstsFirst == OS_STS_SUCCESS ? eossts : eosstsFirst;
+    }
+    if (hBase != OS_PLATDIR_INVALID)
+    {
+        OsPlatDirClose(hBase);
     }
     OsPlatSetLastError(0);
-    return eossts;
+    return eosstsFirst;
+}
+
+EOSSTS OsFileCreateDirectoryBelow(const char* a_szBase, const char* a_szDirectory)
+{
+    return OsFileCreateDirectoriesBelow(a_szBase, &a_szDirectory, nullptr, 1);
 }
 
 EOSSTS OsFileDeleteBelow(const char* a_szBase, const char* a_szFilename, EOSFILETYPE a_eosfiletype,
@@ -868,7 +953,17 @@ EOSSTS OsFileDeleteBelow(const char* a_szBase, const char* a_szFilename, EOSFILE
         pszParent = pszRest;
     }
     EOSSTS eossts = OS_STS_SUCCESS;
-    const OSPLATDIR hDir = OsFileOpenBelow(szBase, pszParent, false, &eossts);
+    const OSPLATDIR hBase = OsPlatDirOpen(OS_PLATDIR_CURRENT, szBase);
+    OSPLATDIR hDir = hBase;
+    if (hBase == OS_PLATDIR_INVALID)
+    {
+        eossts = OsFileLevelStatus();
+    }
+    else if (*pszParent != '\0')
+    {
+        hDir = OsFileOpenBelow(hBase, pszParent, false, &eossts);
+        OsPlatDirClose(hBase);
+    }
     if (hDir == OS_PLATDIR_INVALID)
     {
         OsPlatSetLastError(0);

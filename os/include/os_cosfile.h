@@ -129,6 +129,10 @@ EOSSTS OsFileCreateDirectory(const char* a_szDirectory, const void* a_pvSecurity
 // base's last component too) is refused (OS_STS_ACCESSDENIED), never followed. A directory
 // outside the base is created as by OsFileCreateDirectory.
 EOSSTS OsFileCreateDirectoryBelow(const char* a_szBase, const char* a_szDirectory);
+// OsFileCreateDirectoryBelow for several directories, the base opened once for all of them:
+// each one's status in a_aeossts (when given); the first failure, or success.
+EOSSTS OsFileCreateDirectoriesBelow(const char* a_szBase, const char* const* a_aszDirectory,
+                                    EOSSTS* a_aeossts, uint32_t a_u32Count);
 // OsFileDelete for an entry below a base directory that others may write: the levels from the
 // base on are entered by handle, and a symbolic link at any of them (the base's last component
 // too) ends the delete with nothing deleted. An entry outside the base is refused
