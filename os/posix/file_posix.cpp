@@ -225,14 +225,18 @@ bool OsPlatStderrWrite(const char* a_szText, size_t a_sizeBytes)
 
 bool OsPosixProcRead(const char* a_szFile, char* a_szDst, size_t a_sizeDst)
 {
+    // The system's own files: no share lock to ask for, nothing that could be a FIFO.
     size_t sizeRead = 0;
     a_szDst[0] = '\0';
-    if (OsPlatFileReadRegular(a_szFile, a_szDst, a_sizeDst - 1, &sizeRead) != OS_PLATREAD_DONE)
+    const int fd = OsPosixRetry([&] { return g_osposixsys.pfnOpen(a_szFile, O_RDONLY, 0); });
+    if (fd < 0)
     {
         return false;
     }
-    a_szDst[sizeRead] = '\0';
-    return true;
+    const bool bRead = OsPosixReadAll(fd, a_szDst, a_sizeDst - 1, &sizeRead);
+    g_osposixsys.pfnClose(fd);
+    a_szDst[bRead ? sizeRead : 0] = '\0';
+    return bRead;
 }
 
 // ---- The general open file -------------------------------------------------------------------
@@ -296,11 +300,11 @@ EOSPLATOPEN OsPosixOpenStatus(int a_iError)
     }
 }
 
-// Opens the entry and checks its kind on the descriptor itself: a regular file, or with
-// DIRECTORY also a directory (which opens only for reading). In a shared directory no link is
-// followed, and a file opened to be written must be the effective user's own. Blocking mode is
-// back on at the end.
-int OsPosixOpenEntry(const OsPosixAt& a_at, EOSPLATFILEMODE a_eMode, EOSPLATFILEACCESS a_eAccess)
+// Opens the entry and checks its kind on the descriptor itself (its status in *a_pst): a regular
+// file, or with DIRECTORY also a directory (which opens only for reading). In a shared directory
+// no link is followed, and a file opened to be written must be the effective user's own.
+int OsPosixOpenEntry(const OsPosixAt& a_at, EOSPLATFILEMODE a_eMode, EOSPLATFILEACCESS a_eAccess,
+                     struct stat* a_pst)
 {
     const int iFlags = OsPosixOpenFlags(a_eMode, a_eAccess) | (a_at.Shared() ? O_NOFOLLOW : 0);
     int fd =
@@ -320,7 +324,7 @@ int OsPosixOpenEntry(const OsPosixAt& a_at, EOSPLATFILEMODE a_eMode, EOSPLATFILE
     {
         return -1;
     }
-    struct stat st;
+    struct stat& st = *a_pst;
     if (g_osposixsys.pfnFstat(fd, &st) != 0)
     {
         OsPosixCloseKeepError(fd);
@@ -340,23 +344,24 @@ int OsPosixOpenEntry(const OsPosixAt& a_at, EOSPLATFILEMODE a_eMode, EOSPLATFILE
         OsPosixCloseKeepError(fd);
         return -1;
     }
-    const int iStatus = ::fcntl(fd, F_GETFL);
-    if (iStatus == -1 || ::fcntl(fd, F_SETFL, iStatus & ~O_NONBLOCK) == -1)
-    {
-        OsPosixCloseKeepError(fd);
-        return -1;
-    }
+    // The system ignores non-blocking mode on regular files and directories; the open used it
+    // only so that it could not hang on a FIFO or a device, which are refused above.
     return fd;
 }
 
-// True when the name still names the open file itself (a link to it does not count).
+// True when the name still names the file of status a_stFile (a link to it does not count).
+bool OsPosixNameIs(const struct stat& a_stFile, int a_fdDir, const char* a_szName)
+{
+    struct stat stName;
+    return g_osposixsys.pfnFstatat(a_fdDir, a_szName, &stName, AT_SYMLINK_NOFOLLOW) == 0 &&
+           a_stFile.st_dev == stName.st_dev && a_stFile.st_ino == stName.st_ino;
+}
+
+// True when the name still names the open file itself.
 bool OsPosixNamesSame(int a_fd, int a_fdDir, const char* a_szName)
 {
     struct stat stFile;
-    struct stat stName;
-    return g_osposixsys.pfnFstat(a_fd, &stFile) == 0 &&
-           g_osposixsys.pfnFstatat(a_fdDir, a_szName, &stName, AT_SYMLINK_NOFOLLOW) == 0 &&
-           stFile.st_dev == stName.st_dev && stFile.st_ino == stName.st_ino;
+    return g_osposixsys.pfnFstat(a_fd, &stFile) == 0 && OsPosixNameIs(stFile, a_fdDir, a_szName);
 }
 
 // One attempt at an open: the entry, its share lock, the check that a TEMPORARY name still
@@ -365,7 +370,8 @@ int OsPosixOpenShared(const OsPosixAt& a_at, EOSPLATFILEMODE a_eMode, EOSPLATFIL
                       EOSPLATFILESHARE a_eShare, bool* a_pbRaced)
 {
     *a_pbRaced = false;
-    const int fd = OsPosixOpenEntry(a_at, a_eMode, a_eAccess);
+    struct stat st;
+    const int fd = OsPosixOpenEntry(a_at, a_eMode, a_eAccess, &st);
     if (fd < 0)
     {
         return -1;
@@ -376,14 +382,14 @@ int OsPosixOpenShared(const OsPosixAt& a_at, EOSPLATFILEMODE a_eMode, EOSPLATFIL
         OsPosixCloseKeepError(fd);
         return -1;
     }
-    if (a_eMode == OS_PLATFILEMODE_TEMPORARY && !OsPosixNamesSame(fd, a_at.Fd(), a_at.Name()))
+    if (a_eMode == OS_PLATFILEMODE_TEMPORARY && !OsPosixNameIs(st, a_at.Fd(), a_at.Name()))
     {
         *a_pbRaced = true;
         errno = EWOULDBLOCK;
         OsPosixCloseKeepError(fd);
         return -1;
     }
-    if (OsPosixModeCreates(a_eMode) &&
+    if (OsPosixModeCreates(a_eMode) && st.st_size != 0 &&
         OsPosixRetry([&] { return g_osposixsys.pfnFtruncate(fd, 0); }) != 0)
     {
         OsPosixCloseKeepError(fd);

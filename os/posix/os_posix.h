@@ -117,8 +117,8 @@ template <typename Fn> auto OsPosixRetry(Fn a_fn) -> decltype(a_fn())
 // Closes a descriptor without losing the errno that explains an earlier failure.
 void OsPosixCloseKeepError(int a_fd);
 
-// Reads the start of a /proc file (or any small regular file) into a_szDst, terminated; false
-// (and an empty text) when it can not be read.
+// Reads the start of a file the system provides (/proc) into a_szDst, terminated; false (and an
+// empty text) when it can not be read. Not for files that users may place.
 bool OsPosixProcRead(const char* a_szFile, char* a_szDst, size_t a_sizeDst);
 // The text after "<key>:" (blanks before the colon allowed) on a line of a_szText; null when no
 // line starts with the key.
