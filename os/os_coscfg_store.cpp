@@ -898,7 +898,6 @@ EOSSTS COsCfgImpl::SetDefaults()
 {
     m_lFailures = 0;
     m_bBrandLong = false;
-    OsCfgInfoGather();
     OsCfgBrandLoad();
     if (SetDirectories(nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0) != OS_STS_SUCCESS)
     {
@@ -959,7 +958,7 @@ EOSSTS COsCfgImpl::SetDefaults()
         SetValue(c_lMain, OS_CFGTAG_MANTA_LOGPATH, m_szMantaDirectory);
     }
     SetFileNames();
-    SetValue(c_lMain, OS_CFGTAG_OSNAME, OsCfgInfoText(OS_CFGINFO_OS_NAMESTRING, 0));
+    SetValue(c_lMain, OS_CFGTAG_OSNAME, OsCfgInfoOsName());
     SetValue(c_lMain, OS_CFGTAG_CONST_INI, m_szConfigFilename);
     SetValue(c_lMain, OS_CFGTAG_CONST_INI_SHARED, m_szSharedConfigFilename);
     if (OsCfgNumber(GetValue(c_lMain, OS_CFGTAG_ZEDUVORIVVERSION)) == 0)

@@ -52,7 +52,8 @@ struct OsCfgProcessor
 struct OsCfgSystemInfo
 {
     volatile int32_t lLock; // held while gathering or freeing
-    bool bGathered;
+    bool bVersion;          // the system's version and name are read
+    bool bGathered;         // the processors and the memory totals too
     // Published last: a count above 0 means the rest is filled.
     std::atomic<int32_t> lProcessors;
     int32_t lPlatform;
@@ -299,10 +300,14 @@ void OsCfgInfoGather()
 {
     OsCfgSystemInfo& info = s_oscfgsysteminfo;
     OsSpinLock(&info.lLock);
+    if (!info.bVersion)
+    {
+        info.bVersion = true;
+        OsCfgInfoVersion(info);
+    }
     if (!info.bGathered)
     {
         info.bGathered = true;
-        OsCfgInfoVersion(info);
         int32_t lCount = 0;
         if (OsCfgInfoProcessors(info, &lCount))
         {
@@ -314,6 +319,20 @@ void OsCfgInfoGather()
     OsSpinUnlock(&info.lLock);
 }
 
+const char* OsCfgInfoOsName()
+{
+    // The version alone costs one question to the system; the processors cost several files.
+    OsCfgSystemInfo& info = s_oscfgsysteminfo;
+    OsSpinLock(&info.lLock);
+    if (!info.bVersion)
+    {
+        info.bVersion = true;
+        OsCfgInfoVersion(info);
+    }
+    OsSpinUnlock(&info.lLock);
+    return info.szName;
+}
+
 void OsCfgInfoFree()
 {
     OsCfgSystemInfo& info = s_oscfgsysteminfo;
@@ -322,6 +341,7 @@ void OsCfgInfoFree()
     OsPlatMemHeapFree(info.aprocessor);
     info.aprocessor = nullptr;
     info.bGathered = false;
+    info.bVersion = false;
     info.lPlatform = 0;
     info.lVersionCode = 0;
     info.szName[0] = info.szVersion[0] = info.szKernelVersion[0] = info.szBuild[0] = '\0';

@@ -182,6 +182,9 @@ private:
     void FreeBlock(void* a_pvBlock) const;
 };
 
+// The system's name as the information items tell it, read without the processors' records.
+const char* OsCfgInfoOsName();
+
 // Base-0 value of a configuration text: decimal, "0x" hexadecimal or leading-zero octal.
 int32_t OsCfgNumber(const char* a_szText);
 // Decimal value: version parts such as "08" are eight.

@@ -167,16 +167,41 @@ struct OsPosixMachine
     OsPlatSystemFacts facts;   // without the process's affinity and the memory in use
     OsPlatMemoryStatus totals; // the totals only
     int32_t alMhz[OS_POSIX_CLOCKS];
-    int32_t lProcessorsError;
     int32_t lClocksError;
     int32_t lTotalsError;
+};
+
+// The system's version, read once on its own: one question to the system.
+struct OsPosixVersion
+{
     OsPlatOsVersion osversion;
-    int32_t lVersionError;
+    int32_t lError;
 };
 
 int32_t OsPosixError(bool a_bOk)
 {
     return a_bOk ? 0 : errno;
+}
+
+// The number of processors online, read once on its own: asked for far more often than the rest
+// of the machine's record, which costs several files to read.
+struct OsPosixProcessors
+{
+    int32_t lCount;
+    int32_t lError;
+};
+
+OsPosixProcessors OsPosixProcessorsRead()
+{
+    const long lCount = ::sysconf(_SC_NPROCESSORS_ONLN);
+    return {lCount < 1 ? 1 : (lCount > INT32_MAX ? INT32_MAX : static_cast<int32_t>(lCount)),
+            OsPosixError(lCount >= 1)};
+}
+
+const OsPosixProcessors& OsPosixProcessorsKnown()
+{
+    static const OsPosixProcessors s_processors = OsPosixProcessorsRead();
+    return s_processors;
 }
 
 void OsPosixMachineProcessors(OsPosixMachine* a_pmachine)
@@ -185,10 +210,7 @@ void OsPosixMachineProcessors(OsPosixMachine* a_pmachine)
     OsPosixProcessor(&facts);
     const long lPage = ::sysconf(_SC_PAGESIZE);
     facts.u32PageSize = lPage > 0 ? static_cast<uint32_t>(lPage) : 4096;
-    const long lCount = ::sysconf(_SC_NPROCESSORS_ONLN);
-    a_pmachine->lProcessorsError = OsPosixError(lCount >= 1);
-    facts.lProcessors =
-        lCount < 1 ? 1 : (lCount > INT32_MAX ? INT32_MAX : static_cast<int32_t>(lCount));
+    facts.lProcessors = OsPosixProcessorsKnown().lCount;
     const long lConfigured = ::sysconf(_SC_NPROCESSORS_CONF);
     for (long l = 0; l < lConfigured && l < 64; ++l)
     {
@@ -215,15 +237,16 @@ void OsPosixMachineTotals(OsPosixMachine* a_pmachine)
     a_pmachine->facts.i64TotalVirtual = totals.i64TotalVirtual;
 }
 
-void OsPosixMachineVersion(OsPosixMachine* a_pmachine)
+OsPosixVersion OsPosixVersionRead()
 {
-    OsPlatOsVersion& osversion = a_pmachine->osversion;
+    OsPosixVersion version = {};
+    OsPlatOsVersion& osversion = version.osversion;
     std::memcpy(osversion.szName, "linux", sizeof("linux"));
     struct utsname uts;
-    a_pmachine->lVersionError = OsPosixError(::uname(&uts) == 0);
-    if (a_pmachine->lVersionError != 0)
+    version.lError = OsPosixError(::uname(&uts) == 0);
+    if (version.lError != 0)
     {
-        return;
+        return version;
     }
     // "6.18.44-suffix": major, minor and the third number as the build; what is missing is 0.
     int32_t* const aplPart[] = {&osversion.lMajor, &osversion.lMinor, &osversion.lBuild};
@@ -244,6 +267,13 @@ void OsPosixMachineVersion(OsPosixMachine* a_pmachine)
         psz = pszEnd + 1;
     }
     std::snprintf(osversion.szInfo, sizeof(osversion.szInfo), "%s %s", uts.release, uts.machine);
+    return version;
+}
+
+const OsPosixVersion& OsPosixVersionKnown()
+{
+    static const OsPosixVersion s_version = OsPosixVersionRead();
+    return s_version;
 }
 
 OsPosixMachine OsPosixMachineRead()
@@ -251,7 +281,6 @@ OsPosixMachine OsPosixMachineRead()
     OsPosixMachine machine = {};
     OsPosixMachineProcessors(&machine);
     OsPosixMachineTotals(&machine);
-    OsPosixMachineVersion(&machine);
     return machine;
 }
 
@@ -326,16 +355,16 @@ bool OsPlatSystemFactsGet(OsPlatSystemFacts* a_pfacts)
 
 bool OsPlatOsVersionGet(OsPlatOsVersion* a_posversion)
 {
-    const OsPosixMachine& machine = OsPosixMachineKnown();
-    *a_posversion = machine.osversion;
-    return OsPosixKnownResult(machine.lVersionError);
+    const OsPosixVersion& version = OsPosixVersionKnown();
+    *a_posversion = version.osversion;
+    return OsPosixKnownResult(version.lError);
 }
 
 int32_t OsPlatCpuCount()
 {
-    const OsPosixMachine& machine = OsPosixMachineKnown();
-    OsPosixKnownResult(machine.lProcessorsError);
-    return machine.facts.lProcessors;
+    const OsPosixProcessors& processors = OsPosixProcessorsKnown();
+    OsPosixKnownResult(processors.lError);
+    return processors.lCount;
 }
 
 bool OsPlatAffinityGet(uint64_t* a_pu64Process, uint64_t* a_pu64System)
