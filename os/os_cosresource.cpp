@@ -12,6 +12,7 @@
 #include "os_cosmem.h"
 #include "os_cosresourceimpl.h"
 #include "os_cosstring.h"
+#include "os_cossync.h"
 #include "os_plat.h"
 
 namespace
@@ -176,14 +177,61 @@ EOSSTS OsResourceOpenStore(const char* a_szPath, COsFile& a_osfile, OsResourceSt
     return OS_STS_SUCCESS;
 }
 
-// Reads a small resource of a file into a_pvDst (capacity a_u32Capacity); false when the file, its
-// store or the resource is missing, or the resource is larger.
-bool OsResourceReadSmall(const char* a_szPath, const char* a_szName, void* a_pvDst,
+// The running module's store as first read. The program file can not be written while it runs,
+// and a file renamed over its name is no longer the running module, so the store stays true for
+// the process's life: a name it lacks is known missing without opening the file again.
+struct OsResourceOwn
+{
+    volatile int32_t lLock;
+    bool bKnown;
+    OsResourceStore osstore;
+};
+OsResourceOwn s_osresourceown;
+
+// True when the running module's store is known and lacks the name.
+bool OsResourceOwnLacks(const char* a_szModule, const char* a_szName)
+{
+    if (!OsResourceIsOwnModule(a_szModule))
+    {
+        return false;
+    }
+    OsSpinLock(&s_osresourceown.lLock);
+    const bool bLacks =
+        s_osresourceown.bKnown && OsResourceStoreFind(s_osresourceown.osstore, a_szName) < 0;
+    OsSpinUnlock(&s_osresourceown.lLock);
+    return bLacks;
+}
+
+// Opens a module's file (its path in a_szPath) and reads its store, as OsResourceOpenStore; the
+// running module's store is kept.
+EOSSTS OsResourceOpenModule(const char* a_szModule, char (&a_szPath)[OS_PATH_SIZE],
+                            COsFile& a_osfile, OsResourceStore* a_posstore)
+{
+    if (!OsResourceModulePath(a_szModule, a_szPath))
+    {
+        return OS_STS_NOFILE;
+    }
+    const EOSSTS eossts = OsResourceOpenStore(a_szPath, a_osfile, a_posstore);
+    if (eossts == OS_STS_SUCCESS && OsResourceIsOwnModule(a_szModule))
+    {
+        OsSpinLock(&s_osresourceown.lLock);
+        s_osresourceown.osstore = *a_posstore;
+        s_osresourceown.bKnown = true;
+        OsSpinUnlock(&s_osresourceown.lLock);
+    }
+    return eossts;
+}
+
+// Reads a small resource of a module into a_pvDst (capacity a_u32Capacity); false when the file,
+// its store or the resource is missing, or the resource is larger.
+bool OsResourceReadSmall(const char* a_szModule, const char* a_szName, void* a_pvDst,
                          uint32_t a_u32Capacity, uint32_t* a_pu32Size)
 {
+    char szPath[OS_PATH_SIZE];
     COsFile osfile;
     OsResourceStore osstore;
-    if (OsResourceOpenStore(a_szPath, osfile, &osstore) != OS_STS_SUCCESS)
+    if (OsResourceOwnLacks(a_szModule, a_szName) ||
+        OsResourceOpenModule(a_szModule, szPath, osfile, &osstore) != OS_STS_SUCCESS)
     {
         return false;
     }
@@ -362,13 +410,13 @@ EOSSTS COsResource::Get(const char* a_szModule, const char* a_szResourceName,
     char szPath[OS_PATH_SIZE];
     COsFile osfile;
     OsResourceStore osstore;
-    if (!OsResourceModulePath(a_szModule, szPath) ||
-        OsResourceOpenStore(szPath, osfile, &osstore) != OS_STS_SUCCESS)
+    const bool bLacks = OsResourceOwnLacks(a_szModule, a_szResourceName);
+    if (!bLacks && OsResourceOpenModule(a_szModule, szPath, osfile, &osstore) != OS_STS_SUCCESS)
     {
         OsPlatSetLastError(0);
         return OS_STS_FAIL;
     }
-    const int32_t lFound = OsResourceStoreFind(osstore, a_szResourceName);
+    const int32_t lFound = bLacks ? -1 : OsResourceStoreFind(osstore, a_szResourceName);
     if (lFound < 0)
     {
         OSLOGDEBUG(OS_LOGFLAG_DEBUG, "FindResource failed...<%s>", a_szResourceName);
@@ -470,8 +518,7 @@ EOSSTS COsResource::FindFirst(const char* a_szModule, char* a_szName, uint32_t a
     char szPath[OS_PATH_SIZE];
     COsFile osfile;
     OsResourceStore osstore;
-    const bool bPath = OsResourceModulePath(a_szModule, szPath);
-    const EOSSTS eosstsOpen = bPath ? OsResourceOpenStore(szPath, osfile, &osstore) : OS_STS_NOFILE;
+    const EOSSTS eosstsOpen = OsResourceOpenModule(a_szModule, szPath, osfile, &osstore);
     if (eosstsOpen == OS_STS_NOFILE && !OsResourceIsOwnModule(a_szModule))
     {
         OSLOG(OS_LOGFLAG_ERROR, "LoadLibraryEx failed...<%s>", a_szModule);
@@ -614,11 +661,10 @@ EOSSTS COsResource::Update(const char* a_szFilename, const char* a_szResourceNam
 EOSSTS OsResourceVersion(const char* a_szModule, uint32_t a_au32Version[4])
 {
     std::memset(a_au32Version, 0, 4 * sizeof(uint32_t));
-    char szPath[OS_PATH_SIZE];
     char achVersion[OS_RESOURCE_NAME_SIZE];
     uint32_t u32Size = 0;
-    if (!OsResourceModulePath(a_szModule, szPath) ||
-        !OsResourceReadSmall(szPath, c_szVersionName, achVersion, sizeof(achVersion), &u32Size) ||
+    if (!OsResourceReadSmall(a_szModule, c_szVersionName, achVersion, sizeof(achVersion),
+                             &u32Size) ||
         !OsResourceVersionParse(achVersion, u32Size, a_au32Version))
     {
         return OS_STS_NOTFOUND;
