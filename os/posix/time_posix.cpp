@@ -9,13 +9,6 @@
 namespace
 {
 
-// The runtime's time zone is read once, before the first local-time conversion.
-struct OsPosixTzInit
-{
-    OsPosixTzInit() { ::tzset(); }
-};
-const OsPosixTzInit s_tzinit;
-
 bool OsPosixCalendar(const struct tm* a_ptm, OsPlatCalendar* a_pcalendar)
 {
     if (a_ptm == nullptr || a_pcalendar == nullptr)
@@ -45,6 +38,10 @@ void OsPlatClockNow(int64_t* a_pi64Seconds, int32_t* a_plMillisecond)
 
 bool OsPlatCalendarLocal(int64_t a_i64Seconds, OsPlatCalendar* a_pcalendar)
 {
+    // The runtime's time zone is read once, by the first local-time conversion: a program that
+    // converts none never reads it.
+    static const bool s_bTzRead = (::tzset(), true);
+    (void)s_bTzRead;
     time_t t = static_cast<time_t>(a_i64Seconds);
     struct tm tmLocal = {};
     return OsPosixCalendar(::localtime_r(&t, &tmLocal), a_pcalendar);
