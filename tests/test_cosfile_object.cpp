@@ -172,8 +172,8 @@ TEST(File, CreatingModesDoNotFollowALink)
     EXPECT_EQ("keep", OsTestReadFile(strTarget));
     // In a directory of the user's own an existing file is read through a link.
     COsFile osfile;
-    ASSERT_EQ(OS_STS_SUCCESS, osfile.Open(strLink.c_str(), OS_FILEOPEN_EXISTING,
-                                          OS_FILEACCESS_READ, OS_FILESHARE_READ));
+    ASSERT_EQ(OS_STS_SUCCESS, osfile.Open(strLink.c_str(), OS_FILEOPEN_EXISTING, OS_FILEACCESS_READ,
+                                          OS_FILESHARE_READ));
     EXPECT_EQ("keep", ReadAll(osfile));
     EXPECT_EQ(OS_STS_SUCCESS, osfile.Close());
     // In one that every user may write, no open follows a link, and a file with a second name is
@@ -603,12 +603,12 @@ namespace
 std::atomic<int32_t> s_lNameChecks{0};
 std::atomic<int32_t> s_lNameChecksRaced{0};
 
-// The name names another file for the first s_lNameChecksRaced checks, as if a deleting close
-// and a new open had come in between.
+// The name "log.lock" names another file for the first s_lNameChecksRaced checks, as if a
+// deleting close and a new open had come in between.
 int LstatRaced(int a_fdDir, const char* a_szName, struct stat* a_pstat, int a_iFlags)
 {
     const int iResult = ::fstatat(a_fdDir, a_szName, a_pstat, a_iFlags);
-    if (s_lNameChecks++ < s_lNameChecksRaced)
+    if (std::strcmp(a_szName, "log.lock") == 0 && s_lNameChecks++ < s_lNameChecksRaced)
     {
         ++a_pstat->st_ino;
     }

@@ -358,8 +358,70 @@ void OsPosixWalkMove(OsPosixWalk* a_pwalk, int a_fdNext)
     a_pwalk->bOwned = true;
 }
 
-// The start of a walk: a kept trusted directory that the text begins with, else the root or the
-// current directory. *a_ppszRest is the text left to walk.
+// The status of the directory named by the first a_sizePrefix bytes of a_szDirs ("/" for none),
+// the name followed as the system does; false when it is no directory or others may change it.
+bool OsPosixPrefixTrusted(char* a_szDirs, size_t a_sizePrefix, struct stat* a_pst)
+{
+    const size_t sizeEnd = a_sizePrefix == 0 ? 1 : a_sizePrefix;
+    const char chSaved = a_szDirs[sizeEnd];
+    a_szDirs[sizeEnd] = '\0';
+    const bool bTrusted = g_osposixsys.pfnFstatat(AT_FDCWD, a_szDirs, a_pst, 0) == 0 &&
+                          S_ISDIR(a_pst->st_mode) && !OsPosixDirShared(*a_pst);
+    a_szDirs[sizeEnd] = chSaved;
+    return bTrusted;
+}
+
+// The deepest directory of the absolute text a_szDirs whose levels are all trusted, open, and the
+// length of its text (0 for the root), or -1. Each level costs one status by path instead of an
+// open, a status and a close: only the effective user and root can change such directories, so
+// the text still leads to the directory found when it is opened by it (which is checked).
+int OsPosixTrustedPrefix(char* a_szDirs, size_t* a_psizePrefix)
+{
+    struct stat stTrusted;
+    if (!OsPosixPrefixTrusted(a_szDirs, 0, &stTrusted))
+    {
+        return -1;
+    }
+    size_t sizeTrusted = 0;
+    for (size_t sizeNext = 1; a_szDirs[sizeNext - 1] == '/' && a_szDirs[sizeNext] != '\0';)
+    {
+        const size_t sizeName = std::strcspn(a_szDirs + sizeNext, "/");
+        const char* pszName = a_szDirs + sizeNext;
+        struct stat st;
+        if (sizeName == 0 || (sizeName == 1 && pszName[0] == '.') ||
+            OsPosixIsDotDot(pszName, sizeName) ||
+            !OsPosixPrefixTrusted(a_szDirs, sizeNext + sizeName, &st))
+        {
+            break;
+        }
+        sizeTrusted = sizeNext + sizeName;
+        stTrusted = st;
+        sizeNext = sizeTrusted + 1;
+    }
+    const size_t sizeEnd = sizeTrusted == 0 ? 1 : sizeTrusted;
+    const char chSaved = a_szDirs[sizeEnd];
+    a_szDirs[sizeEnd] = '\0';
+    const int fd = OsPosixRetry(
+        [&] { return g_osposixsys.pfnOpenat(AT_FDCWD, a_szDirs, O_PATH | O_DIRECTORY, 0); });
+    a_szDirs[sizeEnd] = chSaved;
+    struct stat st;
+    if (fd >= 0 && (g_osposixsys.pfnFstat(fd, &st) != 0 || st.st_dev != stTrusted.st_dev ||
+                    st.st_ino != stTrusted.st_ino))
+    {
+        OsPosixCloseKeepError(fd);
+        return -1;
+    }
+    if (fd >= 0 && sizeTrusted > 0)
+    {
+        OsPosixTrustedKeep(a_szDirs, sizeTrusted, fd, stTrusted);
+    }
+    *a_psizePrefix = sizeTrusted;
+    return fd;
+}
+
+// The start of a walk: a kept trusted directory that the text begins with, else the deepest
+// trusted directory it begins with, else the root or the current directory. *a_ppszRest is the
+// text left to walk.
 bool OsPosixWalkStart(char* a_szDirs, OsPosixWalk* a_pwalk, char** a_ppszRest)
 {
     const bool bAbsolute = a_szDirs[0] == '/';
@@ -368,6 +430,13 @@ bool OsPosixWalkStart(char* a_szDirs, OsPosixWalk* a_pwalk, char** a_ppszRest)
     if (fdTrusted >= 0)
     {
         *a_pwalk = {fdTrusted, false, false, false};
+        *a_ppszRest = a_szDirs + sizePrefix;
+        return true;
+    }
+    const int fdPrefix = bAbsolute ? OsPosixTrustedPrefix(a_szDirs, &sizePrefix) : -1;
+    if (fdPrefix >= 0)
+    {
+        *a_pwalk = {fdPrefix, true, false, false};
         *a_ppszRest = a_szDirs + sizePrefix;
         return true;
     }
