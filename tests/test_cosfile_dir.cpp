@@ -829,3 +829,53 @@ TEST(FileBelow, ALinkAtAnyLevelStopsTheDeleteAndTheCreate)
     EXPECT_FALSE(std::filesystem::exists(strBase + "/real"));
     EXPECT_TRUE(std::filesystem::is_symlink(strBase + "/link"));
 }
+
+// Several directories below one base, the base opened once: each gets its own status, and one
+// that fails stops none of the others.
+TEST(FileBelow, SeveralDirectoriesEachWithItsStatus)
+{
+    OsTestDir dir;
+    OsTestDir dirOutside;
+    const std::string strBase = dir.Join("root");
+    std::filesystem::create_directories(strBase + "/x");
+    std::filesystem::create_directory_symlink(dirOutside.Path(), strBase + "/link");
+    const std::string astr[] = {strBase + "/x/y/z", strBase + "/link/new", strBase + "/x/../q",
+                                strBase + "/x", dirOutside.Path() + "/w"};
+    const char* aszDirectory[5];
+    for (size_t i = 0; i < 5; ++i)
+    {
+        aszDirectory[i] = astr[i].c_str();
+    }
+    EOSSTS aeossts[5] = {};
+    EXPECT_EQ(OS_STS_ACCESSDENIED,
+              OsFileCreateDirectoriesBelow(strBase.c_str(), aszDirectory, aeossts, 5));
+    const EOSSTS aeosstsExpected[5] = {OS_STS_SUCCESS, OS_STS_ACCESSDENIED, OS_STS_BADARG,
+                                       OS_STS_SUCCESS, OS_STS_SUCCESS};
+    for (size_t i = 0; i < 5; ++i)
+    {
+        EXPECT_EQ(aeosstsExpected[i], aeossts[i]) << astr[i];
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(strBase + "/x/y/z"));
+    EXPECT_FALSE(std::filesystem::exists(dirOutside.Path() + "/new"));
+    EXPECT_FALSE(std::filesystem::exists(strBase + "/q"));
+    EXPECT_TRUE(std::filesystem::is_directory(dirOutside.Path() + "/w"));
+}
+
+// Walks keep the first directory that others may write below a trusted one open; when it is
+// renamed away and made again under its name, the next walk enters the new one.
+TEST(FileBelow, ASharedDirectoryMadeAgainIsTheOneEntered)
+{
+    OsTestDir dir;
+    const std::string strShared = dir.Join("shared");
+    for (const char* szName : {"a", "b"})
+    {
+        std::filesystem::create_directory(strShared);
+        ASSERT_EQ(0, ::chmod(strShared.c_str(), 0777));
+        ASSERT_EQ(OS_STS_SUCCESS,
+                  OsFileCreateDirectory((strShared + "/" + szName).c_str(), nullptr));
+        std::filesystem::rename(strShared, dir.Join(std::string("old.") + szName));
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(dir.Join("old.a/a")));
+    EXPECT_TRUE(std::filesystem::is_directory(dir.Join("old.b/b")));
+    EXPECT_FALSE(std::filesystem::exists(dir.Join("old.a/b")));
+}

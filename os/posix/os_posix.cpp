@@ -254,11 +254,13 @@ char* OsPosixPlaceSplit(char* a_szPath, size_t a_sizePath, const char* a_szGiven
 namespace
 {
 
-// Directories found trusted, kept open for the process's life so that a walk starts at the
-// deepest one its path begins with instead of at the root. Only the effective user and root can
-// change what such a directory holds; a directory removed or renamed since (another inode under
-// the text, or one that others may now change) is passed over. Entries are filled once, then
-// published by the count, and never change.
+// Directories kept open for the process's life so that a walk starts at the deepest one its path
+// begins with instead of at the root: directories found trusted, and the first shared directory
+// below a trusted one. The name of each lies in a trusted directory, where only the effective
+// user and root can change what it names, so the text still names the kept directory when its
+// status by the text shows the same inode; a directory removed or renamed since is passed over.
+// Whether others may change a kept directory is judged anew from that status. Entries are
+// filled once, then published by the count, and never change.
 struct OsPosixTrusted
 {
     char szPath[PATH_MAX];
@@ -272,9 +274,9 @@ OsPosixTrusted s_atrusted[c_iTrustedSlots];
 std::atomic<int> s_iTrusted{0};
 pthread_mutex_t s_mutexTrusted = PTHREAD_MUTEX_INITIALIZER;
 
-// The deepest trusted directory that starts the absolute text a_szDirs and still is what it was:
-// its open descriptor (not to be closed) and its length, or -1.
-int OsPosixTrustedFind(const char* a_szDirs, size_t* a_psizePrefix)
+// The deepest kept directory that starts the absolute text a_szDirs and still is what it was:
+// its open descriptor (not to be closed), its length and its status now, or -1.
+int OsPosixTrustedFind(const char* a_szDirs, size_t* a_psizePrefix, struct stat* a_pst)
 {
     const OsPosixTrusted* ptrustedBest = nullptr;
     const int iCount = s_iTrusted.load(std::memory_order_acquire);
@@ -289,11 +291,10 @@ int OsPosixTrustedFind(const char* a_szDirs, size_t* a_psizePrefix)
             ptrustedBest = &trusted;
         }
     }
-    struct stat st;
+    struct stat& st = *a_pst;
     if (ptrustedBest == nullptr ||
         g_osposixsys.pfnFstatat(AT_FDCWD, ptrustedBest->szPath, &st, 0) != 0 ||
-        st.st_dev != ptrustedBest->dev || st.st_ino != ptrustedBest->ino || !S_ISDIR(st.st_mode) ||
-        OsPosixDirShared(st))
+        st.st_dev != ptrustedBest->dev || st.st_ino != ptrustedBest->ino || !S_ISDIR(st.st_mode))
     {
         return -1;
     }
@@ -426,10 +427,12 @@ bool OsPosixWalkStart(char* a_szDirs, OsPosixWalk* a_pwalk, char** a_ppszRest)
 {
     const bool bAbsolute = a_szDirs[0] == '/';
     size_t sizePrefix = 0;
-    const int fdTrusted = bAbsolute ? OsPosixTrustedFind(a_szDirs, &sizePrefix) : -1;
-    if (fdTrusted >= 0)
+    struct stat stKept;
+    const int fdKept = bAbsolute ? OsPosixTrustedFind(a_szDirs, &sizePrefix, &stKept) : -1;
+    if (fdKept >= 0)
     {
-        *a_pwalk = {fdTrusted, false, false, false};
+        *a_pwalk = {fdKept, false, false, false};
+        OsPosixWalkJudge(a_pwalk, stKept);
         *a_ppszRest = a_szDirs + sizePrefix;
         return true;
     }
@@ -479,6 +482,7 @@ bool OsPosixHasDotDot(const char* a_szText)
 bool OsPosixPlaceOpen(const char* a_szPath, uint32_t a_u32Flags, OsPosixPlace* a_pplace)
 {
     a_pplace->fdDir = -1;
+    a_pplace->bKept = false;
     a_pplace->bShared = false;
     a_pplace->szName[0] = '\0';
     char szPath[PATH_MAX];
@@ -547,6 +551,12 @@ bool OsPosixPlaceOpen(const char* a_szPath, uint32_t a_u32Flags, OsPosixPlace* a
             OsPosixTrustedKeep(pszDirs, sizeTrusted, walk.fd, stTrusted);
             sizeTrusted = 0;
         }
+        if (fdNext >= 0 && bPlain && !walk.bShared && OsPosixDirShared(st))
+        {
+            // The first shared level below a trusted one (the data root) is kept as well.
+            OsPosixTrustedKeep(pszDirs, static_cast<size_t>(pszName + sizeName - pszDirs), fdNext,
+                               st);
+        }
         OsPosixWalkMove(&walk, fdNext);
         if (fdNext >= 0)
         {
@@ -570,25 +580,18 @@ bool OsPosixPlaceOpen(const char* a_szPath, uint32_t a_u32Flags, OsPosixPlace* a
         errno = EACCES;
         return false;
     }
-    if (!walk.bOwned)
-    {
-        // A kept directory stays open for the next walk: the place gets its own descriptor.
-        walk.fd = OsPosixRetry([&] { return ::fcntl(walk.fd, F_DUPFD_CLOEXEC, 0); });
-        if (walk.fd < 0)
-        {
-            return false;
-        }
-    }
+    // A kept directory stays open for the next walk: the place borrows it.
     a_pplace->fdDir = walk.fd;
+    a_pplace->bKept = !walk.bOwned;
     a_pplace->bShared = walk.bShared;
     return true;
 }
 
 void OsPosixPlaceClose(OsPosixPlace* a_pplace)
 {
-    if (a_pplace->fdDir >= 0)
+    if (a_pplace->fdDir >= 0 && !a_pplace->bKept)
     {
         OsPosixCloseKeepError(a_pplace->fdDir);
-        a_pplace->fdDir = -1;
     }
+    a_pplace->fdDir = -1;
 }

@@ -137,6 +137,7 @@ const char* OsPosixProcField(const char* a_szText, const char* a_szKey);
 struct OsPosixPlace
 {
     int fdDir;    // -1 when closed
+    bool bKept;   // fdDir is a directory the walks keep open: it is not closed with the place
     bool bShared; // the directory lies at or below one that others may change
     char szName[OS_POSIX_NAME_SIZE];
 };
@@ -166,10 +167,12 @@ public:
         {
             m_place.fdDir = -1;
             m_place.bShared = true;
+            m_bGiven = true;
             m_fd = static_cast<int>(a_hDir);
             m_szName = a_szName;
             return;
         }
+        m_bGiven = false;
         m_fd = OsPosixPlaceOpen(a_szName, a_u32Flags, &m_place) ? m_place.fdDir : -1;
         m_szName = m_place.szName;
     }
@@ -180,10 +183,11 @@ public:
     bool Ok() const { return m_fd >= 0; }
     int Fd() const { return m_fd; }
     const char* Name() const { return m_szName; }
-    bool Shared() const { return m_place.bShared || m_place.fdDir < 0; }
+    bool Shared() const { return m_place.bShared || m_bGiven; }
 
 private:
     OsPosixPlace m_place;
+    bool m_bGiven; // the caller gave the directory
     int m_fd;
     const char* m_szName;
 };
