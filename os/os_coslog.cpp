@@ -114,6 +114,9 @@ public:
     std::atomic<bool> m_bDirFound;
     std::atomic<bool> m_bErrorsOnly;
     OsLogSlot m_aslot[OS_LOG_SLOTS];
+    // Slots are claimed from the first on: those below this count have been used, the others
+    // never touched (their pages never faulted in). Under m_lSlotLock.
+    int32_t m_lSlotsUsed;
     uint8_t m_lStateDefault;
 };
 
@@ -463,7 +466,7 @@ OsLogSlot* OsLogSlotOf(COsLogImpl* a_pimpl)
     }
     OsLogSlot* pslotFound = nullptr;
     OsSpinLock(&a_pimpl->m_lSlotLock);
-    for (int32_t l = 0; l < OS_LOG_SLOTS && pslotFound == nullptr; ++l)
+    for (int32_t l = 0; l < a_pimpl->m_lSlotsUsed && pslotFound == nullptr; ++l)
     {
         if (a_pimpl->m_aslot[l].u64ThreadId.load(std::memory_order_relaxed) == u64ThreadId)
         {
@@ -481,6 +484,7 @@ OsLogSlot* OsLogSlotOf(COsLogImpl* a_pimpl)
             OsLogSlotClear(pslot);
             pslot->u64ThreadId.store(u64ThreadId, std::memory_order_release);
             pslotFound = pslot;
+            a_pimpl->m_lSlotsUsed = l + 1 > a_pimpl->m_lSlotsUsed ? l + 1 : a_pimpl->m_lSlotsUsed;
         }
     }
     OsSpinUnlock(&a_pimpl->m_lSlotLock);
@@ -1136,9 +1140,9 @@ COsLog::~COsLog()
     }
     if (m_poslogimpl != nullptr)
     {
-        for (OsLogSlot& slot : m_poslogimpl->m_aslot)
+        for (int32_t l = 0; l < m_poslogimpl->m_lSlotsUsed; ++l)
         {
-            OsLogSlotCloseDirectory(&slot);
+            OsLogSlotCloseDirectory(&m_poslogimpl->m_aslot[l]);
         }
     }
     OsMemObjectFree(m_poslogimpl);
