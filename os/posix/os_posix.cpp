@@ -302,10 +302,12 @@ int OsPosixTrustedFind(const char* a_szDirs, size_t* a_psizePrefix, struct stat*
     return ptrustedBest->fd;
 }
 
-// Keeps the trusted directory a_fd, reached by the plain absolute text a_szDirs of a_sizePrefix
-// bytes, for later walks; nothing when the table is full or has it.
-void OsPosixTrustedKeep(const char* a_szDirs, size_t a_sizePrefix, int a_fd,
-                        const struct stat& a_st)
+// Keeps the directory a_fd, reached by the plain absolute text a_szDirs of a_sizePrefix bytes,
+// for later walks; nothing when the table is full or has it. With a_bAdopt the table takes the
+// descriptor itself, else a copy of it; true when it took it, which the caller then must not
+// close.
+bool OsPosixTrustedKeep(const char* a_szDirs, size_t a_sizePrefix, int a_fd,
+                        const struct stat& a_st, bool a_bAdopt)
 {
     pthread_mutex_lock(&s_mutexTrusted);
     const int iCount = s_iTrusted.load(std::memory_order_relaxed);
@@ -315,9 +317,9 @@ void OsPosixTrustedKeep(const char* a_szDirs, size_t a_sizePrefix, int a_fd,
         bKnown = s_atrusted[i].sizePath == a_sizePrefix &&
                  std::strncmp(s_atrusted[i].szPath, a_szDirs, a_sizePrefix) == 0;
     }
-    const int fd = bKnown || iCount == c_iTrustedSlots
-                       ? -1
-                       : OsPosixRetry([&] { return ::fcntl(a_fd, F_DUPFD_CLOEXEC, 0); });
+    const int fd = bKnown || iCount == c_iTrustedSlots ? -1
+                   : a_bAdopt                          ? a_fd
+                              : OsPosixRetry([&] { return ::fcntl(a_fd, F_DUPFD_CLOEXEC, 0); });
     if (fd >= 0)
     {
         OsPosixTrusted& trusted = s_atrusted[iCount];
@@ -330,6 +332,7 @@ void OsPosixTrustedKeep(const char* a_szDirs, size_t a_sizePrefix, int a_fd,
         s_iTrusted.store(iCount + 1, std::memory_order_release);
     }
     pthread_mutex_unlock(&s_mutexTrusted);
+    return a_bAdopt && fd >= 0;
 }
 
 // Where a walk stands: the open directory, whether others may change it, and whether that is
@@ -376,7 +379,7 @@ bool OsPosixPrefixTrusted(char* a_szDirs, size_t a_sizePrefix, struct stat* a_ps
 // length of its text (0 for the root), or -1. Each level costs one status by path instead of an
 // open, a status and a close: only the effective user and root can change such directories, so
 // the text still leads to the directory found when it is opened by it (which is checked).
-int OsPosixTrustedPrefix(char* a_szDirs, size_t* a_psizePrefix)
+int OsPosixTrustedPrefix(char* a_szDirs, size_t* a_psizePrefix, bool* a_pbOwned)
 {
     struct stat stTrusted;
     if (!OsPosixPrefixTrusted(a_szDirs, 0, &stTrusted))
@@ -412,10 +415,8 @@ int OsPosixTrustedPrefix(char* a_szDirs, size_t* a_psizePrefix)
         OsPosixCloseKeepError(fd);
         return -1;
     }
-    if (fd >= 0 && sizeTrusted > 0)
-    {
-        OsPosixTrustedKeep(a_szDirs, sizeTrusted, fd, stTrusted);
-    }
+    *a_pbOwned = !(fd >= 0 && sizeTrusted > 0 &&
+                   OsPosixTrustedKeep(a_szDirs, sizeTrusted, fd, stTrusted, true));
     *a_psizePrefix = sizeTrusted;
     return fd;
 }
@@ -436,10 +437,11 @@ bool OsPosixWalkStart(char* a_szDirs, OsPosixWalk* a_pwalk, char** a_ppszRest)
         *a_ppszRest = a_szDirs + sizePrefix;
         return true;
     }
-    const int fdPrefix = bAbsolute ? OsPosixTrustedPrefix(a_szDirs, &sizePrefix) : -1;
+    bool bOwned = true;
+    const int fdPrefix = bAbsolute ? OsPosixTrustedPrefix(a_szDirs, &sizePrefix, &bOwned) : -1;
     if (fdPrefix >= 0)
     {
-        *a_pwalk = {fdPrefix, true, false, false};
+        *a_pwalk = {fdPrefix, bOwned, false, false};
         *a_ppszRest = a_szDirs + sizePrefix;
         return true;
     }
@@ -548,16 +550,19 @@ bool OsPosixPlaceOpen(const char* a_szPath, uint32_t a_u32Flags, OsPosixPlace* a
         }
         else if (fdNext >= 0 && sizeTrusted > 0)
         {
-            OsPosixTrustedKeep(pszDirs, sizeTrusted, walk.fd, stTrusted);
+            // The table takes the walk's own descriptor, which the walk leaves now.
+            walk.bOwned =
+                !OsPosixTrustedKeep(pszDirs, sizeTrusted, walk.fd, stTrusted, walk.bOwned) &&
+                walk.bOwned;
             sizeTrusted = 0;
         }
-        if (fdNext >= 0 && bPlain && !walk.bShared && OsPosixDirShared(st))
-        {
-            // The first shared level below a trusted one (the data root) is kept as well.
+        // The first shared level below a trusted one (the data root) is kept as well.
+        const bool bKeepShared =
+            fdNext >= 0 && bPlain && !walk.bShared && OsPosixDirShared(st) &&
             OsPosixTrustedKeep(pszDirs, static_cast<size_t>(pszName + sizeName - pszDirs), fdNext,
-                               st);
-        }
+                               st, true);
         OsPosixWalkMove(&walk, fdNext);
+        walk.bOwned = walk.bOwned && !bKeepShared;
         if (fdNext >= 0)
         {
             // A directory of the effective user or root that others may not change is trusted
@@ -572,7 +577,8 @@ bool OsPosixPlaceOpen(const char* a_szPath, uint32_t a_u32Flags, OsPosixPlace* a
     }
     if (sizeTrusted > 0)
     {
-        OsPosixTrustedKeep(pszDirs, sizeTrusted, walk.fd, stTrusted);
+        walk.bOwned = !OsPosixTrustedKeep(pszDirs, sizeTrusted, walk.fd, stTrusted, walk.bOwned) &&
+                      walk.bOwned;
     }
     if (walk.bShared && std::strcmp(a_pplace->szName, "..") == 0)
     {
