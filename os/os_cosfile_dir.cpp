@@ -319,20 +319,25 @@ EOSSTS OsFileDeleteEntry(OSPLATDIR a_hDir, const char* a_szName, EOSFILETYPE a_e
     switch (a_eosfiletype)
     {
     case OS_FILETYPE_DIRECTORY:
-        if (a_bRecursive)
+        // An empty directory goes at once; only one that still holds entries is opened.
+        if (OsPlatDirRemoveAt(a_hDir, a_szName))
+        {
+            return OS_STS_SUCCESS;
+        }
+        if (a_bRecursive && OsPlatPathErrorKind(OsPlatGetLastError()) == OS_PLATPATHERROR_NOTEMPTY)
         {
             const EOSSTS eossts = OsFileDeleteChildren(a_hDir, a_szName, a_szPath, a_sizePath);
             if (eossts != OS_STS_SUCCESS)
             {
                 return eossts;
             }
+            if (OsPlatDirRemoveAt(a_hDir, a_szName))
+            {
+                return OS_STS_SUCCESS;
+            }
         }
-        if (!OsPlatDirRemoveAt(a_hDir, a_szName))
-        {
-            OSLOGDEBUG(OS_LOGFLAG_DEBUG, "RemoveDirectory failed...%s", a_szPath);
-            return OS_STS_FAIL;
-        }
-        return OS_STS_SUCCESS;
+        OSLOGDEBUG(OS_LOGFLAG_DEBUG, "RemoveDirectory failed...%s", a_szPath);
+        return OS_STS_FAIL;
     case OS_FILETYPE_FILE:
         // The file's own rights do not matter here: a read-only file goes as well.
         if (!OsPlatDirUnlink(a_hDir, a_szName))

@@ -131,6 +131,7 @@ enum EOSPLATPATHERROR : int32_t
     OS_PLATPATHERROR_OTHER = 0,
     OS_PLATPATHERROR_NOTFOUND = 1,     // a component is missing
     OS_PLATPATHERROR_ACCESSDENIED = 2, // the rights do not allow it
-    OS_PLATPATHERROR_TOOLONG = 3       // the path or the result does not fit
+    OS_PLATPATHERROR_TOOLONG = 3,      // the path or the result does not fit
+    OS_PLATPATHERROR_NOTEMPTY = 4      // a directory to be removed still holds entries
 };
 EOSPLATPATHERROR OsPlatPathErrorKind(int32_t a_lError);

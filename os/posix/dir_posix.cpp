@@ -810,6 +810,9 @@ EOSPLATPATHERROR OsPlatPathErrorKind(int32_t a_lError)
     case ERANGE:
     case ENAMETOOLONG:
         return OS_PLATPATHERROR_TOOLONG;
+    case ENOTEMPTY:
+    case EEXIST:
+        return OS_PLATPATHERROR_NOTEMPTY;
     default:
         return OS_PLATPATHERROR_OTHER;
     }
