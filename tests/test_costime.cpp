@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "os_costime.h"
+#include "os_plat.h"
 #include "os_testutil.h"
 
 namespace
@@ -173,6 +174,31 @@ TEST(TimeFileTime, MatchesTheSystemCalendarAndRoundTrips)
     EXPECT_EQ(OsTimeToFileTime(&timerecordOutside, &i64Ns), OS_STS_BADARG);
     EXPECT_EQ(OsTimeToFileTime(&timerecordBadMonth, &i64Ns), OS_STS_BADARG);
     EXPECT_EQ(i64Ns, 7);
+}
+
+// The UTC calendar is computed, not asked of the runtime: it agrees with gmtime_r over some
+// 6000 years on both sides of 1970, every century rule included, and refuses what the runtime's
+// year can not hold.
+TEST(TimeCalendarUtc, AgreesWithTheSystemCalendar)
+{
+    constexpr int64_t c_i64Step = 86400 * 97 + 3607; // wanders through days, hours and weekdays
+    for (int64_t i64Seconds = -62135596800 * 3; i64Seconds < 253402300800 * 3;
+         i64Seconds += c_i64Step)
+    {
+        const time_t t = static_cast<time_t>(i64Seconds);
+        struct tm tmUtc = {};
+        ASSERT_NE(gmtime_r(&t, &tmUtc), nullptr);
+        OsPlatCalendar calendar = {};
+        ASSERT_TRUE(OsPlatCalendarUtc(i64Seconds, &calendar));
+        ASSERT_TRUE(calendar.lYear == tmUtc.tm_year + 1900 && calendar.lMonth == tmUtc.tm_mon + 1 &&
+                    calendar.lDay == tmUtc.tm_mday && calendar.lDayOfWeek == tmUtc.tm_wday &&
+                    calendar.lHour == tmUtc.tm_hour && calendar.lMinute == tmUtc.tm_min &&
+                    calendar.lSecond == tmUtc.tm_sec)
+            << i64Seconds;
+    }
+    OsPlatCalendar calendar = {};
+    EXPECT_FALSE(OsPlatCalendarUtc(INT64_MAX, &calendar));
+    EXPECT_FALSE(OsPlatCalendarUtc(INT64_MIN, &calendar));
 }
 
 TEST(TimeSleep, NegativeReturnsAtOnceAndAPositiveTimeIsSlept)
