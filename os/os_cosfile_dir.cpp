@@ -822,34 +822,54 @@ OSPLATDIR OsFileOpenBelow(OSPLATDIR a_hBase, char* a_szRest, bool a_bCreate, EOS
     return hDir;
 }
 
-// Creates a_szRest (separated by OS_PATH_SEP, not empty) below the open directory a_hBase: the
-// levels above the last are entered by handle, created where missing, and the last is only
-// created.
-EOSSTS OsFileCreateBelowOpen(OSPLATDIR a_hBase, char* a_szRest)
+// The open directories of OsFileCreateDirectoriesBelow: the base, opened by the first directory
+// below it, and the parent of the last directory made, kept for the next one with the same
+// parent (the layout makes several side by side).
+struct OsFileBelowPass
+{
+    char szBase[OS_PATH_SIZE];
+    OSPLATDIR hBase;
+    OSPLATDIR hParent;
+    char szParent[OS_PATH_SIZE]; // its path below the base
+};
+
+void OsFileBelowPassDropParent(OsFileBelowPass* a_ppass)
+{
+    if (a_ppass->hParent != OS_PLATDIR_INVALID)
+    {
+        OsPlatDirClose(a_ppass->hParent);
+        a_ppass->hParent = OS_PLATDIR_INVALID;
+    }
+}
+
+// Creates a_szRest (separated by OS_PATH_SEP, not empty) below the pass's base: the levels above
+// the last are entered by handle, created where missing, and the last is only created.
+EOSSTS OsFileCreateBelowOpen(OsFileBelowPass* a_ppass, char* a_szRest)
 {
     char* pszLast = std::strrchr(a_szRest, OS_PATH_SEP);
-    OSPLATDIR hParent = a_hBase;
-    EOSSTS eossts = OS_STS_SUCCESS;
+    OSPLATDIR hParent = a_ppass->hBase;
     if (pszLast != nullptr)
     {
         *pszLast = '\0';
-        hParent = OsFileOpenBelow(a_hBase, a_szRest, true, &eossts);
+        if (a_ppass->hParent == OS_PLATDIR_INVALID || std::strcmp(a_ppass->szParent, a_szRest) != 0)
+        {
+            OsFileBelowPassDropParent(a_ppass);
+            SStrCpy(a_ppass->szParent, sizeof(a_ppass->szParent), a_szRest);
+            EOSSTS eossts = OS_STS_SUCCESS;
+            a_ppass->hParent = OsFileOpenBelow(a_ppass->hBase, a_szRest, true, &eossts);
+            if (a_ppass->hParent == OS_PLATDIR_INVALID)
+            {
+                return eossts;
+            }
+        }
+        hParent = a_ppass->hParent;
     }
     const char* szLast = pszLast == nullptr ? a_szRest : pszLast + 1;
-    if (hParent != OS_PLATDIR_INVALID && !OsPlatDirCreateAt(hParent, szLast))
-    {
-        eossts = OsFileLevelStatus();
-    }
-    if (hParent != OS_PLATDIR_INVALID && hParent != a_hBase)
-    {
-        OsPlatDirClose(hParent);
-    }
-    return eossts;
+    return OsPlatDirCreateAt(hParent, szLast) ? OS_STS_SUCCESS : OsFileLevelStatus();
 }
 
-// One directory of OsFileCreateDirectoriesBelow; *a_phBase is the base, opened by the first
-// directory below it.
-EOSSTS OsFileCreateOneBelow(const char* a_szBase, OSPLATDIR* a_phBase, const char* a_szDirectory)
+// One directory of OsFileCreateDirectoriesBelow.
+EOSSTS OsFileCreateOneBelow(OsFileBelowPass* a_ppass, const char* a_szDirectory)
 {
     if (a_szDirectory == nullptr)
     {
@@ -860,7 +880,7 @@ EOSSTS OsFileCreateOneBelow(const char* a_szBase, OSPLATDIR* a_phBase, const cha
     OsFilePathCopy(szPath, sizeof(szPath), a_szDirectory);
     OsFilePathStrip(szPath);
     char* pszRest = nullptr;
-    if (!OsFileBelow(a_szBase, szPath, &pszRest))
+    if (!OsFileBelow(a_ppass->szBase, szPath, &pszRest))
     {
         return OsFileCreateDirectory(a_szDirectory, nullptr);
     }
@@ -869,13 +889,13 @@ EOSSTS OsFileCreateOneBelow(const char* a_szBase, OSPLATDIR* a_phBase, const cha
         OSLOG(OS_LOGFLAG_ERROR, "Error creating...<%s>", a_szDirectory);
         return OS_STS_BADARG;
     }
-    if (*a_phBase == OS_PLATDIR_INVALID)
+    if (a_ppass->hBase == OS_PLATDIR_INVALID)
     {
-        *a_phBase = OsPlatDirOpen(OS_PLATDIR_CURRENT, a_szBase);
+        a_ppass->hBase = OsPlatDirOpen(OS_PLATDIR_CURRENT, a_ppass->szBase);
     }
-    const EOSSTS eossts = *a_phBase == OS_PLATDIR_INVALID ? OsFileLevelStatus()
-                          : *pszRest == '\0'              ? OS_STS_SUCCESS
-                                             : OsFileCreateBelowOpen(*a_phBase, pszRest);
+    const EOSSTS eossts = a_ppass->hBase == OS_PLATDIR_INVALID ? OsFileLevelStatus()
+                          : *pszRest == '\0'                   ? OS_STS_SUCCESS
+                                             : OsFileCreateBelowOpen(a_ppass, pszRest);
     if (eossts != OS_STS_SUCCESS)
     {
         OSLOG(OS_LOGFLAG_ERROR, "Error creating...<%s>", a_szDirectory);
@@ -893,24 +913,26 @@ EOSSTS OsFileCreateDirectoriesBelow(const char* a_szBase, const char* const* a_a
         OSLOG(OS_LOGFLAG_ERROR, "a_szDirectory is NULL...");
         return OS_STS_FAIL;
     }
-    char szBase[OS_PATH_SIZE];
-    OsFilePathCopy(szBase, sizeof(szBase), a_szBase);
-    OsFilePathStrip(szBase);
-    // The base is opened once, by the first directory below it, for all of them.
-    OSPLATDIR hBase = OS_PLATDIR_INVALID;
+    OsFileBelowPass pass;
+    OsFileBelowPass* ppass = &pass;
+    OsFilePathCopy(ppass->szBase, sizeof(ppass->szBase), a_szBase);
+    OsFilePathStrip(ppass->szBase);
+    ppass->hBase = OS_PLATDIR_INVALID;
+    ppass->hParent = OS_PLATDIR_INVALID;
     EOSSTS eosstsFirst = OS_STS_SUCCESS;
     for (uint32_t u32 = 0; u32 < a_u32Count; ++u32)
     {
-        const EOSSTS eossts = OsFileCreateOneBelow(szBase, &hBase, a_aszDirectory[u32]);
+        const EOSSTS eossts = OsFileCreateOneBelow(ppass, a_aszDirectory[u32]);
         if (a_aeossts != nullptr)
         {
             a_aeossts[u32] = eossts;
         }
         eosstsFirst = eosstsFirst == OS_STS_SUCCESS ? eossts : eosstsFirst;
     }
-    if (hBase != OS_PLATDIR_INVALID)
+    OsFileBelowPassDropParent(ppass);
+    if (ppass->hBase != OS_PLATDIR_INVALID)
     {
-        OsPlatDirClose(hBase);
+        OsPlatDirClose(ppass->hBase);
     }
     OsPlatSetLastError(0);
     return eosstsFirst;
