@@ -362,45 +362,63 @@ void OsPosixWalkMove(OsPosixWalk* a_pwalk, int a_fdNext)
     a_pwalk->bOwned = true;
 }
 
-// The status of the directory named by the first a_sizePrefix bytes of a_szDirs ("/" for none),
-// the name followed as the system does; false when it is no directory or others may change it.
-bool OsPosixPrefixTrusted(char* a_szDirs, size_t a_sizePrefix, struct stat* a_pst)
+// The status of what the first a_sizePrefix bytes of a_szDirs name ("/" for none); a symbolic
+// link as the last component is followed unless a_iFlags says otherwise.
+bool OsPosixPrefixStat(char* a_szDirs, size_t a_sizePrefix, int a_iFlags, struct stat* a_pst)
 {
     const size_t sizeEnd = a_sizePrefix == 0 ? 1 : a_sizePrefix;
     const char chSaved = a_szDirs[sizeEnd];
     a_szDirs[sizeEnd] = '\0';
-    const bool bTrusted = g_osposixsys.pfnFstatat(AT_FDCWD, a_szDirs, a_pst, 0) == 0 &&
-                          S_ISDIR(a_pst->st_mode) && !OsPosixDirShared(*a_pst);
+    const bool bDirectory = g_osposixsys.pfnFstatat(AT_FDCWD, a_szDirs, a_pst, a_iFlags) == 0 &&
+                            S_ISDIR(a_pst->st_mode);
     a_szDirs[sizeEnd] = chSaved;
-    return bTrusted;
+    return bDirectory;
 }
 
 // The deepest directory of the absolute text a_szDirs whose levels are all trusted, open, and the
 // length of its text (0 for the root), or -1. Each level costs one status by path instead of an
 // open, a status and a close: only the effective user and root can change such directories, so
-// the text still leads to the directory found when it is opened by it (which is checked).
+// the text still leads to the directory found when it is opened by it (which is checked). A
+// sticky directory of the effective user or root on the way is passed when the next level is a
+// directory (not a link) that the effective user or root owns and others may not change: no one
+// else can rename or replace it there.
 int OsPosixTrustedPrefix(char* a_szDirs, size_t* a_psizePrefix, bool* a_pbOwned)
 {
     struct stat stTrusted;
-    if (!OsPosixPrefixTrusted(a_szDirs, 0, &stTrusted))
+    if (!OsPosixPrefixStat(a_szDirs, 0, 0, &stTrusted) || OsPosixDirShared(stTrusted))
     {
         return -1;
     }
     size_t sizeTrusted = 0;
+    bool bInSticky = false;
     for (size_t sizeNext = 1; a_szDirs[sizeNext - 1] == '/' && a_szDirs[sizeNext] != '\0';)
     {
         const size_t sizeName = std::strcspn(a_szDirs + sizeNext, "/");
         const char* pszName = a_szDirs + sizeNext;
+        const size_t sizeLevel = sizeNext + sizeName;
         struct stat st;
         if (sizeName == 0 || (sizeName == 1 && pszName[0] == '.') ||
             OsPosixIsDotDot(pszName, sizeName) ||
-            !OsPosixPrefixTrusted(a_szDirs, sizeNext + sizeName, &st))
+            !OsPosixPrefixStat(a_szDirs, sizeLevel, bInSticky ? AT_SYMLINK_NOFOLLOW : 0, &st))
         {
             break;
         }
-        sizeTrusted = sizeNext + sizeName;
-        stTrusted = st;
-        sizeNext = sizeTrusted + 1;
+        if (!OsPosixDirShared(st))
+        {
+            sizeTrusted = sizeLevel;
+            stTrusted = st;
+            bInSticky = false;
+        }
+        else if (!bInSticky && (st.st_mode & S_ISVTX) != 0 &&
+                 (st.st_uid == 0 || st.st_uid == ::geteuid()))
+        {
+            bInSticky = true;
+        }
+        else
+        {
+            break;
+        }
+        sizeNext = sizeLevel + 1;
     }
     const size_t sizeEnd = sizeTrusted == 0 ? 1 : sizeTrusted;
     const char chSaved = a_szDirs[sizeEnd];
