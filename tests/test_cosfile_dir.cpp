@@ -15,6 +15,7 @@
 #include "os_cosfile.h"
 #include "os_plat.h"
 #include "os_posix.h"
+#include "os_testposix.h"
 #include "os_testutil.h"
 
 namespace
@@ -103,30 +104,6 @@ std::vector<std::string> Names(const std::string& a_strPattern)
 }
 
 // Faults for the system-call table.
-int OpenatDenied(int, const char*, int, mode_t)
-{
-    errno = EACCES;
-    return -1;
-}
-
-ssize_t GetdentsFails(int, void*, size_t)
-{
-    errno = EIO;
-    return -1;
-}
-
-int UnlinkatFails(int, const char*, int)
-{
-    errno = EIO;
-    return -1;
-}
-
-int FstatatFails(int, const char*, struct stat*, int)
-{
-    errno = EIO;
-    return -1;
-}
-
 int s_iMkdirError = 0;
 int MkdirFails(int, const char*, mode_t)
 {
@@ -525,31 +502,40 @@ TEST(FileDelete, EdgeCases)
     EXPECT_TRUE(log.Contains("a_szFilename is null..."));
 }
 
+// Whichever call of the walk fails, the delete says so and the tree's top stays; a delete that
+// reports success (a walk that found another way) leaves nothing.
 TEST(FileDelete, AFailingSystemCallStopsTheWalk)
 {
     const struct
     {
-        const char* szCall;
-        std::function<void()> fnInject;
-    } acase[] = {
-        {"openat", [] { g_osposixsys.pfnOpenat = OpenatDenied; }},
-        {"getdents", [] { g_osposixsys.pfnGetdents = GetdentsFails; }},
-        {"unlinkat", [] { g_osposixsys.pfnUnlinkat = UnlinkatFails; }},
-        {"fstatat", [] { g_osposixsys.pfnFstatat = FstatatFails; }},
-    };
-    for (const auto& c : acase)
+        EOSPOSIXSYS eosposixsys;
+        int iError;
+    } c_acase[] = {{OS_POSIXSYS_Openat, EACCES},
+                   {OS_POSIXSYS_Getdents, EIO},
+                   {OS_POSIXSYS_Unlinkat, EIO},
+                   {OS_POSIXSYS_Fstatat, EIO}};
+    for (const auto& c : c_acase)
     {
-        OsTestDir dir;
-        const std::string strTree = dir.Join("t");
-        ASSERT_TRUE(MakeDir(strTree) && MakeDir(Join(strTree, "sub")) &&
-                    MakeFile(Join(Join(strTree, "sub"), "f")));
+        int32_t lFailures = 0;
+        for (uint32_t u32Nth = 1; u32Nth <= 6; ++u32Nth)
         {
-            OsTestSysGuard guard;
-            c.fnInject();
-            EXPECT_EQ(OS_STS_FAIL, OsFileDelete(strTree.c_str(), OS_FILETYPE_DIRECTORY, true))
-                << c.szCall;
+            SCOPED_TRACE(std::string(g_aszOsPosixSysName[c.eosposixsys]) + " call " +
+                         std::to_string(u32Nth));
+            OsTestDir dir;
+            const std::string strTree = dir.Join("t");
+            ASSERT_TRUE(MakeDir(strTree) && MakeDir(Join(strTree, "sub")) &&
+                        MakeFile(Join(Join(strTree, "sub"), "f")));
+            EOSSTS eossts = OS_STS_SUCCESS;
+            {
+                OsTestSysGuard guard;
+                OsTestSysFailNth(c.eosposixsys, u32Nth, c.iError);
+                eossts = OsFileDelete(strTree.c_str(), OS_FILETYPE_DIRECTORY, true);
+            }
+            EXPECT_EQ(eossts == OS_STS_SUCCESS, !Exists(strTree));
+            EXPECT_TRUE(eossts == OS_STS_SUCCESS || eossts == OS_STS_FAIL);
+            lFailures += eossts == OS_STS_FAIL ? 1 : 0;
         }
-        EXPECT_TRUE(Exists(strTree)) << c.szCall;
+        EXPECT_GT(lFailures, 0) << g_aszOsPosixSysName[c.eosposixsys];
     }
 }
 

@@ -80,22 +80,20 @@ int OsPosixPowerSuspend(int, int64_t)
 }
 
 const OsPosixSys c_osposixsysDefault = {
-    OsPosixOpen, ::read, ::write, ::close, ::fsync, ::ftruncate, ::flock, ::fstat, ::stat, ::lstat,
-    ::readlink, ::mkdir, ::rmdir, ::pthread_create, OsPosixCalloc, ::mmap, ::munmap, ::mprotect,
-    // files
-    ::lseek, OsPosixFcntlLock, ::futimens, ::unlink, ::fchmod, ::rename,
-    // directories
-    OsPosixOpenat, ::fstatat, ::getdents64, ::unlinkat, ::mkdirat, ::fchmodat, ::renameat2,
-    ::linkat, ::getcwd, ::chdir, OsPosixOpenat2,
-    // security
-    ::fsetxattr, ::fgetxattr,
-    // processes
-    ::posix_spawnp, ::waitpid, OsPosixPidfdOpen, ::poll, ::kill, OsPosixServiceQuery,
-    OsPosixPowerSuspend};
+#define OS_POSIX_SYS_DEFAULT(Name, Result, Parameters, Default, Failure) Default,
+    OS_POSIX_SYS_LIST(OS_POSIX_SYS_DEFAULT)
+#undef OS_POSIX_SYS_DEFAULT
+};
 
 } // namespace
 
 OsPosixSys g_osposixsys = c_osposixsysDefault;
+
+const char* const g_aszOsPosixSysName[OS_POSIXSYS_COUNT] = {
+#define OS_POSIX_SYS_NAME(Name, Result, Parameters, Default, Failure) #Name,
+    OS_POSIX_SYS_LIST(OS_POSIX_SYS_NAME)
+#undef OS_POSIX_SYS_NAME
+};
 
 void OsPosixSysReset()
 {

@@ -28,72 +28,116 @@ constexpr size_t OS_POSIX_NAME_SIZE = 256;
 
 struct open_how;
 
-// The risky system calls. The defaults are the C library's functions.
+// How an entry of the table answers when it fails.
+enum EOSPOSIXFAIL : int32_t
+{
+    OS_POSIXFAIL_MINUS1 = 0, // -1, errno set
+    OS_POSIXFAIL_NULL = 1,   // a null pointer, errno set
+    OS_POSIXFAIL_MAP = 2,    // MAP_FAILED, errno set
+    OS_POSIXFAIL_ERRNUM = 3  // the error number itself, errno left alone
+};
+
+// X(Name, Result, (Parameters), Default, Failure): the risky system calls, the one place where
+// they are written down. g_osposixsys.pfn<Name> is the entry, Default what it calls normally (the
+// C library's function or a wrapper of this layer), Failure how a failed call answers
+// (OS_POSIXFAIL_ without its prefix). The comment after each says who uses it.
+#define OS_POSIX_SYS_LIST(X)                                                                       \
+    /* files */                                                                                    \
+    X(Open, int, (const char* a_szPath, int a_iFlags, mode_t a_mode), OsPosixOpen,                 \
+      MINUS1) /* close-on-exec added; the system's own files (/proc) */                            \
+    X(Read, ssize_t, (int a_fd, void* a_pvBuffer, size_t a_sizeBytes), ::read, MINUS1)             \
+    X(Write, ssize_t, (int a_fd, const void* a_pvBuffer, size_t a_sizeBytes), ::write,             \
+      MINUS1) /* the log's lines, standard error, the file object's writes */                      \
+    X(Close, int, (int a_fd), ::close, MINUS1)                                                     \
+    X(Fsync, int, (int a_fd), ::fsync, MINUS1)                                                     \
+    X(Ftruncate, int, (int a_fd, off_t a_offLength), ::ftruncate,                                  \
+      MINUS1) /* the log's restart, the file object's end */                                       \
+    X(Flock, int, (int a_fd, int a_iOperation), ::flock, MINUS1) /* the file object's sharing */   \
+    X(Fstat, int, (int a_fd, struct stat* a_pstat), ::fstat, MINUS1)                               \
+    X(Stat, int, (const char* a_szPath, struct stat* a_pstat), ::stat,                             \
+      MINUS1) /* does a path or a thread id exist */                                               \
+    X(Lstat, int, (const char* a_szPath, struct stat* a_pstat), ::lstat, MINUS1)                   \
+    X(Readlink, ssize_t, (const char* a_szPath, char* a_szDst, size_t a_sizeDst), ::readlink,      \
+      MINUS1) /* /proc/self/exe */                                                                 \
+    X(Lseek, off_t, (int a_fd, off_t a_offDistance, int a_iWhence), ::lseek, MINUS1)               \
+    X(FcntlLock, int, (int a_fd, int a_iCommand, struct flock* a_pflock), OsPosixFcntlLock,        \
+      MINUS1) /* region locks: fcntl with a lock record (F_OFD_SETLK, F_OFD_GETLK) */              \
+    X(Futimens, int, (int a_fd, const struct timespec a_atimespec[2]), ::futimens, MINUS1)         \
+    X(Fchmod, int, (int a_fd, mode_t a_mode), ::fchmod,                                            \
+      MINUS1) /* a rewritten file keeps its rights, a directory made writable */                   \
+    /* memory and threads */                                                                       \
+    X(ThreadCreate, int,                                                                           \
+      (pthread_t * a_pthread, const pthread_attr_t* a_pattr, void* (*a_pfnStart)(void*),           \
+       void* a_pvArg),                                                                             \
+      ::pthread_create, ERRNUM)                                                                    \
+    X(Calloc, void*, (size_t a_sizeCount, size_t a_sizeBytes), OsPosixCalloc,                      \
+      NULL) /* every heap block of the layer */                                                    \
+    X(Mmap, void*,                                                                                 \
+      (void* a_pvAddress, size_t a_sizeBytes, int a_iProtection, int a_iFlags, int a_fd,           \
+       off_t a_offset),                                                                            \
+      ::mmap, MAP)                                                                                 \
+    X(Munmap, int, (void* a_pvAddress, size_t a_sizeBytes), ::munmap, MINUS1)                      \
+    X(Mprotect, int, (void* a_pvAddress, size_t a_sizeBytes, int a_iProtection), ::mprotect,       \
+      MINUS1)                                                                                      \
+    /* directories */                                                                              \
+    X(Openat, int, (int a_fdDir, const char* a_szName, int a_iFlags, mode_t a_mode),               \
+      OsPosixOpenat, MINUS1) /* close-on-exec added; every walk and every open by name */          \
+    X(Fstatat, int, (int a_fdDir, const char* a_szName, struct stat* a_pstat, int a_iFlags),       \
+      ::fstatat, MINUS1)                                                                           \
+    X(Getdents, ssize_t, (int a_fdDir, void* a_pvBuffer, size_t a_sizeBytes), ::getdents64,        \
+      MINUS1) /* listings */                                                                       \
+    X(Unlinkat, int, (int a_fdDir, const char* a_szName, int a_iFlags), ::unlinkat, MINUS1)        \
+    X(Mkdirat, int, (int a_fdDir, const char* a_szName, mode_t a_mode), ::mkdirat, MINUS1)         \
+    X(Fchmodat, int, (int a_fdDir, const char* a_szName, mode_t a_mode, int a_iFlags), ::fchmodat, \
+      MINUS1) /* read-only and back */                                                             \
+    X(Renameat2, int,                                                                              \
+      (int a_fdOldDir, const char* a_szOld, int a_fdNewDir, const char* a_szNew,                   \
+       unsigned int a_uFlags),                                                                     \
+      ::renameat2, MINUS1) /* moves, a rewritten file over the original */                         \
+    X(Linkat, int,                                                                                 \
+      (int a_fdOldDir, const char* a_szOld, int a_fdNewDir, const char* a_szNew, int a_iFlags),    \
+      ::linkat, MINUS1) /* moves where the no-replace rename is missing */                         \
+    X(Getcwd, char*, (char* a_szDst, size_t a_sizeDst), ::getcwd, NULL)                            \
+    X(Chdir, int, (const char* a_szPath), ::chdir, MINUS1)                                         \
+    X(Openat2, int,                                                                                \
+      (int a_fdDir, const char* a_szPath, struct open_how* a_phow, size_t a_sizeHow),              \
+      OsPosixOpenat2, MINUS1) /* through syscall, close-on-exec added; ENOSYS without it */        \
+    /* security */                                                                                 \
+    X(Fsetxattr, int,                                                                              \
+      (int a_fd, const char* a_szName, const void* a_pvValue, size_t a_sizeValue, int a_iFlags),   \
+      ::fsetxattr, MINUS1) /* access control lists */                                              \
+    /* processes */                                                                                \
+    X(PosixSpawn, int,                                                                             \
+      (pid_t * a_ppid, const char* a_szPath, const posix_spawn_file_actions_t* a_pfileactions,     \
+       const posix_spawnattr_t* a_pattr, char* const a_apszArgv[], char* const a_apszEnv[]),       \
+      ::posix_spawnp, ERRNUM)                                                                      \
+    X(Waitpid, pid_t, (pid_t a_pid, int* a_piStatus, int a_iOptions), ::waitpid, MINUS1)           \
+    X(PidfdOpen, int, (pid_t a_pid, unsigned int a_uFlags), OsPosixPidfdOpen,                      \
+      MINUS1) /* through syscall, close-on-exec by nature */                                       \
+    X(Poll, int, (struct pollfd * a_apollfd, nfds_t a_nfds, int a_iTimeoutMs), ::poll, MINUS1)     \
+    X(Kill, int, (pid_t a_pid, int a_iSignal), ::kill, MINUS1)                                     \
+    X(ServiceQuery, int, (const char* a_szService, pid_t* a_ppid), OsPosixServiceQuery,            \
+      MINUS1) /* none here: ENOSYS; tests replace it */                                            \
+    X(PowerSuspend, int, (int a_bHibernate, int64_t a_i64WakeNs), OsPosixPowerSuspend,             \
+      MINUS1) /* none here: ENOSYS, so that no test puts the machine to sleep */
+
+// The table: one entry per line of the list.
 struct OsPosixSys
 {
-    int (*pfnOpen)(const char* a_szPath, int a_iFlags, mode_t a_mode);
-    ssize_t (*pfnRead)(int a_fd, void* a_pvBuffer, size_t a_sizeBytes);
-    ssize_t (*pfnWrite)(int a_fd, const void* a_pvBuffer, size_t a_sizeBytes);
-    int (*pfnClose)(int a_fd);
-    int (*pfnFsync)(int a_fd);
-    int (*pfnFtruncate)(int a_fd, off_t a_offLength);
-    int (*pfnFlock)(int a_fd, int a_iOperation);
-    int (*pfnFstat)(int a_fd, struct stat* a_pstat);
-    int (*pfnStat)(const char* a_szPath, struct stat* a_pstat);
-    int (*pfnLstat)(const char* a_szPath, struct stat* a_pstat);
-    ssize_t (*pfnReadlink)(const char* a_szPath, char* a_szDst, size_t a_sizeDst);
-    int (*pfnMkdir)(const char* a_szPath, mode_t a_mode);
-    int (*pfnRmdir)(const char* a_szPath);
-    int (*pfnThreadCreate)(pthread_t* a_pthread, const pthread_attr_t* a_pattr,
-                           void* (*a_pfnStart)(void*), void* a_pvArg);
-    void* (*pfnCalloc)(size_t a_sizeCount, size_t a_sizeBytes);
-    void* (*pfnMmap)(void* a_pvAddress, size_t a_sizeBytes, int a_iProtection, int a_iFlags,
-                     int a_fd, off_t a_offset);
-    int (*pfnMunmap)(void* a_pvAddress, size_t a_sizeBytes);
-    int (*pfnMprotect)(void* a_pvAddress, size_t a_sizeBytes, int a_iProtection);
-    // files
-    off_t (*pfnLseek)(int a_fd, off_t a_offDistance, int a_iWhence);
-    // fcntl with a lock record (F_OFD_SETLK, F_OFD_GETLK).
-    int (*pfnFcntlLock)(int a_fd, int a_iCommand, struct flock* a_pflock);
-    int (*pfnFutimens)(int a_fd, const struct timespec a_atimespec[2]);
-    int (*pfnUnlink)(const char* a_szPath);
-    int (*pfnFchmod)(int a_fd, mode_t a_mode);
-    int (*pfnRename)(const char* a_szFrom, const char* a_szTo);
-    // directories
-    int (*pfnOpenat)(int a_fdDir, const char* a_szName, int a_iFlags, mode_t a_mode);
-    int (*pfnFstatat)(int a_fdDir, const char* a_szName, struct stat* a_pstat, int a_iFlags);
-    ssize_t (*pfnGetdents)(int a_fdDir, void* a_pvBuffer, size_t a_sizeBytes);
-    int (*pfnUnlinkat)(int a_fdDir, const char* a_szName, int a_iFlags);
-    int (*pfnMkdirat)(int a_fdDir, const char* a_szName, mode_t a_mode);
-    int (*pfnFchmodat)(int a_fdDir, const char* a_szName, mode_t a_mode, int a_iFlags);
-    int (*pfnRenameat2)(int a_fdOldDir, const char* a_szOld, int a_fdNewDir, const char* a_szNew,
-                        unsigned int a_uFlags);
-    int (*pfnLinkat)(int a_fdOldDir, const char* a_szOld, int a_fdNewDir, const char* a_szNew,
-                     int a_iFlags);
-    char* (*pfnGetcwd)(char* a_szDst, size_t a_sizeDst);
-    int (*pfnChdir)(const char* a_szPath);
-    // openat2 through syscall, close-on-exec added; ENOSYS where the kernel has none.
-    int (*pfnOpenat2)(int a_fdDir, const char* a_szPath, struct open_how* a_phow, size_t a_sizeHow);
-    // security
-    int (*pfnFsetxattr)(int a_fd, const char* a_szName, const void* a_pvValue, size_t a_sizeValue,
-                        int a_iFlags);
-    ssize_t (*pfnFgetxattr)(int a_fd, const char* a_szName, void* a_pvValue, size_t a_sizeValue);
-    // processes
-    // posix_spawnp: the error number is the result, errno is left alone.
-    int (*pfnPosixSpawn)(pid_t* a_ppid, const char* a_szPath,
-                         const posix_spawn_file_actions_t* a_pfileactions,
-                         const posix_spawnattr_t* a_pattr, char* const a_apszArgv[],
-                         char* const a_apszEnv[]);
-    pid_t (*pfnWaitpid)(pid_t a_pid, int* a_piStatus, int a_iOptions);
-    // pidfd_open, close-on-exec by nature.
-    int (*pfnPidfdOpen)(pid_t a_pid, unsigned int a_uFlags);
-    int (*pfnPoll)(struct pollfd* a_apollfd, nfds_t a_nfds, int a_iTimeoutMs);
-    int (*pfnKill)(pid_t a_pid, int a_iSignal);
-    // The system's service and power control; there is none here: both fail with ENOSYS, and
-    // tests replace them to see the callers' other paths without touching the machine.
-    int (*pfnServiceQuery)(const char* a_szService, pid_t* a_ppid);
-    int (*pfnPowerSuspend)(int a_bHibernate, int64_t a_i64WakeNs);
+#define OS_POSIX_SYS_FIELD(Name, Result, Parameters, Default, Failure)                             \
+    Result(*pfn##Name) Parameters;
+    OS_POSIX_SYS_LIST(OS_POSIX_SYS_FIELD)
+#undef OS_POSIX_SYS_FIELD
 };
+// The entries by number, in list order, and their names ("Openat" for pfnOpenat).
+enum EOSPOSIXSYS : int32_t
+{
+#define OS_POSIX_SYS_ENUM(Name, Result, Parameters, Default, Failure) OS_POSIXSYS_##Name,
+    OS_POSIX_SYS_LIST(OS_POSIX_SYS_ENUM)
+#undef OS_POSIX_SYS_ENUM
+        OS_POSIXSYS_COUNT
+};
+extern const char* const g_aszOsPosixSysName[OS_POSIXSYS_COUNT];
 extern OsPosixSys g_osposixsys;
 // Restores the table to the C library's functions.
 void OsPosixSysReset();
