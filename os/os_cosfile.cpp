@@ -279,9 +279,8 @@ EOSSTS OsFileGetCurrentDirectory(char* a_szDst, size_t a_sizeDst)
     if (!OsPlatDirGetCurrent(szCurrent, sizeof(szCurrent)))
     {
         // The intermediate buffer holds OS_PATH_SIZE bytes: a longer directory does not fit.
-        return OsPlatPathErrorKind(OsPlatGetLastError()) == OS_PLATPATHERROR_TOOLONG
-                   ? OS_STS_NOMEMORY
-                   : OS_STS_FAIL;
+        return OsPlatErrorKind(OsPlatGetLastError()) == OS_PLATERROR_TOOLONG ? OS_STS_NOMEMORY
+                                                                             : OS_STS_FAIL;
     }
     const size_t sizeCurrent = std::strlen(szCurrent);
     if (sizeCurrent == 0)

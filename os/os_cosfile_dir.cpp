@@ -135,7 +135,7 @@ bool OsFileFindFill(const OsFileFind* a_posfilefind, OSPLATDIR a_hDir, const cha
     if (!OsPlatDirStat(a_hDir, a_szLookup, &osplatdirentry))
     {
         if (a_eosplatentryListed == OS_PLATENTRY_UNKNOWN ||
-            OsPlatPathErrorKind(OsPlatGetLastError()) == OS_PLATPATHERROR_NOTFOUND)
+            OsPlatErrorKind(OsPlatGetLastError()) == OS_PLATERROR_NOTFOUND)
         {
             return false;
         }
@@ -324,7 +324,7 @@ EOSSTS OsFileDeleteEntry(OSPLATDIR a_hDir, const char* a_szName, EOSFILETYPE a_e
         {
             return OS_STS_SUCCESS;
         }
-        if (a_bRecursive && OsPlatPathErrorKind(OsPlatGetLastError()) == OS_PLATPATHERROR_NOTEMPTY)
+        if (a_bRecursive && OsPlatErrorKind(OsPlatGetLastError()) == OS_PLATERROR_NOTEMPTY)
         {
             const EOSSTS eossts = OsFileDeleteChildren(a_hDir, a_szName, a_szPath, a_sizePath);
             if (eossts != OS_STS_SUCCESS)
@@ -716,13 +716,13 @@ EOSSTS OsFileCreateDirectory(const char* a_szDirectory, const void* a_pvSecurity
         }
         if (bMissing && !bCreated)
         {
-            const EOSPLATPATHERROR eosplatpatherror = OsPlatPathErrorKind(OsPlatGetLastError());
+            const EOSPLATERROR eosplaterror = OsPlatErrorKind(OsPlatGetLastError());
             OsPlatSetLastError(0);
-            switch (eosplatpatherror)
+            switch (eosplaterror)
             {
-            case OS_PLATPATHERROR_NOTFOUND:
+            case OS_PLATERROR_NOTFOUND:
                 return OS_STS_NOFILE;
-            case OS_PLATPATHERROR_ACCESSDENIED:
+            case OS_PLATERROR_ACCESSDENIED:
                 return OS_STS_ACCESSDENIED;
             default:
                 return OS_STS_FAIL;
@@ -776,7 +776,7 @@ OSPLATDIR OsFileOpenLevel(OSPLATDIR a_hDir, const char* a_szName, bool a_bCreate
 {
     const OSPLATDIR hDir = OsPlatDirOpen(a_hDir, a_szName);
     if (hDir != OS_PLATDIR_INVALID || !a_bCreate ||
-        OsPlatPathErrorKind(OsPlatGetLastError()) != OS_PLATPATHERROR_NOTFOUND)
+        OsPlatErrorKind(OsPlatGetLastError()) != OS_PLATERROR_NOTFOUND)
     {
         return hDir;
     }
@@ -787,9 +787,8 @@ OSPLATDIR OsFileOpenLevel(OSPLATDIR a_hDir, const char* a_szName, bool a_bCreate
 // The status of a level that could not be had, from the last system error.
 EOSSTS OsFileLevelStatus()
 {
-    return OsPlatPathErrorKind(OsPlatGetLastError()) == OS_PLATPATHERROR_NOTFOUND
-               ? OS_STS_NOFILE
-               : OS_STS_ACCESSDENIED;
+    return OsPlatErrorKind(OsPlatGetLastError()) == OS_PLATERROR_NOTFOUND ? OS_STS_NOFILE
+                                                                          : OS_STS_ACCESSDENIED;
 }
 
 // Opens each level of a_szRest (separated by OS_PATH_SEP, not empty) below the open directory

@@ -121,17 +121,6 @@ bool OsPlatPathAbsolute(const char* a_szPath, char* a_szDst, size_t a_sizeDst);
 // used. A name that does not fit a_sizePath is a failure.
 bool OsPlatPathCreateUnique(char* a_szPath, size_t a_sizePath);
 // The process's current directory; a directory that does not fit is a failure of kind
-// OS_PLATPATHERROR_TOOLONG.
+// OS_PLATERROR_TOOLONG.
 bool OsPlatDirGetCurrent(char* a_szDst, size_t a_sizeDst);
 bool OsPlatDirSetCurrent(const char* a_szPath);
-
-// What a failed directory or path operation ran into.
-enum EOSPLATPATHERROR : int32_t
-{
-    OS_PLATPATHERROR_OTHER = 0,
-    OS_PLATPATHERROR_NOTFOUND = 1,     // a component is missing
-    OS_PLATPATHERROR_ACCESSDENIED = 2, // the rights do not allow it
-    OS_PLATPATHERROR_TOOLONG = 3,      // the path or the result does not fit
-    OS_PLATPATHERROR_NOTEMPTY = 4      // a directory to be removed still holds entries
-};
-EOSPLATPATHERROR OsPlatPathErrorKind(int32_t a_lError);

@@ -797,23 +797,3 @@ bool OsPlatDirSetCurrent(const char* a_szPath)
 {
     return OsPosixResult(g_osposixsys.pfnChdir(a_szPath) == 0);
 }
-
-EOSPLATPATHERROR OsPlatPathErrorKind(int32_t a_lError)
-{
-    switch (a_lError)
-    {
-    case ENOENT:
-        return OS_PLATPATHERROR_NOTFOUND;
-    case EACCES:
-    case EPERM:
-        return OS_PLATPATHERROR_ACCESSDENIED;
-    case ERANGE:
-    case ENAMETOOLONG:
-        return OS_PLATPATHERROR_TOOLONG;
-    case ENOTEMPTY:
-    case EEXIST:
-        return OS_PLATPATHERROR_NOTEMPTY;
-    default:
-        return OS_PLATPATHERROR_OTHER;
-    }
-}

@@ -278,22 +278,16 @@ int OsPosixOpenFlags(EOSPLATFILEMODE a_eMode, EOSPLATFILEACCESS a_eAccess)
 
 EOSPLATOPEN OsPosixOpenStatus(int a_iError)
 {
-    switch (a_iError)
+    switch (OsPlatErrorKind(a_iError))
     {
-    case ENOENT:
-    case ENOTDIR:
+    case OS_PLATERROR_NOTFOUND:
+    case OS_PLATERROR_NOTDIRECTORY:
         return OS_PLATOPEN_NOFILE;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR:
-    case ELOOP:
-    case ETXTBSY:
+    case OS_PLATERROR_ACCESSDENIED:
         return OS_PLATOPEN_DENIED;
-    case EWOULDBLOCK:
+    case OS_PLATERROR_INUSE:
         return OS_PLATOPEN_INUSE;
-    case ENOSPC:
-    case EDQUOT:
+    case OS_PLATERROR_NOSPACE:
         return OS_PLATOPEN_CANNOTMAKE;
     default:
         return OS_PLATOPEN_FAILED;
