@@ -5,6 +5,13 @@
 #include "os_coscfgtags.h"
 #include "os_cosstring.h"
 
+// Process-wide state of start and stop, kept by the configuration module.
+extern char s_szUniqueName[OS_NAME_SIZE];
+extern char s_szCallersUniqueName[OS_NAME_SIZE];
+extern char s_szRootPath[OS_PATH_SIZE];
+extern char s_szOsServicesArguments[OS_ARGUMENTS_SIZE];
+extern bool s_bOsServicesArgumentsOwner;
+
 // Capacity of the profile file buffer; a profile is read up to one byte less.
 constexpr int32_t OS_CFG_FILEDATA_SIZE = 65536;
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "os_coscfg.h"
+#include "os_coscfgimpl.h"
 #include "os_coslocale.h"
 #include "os_coslog.h"
 #include "os_cosmem.h"

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "os_coscfg.h"
+#include "os_coscfgimpl.h"
 #include "os_coscfgtags.h"
 #include "os_cosfile.h"
 #include "os_coslog.h"

@@ -99,13 +99,6 @@ extern COsCfg* s_poscfg;
 // The program's identity text; each program of the suite defines it.
 extern const char* g_pszOsServicesArguments;
 
-// Process-wide state of start and stop.
-extern char s_szUniqueName[OS_NAME_SIZE];
-extern char s_szCallersUniqueName[OS_NAME_SIZE];
-extern char s_szRootPath[OS_PATH_SIZE];
-extern char s_szOsServicesArguments[OS_ARGUMENTS_SIZE];
-extern bool s_bOsServicesArgumentsOwner;
-
 // Unwraps a value written in the _T("...") text macro and turns "0" and "NULL" into the empty
 // text, in place.
 void OsCfgCleanValue(char* a_szValue);
