@@ -285,6 +285,19 @@ void OsCfgCleanValue(char* a_szValue)
     }
 }
 
+void OsCfgLogShown()
+{
+    if (s_poslog == nullptr)
+    {
+        return;
+    }
+    const char* szDisplayLength =
+        s_poscfg == nullptr ? ""
+                            : s_poscfg->GetValue(OS_CFGSECTION_MAIN, OS_CFGTAG_DEBUGDISPLAYLENGTH);
+    s_poslog->SetShown(s_poscfg == nullptr ? "" : OsCfgVersionNumber(), s_au32ModuleVersion,
+                       static_cast<int32_t>(std::strtol(szDisplayLength, nullptr, 0)));
+}
+
 void* OsCfgGetModule()
 {
     if (s_pvModule == c_szApplicationMarker)
@@ -385,8 +398,10 @@ void OsServicesStart(const char* a_szContext)
     OsCfgAccessPrepare(s_szUniqueName);
 
     s_poslog = OSMEMNEW(COsLog, s_szUniqueName, szLogFile, u32Debug, szLogFilter);
+    OsCfgLogShown();
     s_posmem = OSMEMNEW(COsMem, eosmemmethod, 1);
     s_poscfg = OSMEMNEW(COsCfg, s_szUniqueName, eoscfgentity, a_szContext, &osversion);
+    OsCfgLogShown();
     s_poslocale = OSMEMNEW(COsLocale);
 
     if (s_poscfg != nullptr && u32Debug != 0 &&
@@ -426,6 +441,7 @@ void OsServicesStop()
 
     OsCfgDestroy(s_poslocale);
     OsCfgDestroy(s_poscfg);
+    OsCfgLogShown();
     // The profile cache goes with the configuration; emptied here also when there was none.
     OsCfgProfileFree();
     OsCfgDestroy(s_posmem);

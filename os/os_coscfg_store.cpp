@@ -496,7 +496,20 @@ EOSSTS COsCfgImpl::SetValue(int32_t a_lSection, int32_t a_lTag, const char* a_sz
         return OS_STS_BADARG;
     }
     *ppszSlot = a_szValue;
+    OsCfgShownChanged(a_lSection, a_lTag);
     return OS_STS_SUCCESS;
+}
+
+void COsCfgImpl::OsCfgShownChanged(int32_t a_lSection, int32_t a_lTag) const
+{
+    const bool bShown =
+        a_lSection == c_lMain &&
+        (a_lTag == OS_CFGTAG_DEBUGDISPLAYLENGTH ||
+         (a_lTag >= OS_CFGTAG_VERSION_MAJORNUM && a_lTag <= OS_CFGTAG_VERSION_BUILDNUM));
+    if (bShown && s_poscfg != nullptr && s_poscfg->m_poscfgimpl == this)
+    {
+        OsCfgLogShown();
+    }
 }
 
 int32_t COsCfgImpl::DynamicNumber(const OsCfgTableEntry* a_pTable, const char* a_szName) const
@@ -1190,7 +1203,9 @@ EOSSTS COsCfg::SetDefaults()
         OSLOG(OS_LOGFLAG_ASSERT, "m_poscfgimpl is null...");
         return OS_STS_FAIL;
     }
-    return m_poscfgimpl->SetDefaults();
+    const EOSSTS eossts = m_poscfgimpl->SetDefaults();
+    m_poscfgimpl->OsCfgShownChanged(c_lMain, OS_CFGTAG_DEBUGDISPLAYLENGTH);
+    return eossts;
 }
 
 const char* COsCfg::GetFailure(int32_t a_lIndex) const

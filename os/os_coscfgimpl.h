@@ -5,6 +5,10 @@
 #include "os_coscfgtags.h"
 #include "os_cosstring.h"
 
+// Hands the log what it shows from the configuration (the build text, the module's version, the
+// display length of logged data); called whenever one of them may have changed.
+void OsCfgLogShown();
+
 // Process-wide state of start and stop, kept by the configuration module.
 extern char s_szUniqueName[OS_NAME_SIZE];
 extern char s_szCallersUniqueName[OS_NAME_SIZE];
@@ -35,6 +39,9 @@ public:
     const char* GetValueByName(const char* a_szSection, const char* a_szTag) const;
     // Copies the text into the storage that backs the tag and points the tag to it.
     EOSSTS SetValueCopy(int32_t a_lSection, int32_t a_lTag, const char* a_szValue);
+    // Hands the log what it shows again when the value set is one of them and this is the
+    // process's configuration.
+    void OsCfgShownChanged(int32_t a_lSection, int32_t a_lTag) const;
     // The host's own sections and tags from the addresses in the context text.
     void SetDynamicArea(const char* a_szContext);
 

@@ -7,8 +7,6 @@
 #include <cstring>
 #include <type_traits>
 
-#include "os_coscfg.h"
-#include "os_coscfgtags.h"
 #include "os_cosmem.h"
 #include "os_cosfile.h"
 #include "os_cossync.h"
@@ -113,6 +111,11 @@ public:
     std::atomic<int32_t> m_bExtra;
     std::atomic<bool> m_bDirFound;
     std::atomic<bool> m_bErrorsOnly;
+    // What the configuration has the log show (SetShown); the build and the version under the
+    // write lock.
+    char m_szBuild[OS_NUMBER_SIZE * 2];
+    uint32_t m_au32ModuleVersion[4];
+    std::atomic<int32_t> m_lDisplayLength;
     OsLogSlot m_aslot[OS_LOG_SLOTS];
     // Slots are claimed from the first on: those below this count have been used, the others
     // never touched (their pages never faulted in). Under m_lSlotLock.
@@ -248,11 +251,15 @@ void OsLogSetLogFile(COsLogImpl* a_pimpl, const char* a_szPath, bool a_bOwn)
     a_pimpl->m_u64PathGeneration.fetch_add(1, std::memory_order_release);
 }
 
-// A variable that is set, not empty and fits.
+// A variable that is set, not empty and fits; the log reads the environment through the seam,
+// below the configuration's functions.
 bool OsLogEnv(const char* a_szName, char* a_szDst, size_t a_sizeDst)
 {
-    return GetEnv(a_szName, nullptr, a_sizeDst, a_szDst, false) == OS_STS_SUCCESS &&
-           a_szDst[0] != '\0';
+    size_t sizeLength = 0;
+    const int32_t lError = OsPlatGetLastError();
+    const bool bSet = OsPlatEnvGet(a_szName, a_szDst, a_sizeDst, &sizeLength);
+    OsPlatSetLastError(lError);
+    return bSet && a_szDst[0] != '\0';
 }
 
 // "<dir>/trq_<UTC time>.log" when TRQ_LOGDIR is set and not empty.
@@ -610,22 +617,16 @@ void OsLogHeaderLine(COsLogImpl* a_pimpl, const OsLogSlot* a_pslot, OSPLATFILE a
     }
 }
 
-// The build text (the four version numbers) of the configuration; empty without one.
-void OsLogBuildText(char* a_szBuild, uint32_t a_u32Size)
-{
-    SStrCpy(a_szBuild, a_u32Size, s_poscfg == nullptr ? "" : OsCfgVersionNumber());
-}
-
+// Under the write lock.
 void OsLogModuleInfo(COsLogImpl* a_pimpl, const OsLogSlot* a_pslot, OSPLATFILE a_hFile,
                      const char* a_szWhat)
 {
-    char szBuild[OS_NUMBER_SIZE * 2];
-    OsLogBuildText(szBuild, sizeof(szBuild));
-    // The file version as services start read it (zeros without one): the resource is never
-    // read here, under the write lock. The package text is still empty.
+    // The build text and the file version as the configuration handed them over (services
+    // start read the version): the resource is never read here, under the write lock. The
+    // package text is still empty.
+    const char* szBuild = a_pimpl->m_szBuild;
     const char* szPackage = "";
-    uint32_t au32Version[4];
-    OsCfgGetModuleVersion(au32Version);
+    const uint32_t* au32Version = a_pimpl->m_au32ModuleVersion;
     char szPath[OS_PATH_SIZE];
     const bool bPath = OsPlatModulePath(szPath, sizeof(szPath));
     ++a_pimpl->m_lSequence;
@@ -699,7 +700,7 @@ void OsLogHeader(COsLogImpl* a_pimpl, const OsLogSlot* a_pslot, OSPLATFILE a_hFi
         a_pimpl->m_bAppInfo = true;
         OsLogModuleInfo(a_pimpl, a_pslot, a_hFile, "appInfo");
     }
-    if (!a_pimpl->m_bDllInfo && OsCfgGetModule() != nullptr)
+    if (!a_pimpl->m_bDllInfo && OsPlatModuleMain() != nullptr)
     {
         a_pimpl->m_bDllInfo = true;
         OsLogModuleInfo(a_pimpl, a_pslot, a_hFile, "dllInfo");
@@ -1108,8 +1109,8 @@ COsLog::COsLog(const char* a_szUniqueName, const char* a_szLogFile, uint32_t a_u
 
     // The echo of asserts is on unless TRQ_ASSERT holds zero.
     char szAssert[OS_NUMBER_SIZE];
-    GetEnv("TRQ_ASSERT", "1", sizeof(szAssert), szAssert, false);
-    pimpl->m_bAssert = std::strtol(szAssert, nullptr, 10) != 0;
+    pimpl->m_bAssert = !OsLogEnv("TRQ_ASSERT", szAssert, sizeof(szAssert)) ||
+                       std::strtol(szAssert, nullptr, 10) != 0;
 
     pimpl->m_u32DebugGiven = a_u32Debug;
     OsLogResolveInitial(a_szLogFile, pimpl->m_szLogFile);
@@ -1306,12 +1307,25 @@ uint8_t COsLog::GetStateValue() const
 
 int32_t COsLog::GetDebugDisplayLength() const
 {
-    if (m_poslogimpl == nullptr || s_poscfg == nullptr)
+    return m_poslogimpl == nullptr ? 0 : m_poslogimpl->m_lDisplayLength.load();
+}
+
+void COsLog::SetShown(const char* a_szBuild, const uint32_t a_au32ModuleVersion[4],
+                      int32_t a_lDisplayLength)
+{
+    COsLogImpl* pimpl = m_poslogimpl;
+    if (pimpl == nullptr)
     {
-        return 0;
+        return;
     }
-    return static_cast<int32_t>(std::strtol(
-        s_poscfg->GetValue(OS_CFGSECTION_MAIN, OS_CFGTAG_DEBUGDISPLAYLENGTH), nullptr, 0));
+    OsSpinLock(&s_lWriteLock);
+    SStrCpy(pimpl->m_szBuild, sizeof(pimpl->m_szBuild), a_szBuild == nullptr ? "" : a_szBuild);
+    for (int32_t l = 0; l < 4; ++l)
+    {
+        pimpl->m_au32ModuleVersion[l] = a_au32ModuleVersion == nullptr ? 0 : a_au32ModuleVersion[l];
+    }
+    OsSpinUnlock(&s_lWriteLock);
+    pimpl->m_lDisplayLength = a_lDisplayLength;
 }
 
 int32_t COsLog::GetOption100() const

@@ -167,6 +167,20 @@ TEST(ServicesStart, VersionBlock)
     }
 }
 
+// The log shows what the configuration hands it: the display length follows the value however
+// it is set.
+TEST(ServicesStart, TheLogShowsTheConfigurationsValues)
+{
+    OsTestServices run(Identity("<entity>application</entity>"));
+    ASSERT_NE(nullptr, s_poslog);
+    EXPECT_EQ(512, s_poslog->GetDebugDisplayLength());
+    s_poscfg->SetValue(OS_CFGSECTION_MAIN, OS_CFGTAG_DEBUGDISPLAYLENGTH, "77");
+    EXPECT_EQ(77, s_poslog->GetDebugDisplayLength());
+    ASSERT_EQ(OS_STS_SUCCESS,
+              s_poscfg->SetValueCopy(OS_CFGSECTION_MAIN, OS_CFGTAG_DEBUGDISPLAYLENGTH, "0x20"));
+    EXPECT_EQ(32, s_poslog->GetDebugDisplayLength());
+}
+
 TEST(ServicesStop, RemovesEveryArgumentsVariable)
 {
     OsTestEnv envShared("TRQ_OSSERVICESARGUMENTS", "<arguments></arguments>");

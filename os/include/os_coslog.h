@@ -62,6 +62,12 @@ public:
     // The state byte read as a setting: 0 while unset (9), 1 when it is 0, the byte otherwise.
     uint8_t GetStateValue() const;
     int32_t GetDebugDisplayLength() const;
+    // What the configuration has the log show, handed over by it whenever one of them changes:
+    // the build text of the module lines, the module's file version (four numbers), and the
+    // display length of logged data. A log that was handed nothing shows an empty build text,
+    // zeros and 0.
+    void SetShown(const char* a_szBuild, const uint32_t a_au32ModuleVersion[4],
+                  int32_t a_lDisplayLength);
     int32_t GetOption100() const;
     int32_t GetFlushAlways() const;
     int32_t GetExtra() const;
