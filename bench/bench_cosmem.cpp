@@ -1,7 +1,8 @@
 // Tracked allocation and free (lock taken, no trace) against calloc and free of the same sizes,
 // each in both process states: with one thread the manager's lock needs no atomic exchange and
 // the C library's allocator skips its arena lock. Random churn over 1 and over 1,000 live blocks
-// shows what the held blocks cost (read churn live:1000 against live:1).
+// shows what the held blocks cost (read churn live:1000 against live:1). The goal: a 4 KiB block
+// tracked costs at most 1.3 times calloc and free in either state.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -132,3 +133,6 @@ OS_BENCH(BM_MemChurn_ours, OS_BENCHPROCESS_ONE_THREAD)->ArgName("live")->Arg(1)-
 OS_BENCH(BM_MemChurn_peer, OS_BENCHPROCESS_ONE_THREAD)->ArgName("live")->Arg(1)->Arg(1000);
 OS_BENCH(BM_MemChurn_ours, OS_BENCHPROCESS_AFTER_THREAD)->ArgName("live")->Arg(1)->Arg(1000);
 OS_BENCH(BM_MemChurn_peer, OS_BENCHPROCESS_AFTER_THREAD)->ArgName("live")->Arg(1)->Arg(1000);
+
+OS_BENCH_GOAL("BM_MemAlloc_ours/process:one_thread/bytes:4096", "<=1.3");
+OS_BENCH_GOAL("BM_MemAlloc_ours/process:after_thread/bytes:4096", "<=1.3");

@@ -281,46 +281,49 @@ void OsMemDumpTable(const COsMemImpl* a_pimpl, const void* a_pvMem)
 
 // ---- allocation and release ----
 
-// Obtains the block; false when the method is not one the manager knows (nothing allocated).
-bool OsMemAllocBlock(const COsMemImpl* a_pimpl, size_t a_sizetBytes, uint32_t a_eoslogflag,
-                     OsMemBlock* a_pblock)
+// The host's allocation callback when it serves this allocation (a hand-off), else null. Read
+// without the lock: the callback is stored atomically and, once set, is never null again.
+OSMEMALLOCPROC OsMemHostAlloc(const COsMemImpl* a_pimpl, uint32_t a_eoslogflag)
+{
+    if ((a_eoslogflag & OS_MEM_FLAG_HANDOFF) == 0)
+    {
+        return nullptr;
+    }
+    return __atomic_load_n(&a_pimpl->m_pfnalloc, __ATOMIC_ACQUIRE);
+}
+
+// Obtains the block from the system; its type is OS_MEM_METHOD_UNDEFINED when the method is not
+// one the manager knows (nothing allocated). Needs no lock: the method never changes and the
+// system's allocators are thread-safe.
+OsMemBlock OsMemAllocBlock(const COsMemImpl* a_pimpl, size_t a_sizetBytes, uint32_t a_eoslogflag)
 {
     const size_t sizetGross = a_sizetBytes + OS_MEM_MARGIN;
-    if ((a_eoslogflag & OS_MEM_FLAG_HANDOFF) != 0 && a_pimpl->m_pfnalloc != nullptr)
-    {
-        *a_pblock = {a_pimpl->m_pfnalloc(a_sizetBytes), OS_MEM_METHOD_DSM,
-                     static_cast<uint32_t>(a_sizetBytes)};
-        return true;
-    }
     if ((a_eoslogflag & OS_MEM_LEVEL_MASK) == OS_LOGFLAG_VIRTUAL)
     {
         size_t sizeRegion = 0;
         void* pv = OsPlatMemVirtualAlloc(sizetGross, &sizeRegion);
-        *a_pblock = {pv, OS_MEM_METHOD_VIRTUAL, OsMemSaturate(sizeRegion)};
-        return true;
+        return {pv, OS_MEM_METHOD_VIRTUAL, OsMemSaturate(sizeRegion)};
     }
     switch (a_pimpl->m_eosmemmethod)
     {
     case OS_MEM_METHOD_MALLOC:
-        *a_pblock = {OsPlatMemHeapAlloc(sizetGross), OS_MEM_METHOD_MALLOC,
-                     static_cast<uint32_t>(sizetGross)};
-        return true;
+        return {OsPlatMemHeapAlloc(sizetGross), OS_MEM_METHOD_MALLOC,
+                static_cast<uint32_t>(sizetGross)};
     case OS_MEM_METHOD_GLOBALALLOC:
     {
         void* pv = OsPlatMemGlobalAlloc(sizetGross, (a_eoslogflag & OS_MEM_FLAG_MOVABLE) != 0);
-        *a_pblock = {pv, OS_MEM_METHOD_GLOBALALLOC, OsMemSaturate(OsPlatMemGlobalSize(pv))};
-        return true;
+        return {pv, OS_MEM_METHOD_GLOBALALLOC, OsMemSaturate(OsPlatMemGlobalSize(pv))};
     }
     default:
         OSLOG(OS_LOGFLAG_ERROR, "mem>>> unrecognized method...%d",
               static_cast<int>(a_pimpl->m_eosmemmethod));
-        return false;
+        return {nullptr, OS_MEM_METHOD_UNDEFINED, 0};
     }
 }
 
 // Enters a new block in the table, counts it and traces it; a hand-off leaves the table again.
-void OsMemTrack(COsMemImpl* a_pimpl, const OsMemBlock& a_block, const char* a_szFile,
-                int32_t a_lLine, uint32_t a_eoslogflag, const char* a_szName)
+void OsMemTrack(COsMemImpl* a_pimpl, OsMemBlock a_block, const char* a_szFile, int32_t a_lLine,
+                uint32_t a_eoslogflag, const char* a_szName)
 {
     const bool bTrace = OsLogDebugOn();
     const int32_t lIndex = OsMemFirstFree(a_pimpl);
@@ -360,6 +363,21 @@ void OsMemTrack(COsMemImpl* a_pimpl, const OsMemBlock& a_block, const char* a_sz
     }
     // The entry just entered heads its bucket's chain.
     OsMemRemove(a_pimpl, &a_pimpl->m_au16Bucket[OsMemHashHome(a_block.pv)]);
+}
+
+// The lines of a failed allocation, under the lock, and the table when the method was known.
+void OsMemAllocFailed(const COsMemImpl* a_pimpl, size_t a_sizetBytes, bool a_bKnownMethod,
+                      const char* a_szFile, int32_t a_lLine)
+{
+    if (a_bKnownMethod)
+    {
+        OSLOG(OS_LOGFLAG_ERROR, "mem>>> allocation failed...%zu", a_sizetBytes);
+    }
+    OsLogPrintf(s_poslog, a_szFile, a_lLine, OS_LOGFLAG_ERROR, "mem>>> Error occurred here...");
+    if (a_bKnownMethod)
+    {
+        OsMemDumpTable(a_pimpl, nullptr);
+    }
 }
 
 struct OsMemFreeCall
@@ -427,8 +445,11 @@ void OsMemRelease(const COsMemImpl* a_pimpl, const OsMemItem& a_item, const char
     }
 }
 
-void OsMemFreeLocked(COsMemImpl* a_pimpl, void* a_pvMem, const char* a_szFile, int32_t a_lLine,
-                     uint32_t a_eoslogflag)
+// Takes the item off the table, counts and traces its free. The host's memory goes back to the
+// host here, under the lock, as it came; true when the item is the system's memory, to be
+// released by the caller with OsMemRelease after the lock is given up (*a_pitem).
+bool OsMemFreeLocked(COsMemImpl* a_pimpl, void* a_pvMem, const char* a_szFile, int32_t a_lLine,
+                     uint32_t a_eoslogflag, OsMemItem* a_pitem)
 {
     const bool bHandoff = (a_eoslogflag & OS_MEM_FLAG_HANDOFF) != 0;
     if (bHandoff && a_pimpl->m_pfnfree == nullptr)
@@ -436,7 +457,7 @@ void OsMemFreeLocked(COsMemImpl* a_pimpl, void* a_pvMem, const char* a_szFile, i
         OSLOGDEBUG(OS_LOGFLAG_DEBUG, "mem>>> freeing value given to us by another DLL...%p",
                    a_pvMem);
         OsPlatMemGlobalFree(a_pvMem);
-        return;
+        return false;
     }
     uint16_t* pu16Link = OsMemFindLink(a_pimpl, a_pvMem);
     if (pu16Link == nullptr)
@@ -444,17 +465,18 @@ void OsMemFreeLocked(COsMemImpl* a_pimpl, void* a_pvMem, const char* a_szFile, i
         OSLOG(OS_LOGFLAG_ERROR, "mem>>> Can't find managed item...%p", a_pvMem);
         OsLogPrintf(s_poslog, a_szFile, a_lLine, OS_LOGFLAG_ERROR,
                     "mem>>> The error occurred here...");
-        return;
+        return false;
     }
-    const int32_t lIndex = *pu16Link - 1;
-    const OsMemItem item = OsMemItemAt(a_pimpl, lIndex);
+    // Filled in place: the caller reads it field by field.
+    OsMemItem& item = *a_pitem;
+    item = OsMemItemAt(a_pimpl, *pu16Link - 1);
     if (!bHandoff && item.eosmemtype == OS_MEM_METHOD_DSM && a_pimpl->m_pfnfree == nullptr)
     {
         // Host memory goes back only to the host: the item stays, and is not counted as freed.
         OSLOG(OS_LOGFLAG_ERROR, "mem>>> m_pfnfree is null...");
         OsLogPrintf(s_poslog, a_szFile, a_lLine, OS_LOGFLAG_ERROR,
                     "mem>>> The error occurred here...");
-        return;
+        return false;
     }
     OsMemCountFree(a_pimpl, item.u32Size);
     if (OsLogDebugOn())
@@ -463,11 +485,15 @@ void OsMemFreeLocked(COsMemImpl* a_pimpl, void* a_pvMem, const char* a_szFile, i
                    OsMemTraceChar(item.eosmemtype), bHandoff ? "-**" : "-  ", item.pvAddress,
                    item.u32Size, item.pcold == nullptr ? "" : item.pcold->szName);
     }
-    if (!bHandoff)
+    const bool bSystem = !bHandoff && item.eosmemtype != OS_MEM_METHOD_DSM;
+    if (!bHandoff && !bSystem)
     {
         OsMemRelease(a_pimpl, item, a_szFile, a_lLine);
     }
+    // The cold part is cleared with the entry; the release needs none of it.
+    item.pcold = nullptr;
     OsMemRemove(a_pimpl, pu16Link);
+    return bSystem;
 }
 
 // OsMemLock and OsMemUnlock: the host's callback for host memory and for handles the table does
@@ -849,27 +875,27 @@ void* COsMem::OsMemAlloc(size_t a_sizetBytes, const char* a_szFile, int32_t a_lL
         OsLogPrintf(s_poslog, a_szFile, a_lLine, OS_LOGFLAG_ERROR, "mem>>> Error occurred here...");
         return nullptr;
     }
+    // The lock guards the table and the counters only: the system's allocators run without it.
+    const OSMEMALLOCPROC pfnalloc = OsMemHostAlloc(pimpl, a_eoslogflag);
+    OsMemBlock block =
+        pfnalloc == nullptr ? OsMemAllocBlock(pimpl, a_sizetBytes, a_eoslogflag) : OsMemBlock{};
     if (a_bLock != 0)
     {
         OsMemLockTake(pimpl);
     }
-    OsMemBlock block = {};
-    const bool bKnownMethod = OsMemAllocBlock(pimpl, a_sizetBytes, a_eoslogflag, &block);
+    if (pfnalloc != nullptr)
+    {
+        // The host's allocator runs under the lock, as its free does: it need not be thread-safe.
+        block = {pfnalloc(a_sizetBytes), OS_MEM_METHOD_DSM, static_cast<uint32_t>(a_sizetBytes)};
+    }
+    const bool bKnownMethod = block.eosmemtype != OS_MEM_METHOD_UNDEFINED;
     if (block.pv != nullptr)
     {
         OsMemTrack(pimpl, block, a_szFile, a_lLine, a_eoslogflag, a_szName);
     }
     else
     {
-        if (bKnownMethod)
-        {
-            OSLOG(OS_LOGFLAG_ERROR, "mem>>> allocation failed...%zu", a_sizetBytes);
-        }
-        OsLogPrintf(s_poslog, a_szFile, a_lLine, OS_LOGFLAG_ERROR, "mem>>> Error occurred here...");
-        if (bKnownMethod)
-        {
-            OsMemDumpTable(pimpl, nullptr);
-        }
+        OsMemAllocFailed(pimpl, a_sizetBytes, bKnownMethod, a_szFile, a_lLine);
     }
     if (a_bLock != 0)
     {
@@ -903,10 +929,16 @@ void COsMem::OsMemFree(void* a_pvMem, const char* a_szFile, int32_t a_lLine, uin
     {
         OsMemLockTake(pimpl);
     }
-    OsMemFreeLocked(pimpl, a_pvMem, a_szFile, a_lLine, a_eoslogflag);
+    OsMemItem item = {};
+    const bool bRelease = OsMemFreeLocked(pimpl, a_pvMem, a_szFile, a_lLine, a_eoslogflag, &item);
     if (a_bLock != 0)
     {
         OsSpinUnlock(&pimpl->m_lLock);
+    }
+    // Off the table, the block is nobody's: no allocation hands its address out before this.
+    if (bRelease)
+    {
+        OsMemRelease(pimpl, item, a_szFile, a_lLine);
     }
 }
 
@@ -1030,7 +1062,8 @@ EOSSTS COsMem::OsMemSetCallbacks(OSMEMALLOCPROC a_pfnalloc, OSMEMFREEPROC a_pfnf
         return OS_STS_FAIL;
     }
     OsMemLockTake(pimpl);
-    pimpl->m_pfnalloc = a_pfnalloc;
+    // Read without the lock by the allocation (OsMemHostAlloc).
+    __atomic_store_n(&pimpl->m_pfnalloc, a_pfnalloc, __ATOMIC_RELEASE);
     pimpl->m_pfnfree = a_pfnfree;
     pimpl->m_pfnlock = a_pfnlock;
     pimpl->m_pfnunlock = a_pfnunlock;

@@ -798,6 +798,116 @@ TEST(MemThreads, ConcurrentAllocationsAndFreesKeepTheCountersExact)
     EXPECT_EQ("", run.m_log.Text());
 }
 
+namespace
+{
+
+// Host callbacks that note when two of them run at once: the manager calls them under its lock.
+std::atomic<int> s_iHostInside;
+std::atomic<bool> s_bHostOverlap;
+
+void HostEnter()
+{
+    if (s_iHostInside.exchange(1) != 0)
+    {
+        s_bHostOverlap = true;
+    }
+    std::this_thread::yield();
+}
+void* HostAllocSerial(size_t a_sizetBytes)
+{
+    HostEnter();
+    void* pv = std::calloc(1, a_sizetBytes);
+    s_iHostInside = 0;
+    return pv;
+}
+void HostFreeSerial(void* a_handle)
+{
+    HostEnter();
+    std::free(a_handle);
+    s_iHostInside = 0;
+}
+
+} // namespace
+
+TEST(MemThreads, HeapPagesAndHostMemoryFromSeveralThreadsStayExactInTableCountersAndTrace)
+{
+    // The system's allocators run outside the manager's lock, the host's inside it: with tracing
+    // on, every block is one thread's alone, every line and figure adds up, and the table ends
+    // empty.
+    MemRun run(OS_MEM_METHOD_MALLOC, 1);
+    ASSERT_EQ(OS_STS_SUCCESS,
+              run.m_osmem.OsMemSetCallbacks(HostAllocSerial, HostFreeSerial, HostLock, HostUnlock));
+    s_iHostInside = 0;
+    s_bHostOverlap = false;
+    constexpr int c_iThreads = 4;
+    constexpr int c_iRounds = 600;
+    constexpr int c_iHeld = 6;
+    constexpr size_t c_sizeBlock = 200;
+    std::atomic<bool> bForeignBytes(false);
+    std::vector<std::thread> vthread;
+    for (int iThread = 0; iThread < c_iThreads; ++iThread)
+    {
+        vthread.emplace_back(
+            [&run, &bForeignBytes, iThread]
+            {
+                const std::string strOwn(c_sizeBlock, static_cast<char>('a' + iThread));
+                std::mt19937 rng(static_cast<uint32_t>(iThread));
+                void* apv[c_iHeld] = {};
+                uint32_t au32Flag[c_iHeld] = {};
+                auto release = [&](int a_iSlot)
+                {
+                    if (std::memcmp(apv[a_iSlot], strOwn.data(), c_sizeBlock) != 0)
+                    {
+                        bForeignBytes = true;
+                    }
+                    run.Free(apv[a_iSlot], au32Flag[a_iSlot]);
+                    apv[a_iSlot] = nullptr;
+                };
+                for (int iRound = 0; iRound < c_iRounds; ++iRound)
+                {
+                    const int iSlot = static_cast<int>(rng() % c_iHeld);
+                    if (apv[iSlot] != nullptr)
+                    {
+                        release(iSlot);
+                    }
+                    if (iRound % 5 == 4)
+                    {
+                        void* hHost =
+                            run.Alloc(c_sizeBlock, OS_LOGFLAG_NORMAL | OS_MEM_FLAG_HANDOFF);
+                        run.m_osmem.OsMemFreeUnmanaged(hHost, c_szCaller, 95, OS_LOGFLAG_NORMAL, 1);
+                        continue;
+                    }
+                    au32Flag[iSlot] = iRound % 7 == 0 ? OS_LOGFLAG_VIRTUAL : OS_LOGFLAG_NORMAL;
+                    apv[iSlot] = run.Alloc(c_sizeBlock, au32Flag[iSlot]);
+                    std::memcpy(apv[iSlot], strOwn.data(), c_sizeBlock);
+                }
+                for (int iSlot = 0; iSlot < c_iHeld; ++iSlot)
+                {
+                    if (apv[iSlot] != nullptr)
+                    {
+                        release(iSlot);
+                    }
+                }
+            });
+    }
+    for (auto& thread : vthread)
+    {
+        thread.join();
+    }
+    EXPECT_FALSE(bForeignBytes) << "a live block was handed to two threads";
+    EXPECT_FALSE(s_bHostOverlap) << "the host's callbacks ran at once";
+    constexpr uint32_t c_u32Allocs = c_iThreads * c_iRounds;
+    ExpectCounters(run.Counters(), c_u32Allocs, c_u32Allocs, 0, 0);
+    const std::string strText = run.m_log.Text();
+    EXPECT_EQ(c_u32Allocs, LinesWith(strText, "+   AD:").size());
+    EXPECT_EQ(c_u32Allocs / 5, LinesWith(strText, "mem>>> .-*  AD:").size());
+    EXPECT_EQ(c_u32Allocs - c_u32Allocs / 5, LinesWith(strText, "-   AD:").size());
+    EXPECT_EQ(c_u32Allocs / 5, LinesWith(strText, "mem>>> x   AD:").size());
+    EXPECT_FALSE(run.m_log.Contains("Can't find")) << "every free found its item";
+    run.m_osmem.OsMemDump(nullptr);
+    EXPECT_TRUE(LinesWith(run.m_log.Text(), " s:").empty()) << "the table ends empty";
+}
+
 TEST(MemObject, OperationsWithoutImplementationFailQuietly)
 {
     MemRun run;
