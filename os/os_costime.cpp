@@ -73,6 +73,21 @@ void OsTimeCivilFromDays(int64_t a_i64Days, OsTimeRecord* a_ptimerecord)
     a_ptimerecord->wDayOfWeek = static_cast<uint16_t>(((a_i64Days - 719468) % 7 + 11) % 7);
 }
 
+// The UTC record of a time in milliseconds since 1970-01-01.
+void OsTimeFromMs(int64_t a_i64Ms, OsTimeRecord* a_ptimerecord)
+{
+    // Floor division, so a time before 1970 falls into the right day.
+    const int64_t i64Days = a_i64Ms / c_i64MsPerDay - (a_i64Ms % c_i64MsPerDay < 0 ? 1 : 0);
+    const int64_t i64MsOfDay = a_i64Ms - i64Days * c_i64MsPerDay;
+    OsTimeRecord timerecord = {};
+    OsTimeCivilFromDays(i64Days, &timerecord);
+    timerecord.wHour = static_cast<uint16_t>(i64MsOfDay / 3600000);
+    timerecord.wMinute = static_cast<uint16_t>(i64MsOfDay / 60000 % 60);
+    timerecord.wSecond = static_cast<uint16_t>(i64MsOfDay / 1000 % 60);
+    timerecord.wMilliseconds = static_cast<uint16_t>(i64MsOfDay % 1000);
+    *a_ptimerecord = timerecord;
+}
+
 bool OsTimeRecordValid(const OsTimeRecord* a_ptimerecord)
 {
     return a_ptimerecord->wYear <= 9999 && a_ptimerecord->wMonth >= 1 &&
@@ -116,13 +131,8 @@ EOSSTS OsTimeGetSystem(OsTimeRecord* a_ptimerecord)
     int64_t i64Seconds = 0;
     int32_t lMillisecond = 0;
     OsPlatClockNow(&i64Seconds, &lMillisecond);
-    OsPlatCalendar calendar;
-    if (!OsPlatCalendarUtc(i64Seconds, &calendar))
-    {
-        return OS_STS_FAIL;
-    }
-    calendar.lMillisecond = lMillisecond;
-    OsTimeFromCalendar(calendar, a_ptimerecord);
+    // Computed, as a file time is: the runtime's UTC conversion reads the time zone's file first.
+    OsTimeFromMs(i64Seconds * 1000 + lMillisecond, a_ptimerecord);
     return OS_STS_SUCCESS;
 }
 
@@ -132,17 +142,9 @@ EOSSTS OsTimeFromFileTime(OsTimeRecord* a_ptimerecord, int64_t a_i64Nanoseconds)
     {
         return OS_STS_BADARG;
     }
-    // Floor division, so a time before 1970 falls into the right day and millisecond.
-    const int64_t i64Ms = a_i64Nanoseconds / 1000000 - (a_i64Nanoseconds % 1000000 < 0 ? 1 : 0);
-    const int64_t i64Days = i64Ms / c_i64MsPerDay - (i64Ms % c_i64MsPerDay < 0 ? 1 : 0);
-    const int64_t i64MsOfDay = i64Ms - i64Days * c_i64MsPerDay;
-    OsTimeRecord timerecord = {};
-    OsTimeCivilFromDays(i64Days, &timerecord);
-    timerecord.wHour = static_cast<uint16_t>(i64MsOfDay / 3600000);
-    timerecord.wMinute = static_cast<uint16_t>(i64MsOfDay / 60000 % 60);
-    timerecord.wSecond = static_cast<uint16_t>(i64MsOfDay / 1000 % 60);
-    timerecord.wMilliseconds = static_cast<uint16_t>(i64MsOfDay % 1000);
-    *a_ptimerecord = timerecord;
+    // Floor division, so a time before 1970 falls into the right millisecond.
+    OsTimeFromMs(a_i64Nanoseconds / 1000000 - (a_i64Nanoseconds % 1000000 < 0 ? 1 : 0),
+                 a_ptimerecord);
     return OS_STS_SUCCESS;
 }
 

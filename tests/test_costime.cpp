@@ -9,7 +9,6 @@
 #include <thread>
 
 #include "os_costime.h"
-#include "os_plat.h"
 #include "os_testutil.h"
 
 namespace
@@ -176,29 +175,37 @@ TEST(TimeFileTime, MatchesTheSystemCalendarAndRoundTrips)
     EXPECT_EQ(i64Ns, 7);
 }
 
-// The UTC calendar is computed, not asked of the runtime: it agrees with gmtime_r over some
-// 6000 years on both sides of 1970, every century rule included, and refuses what the runtime's
-// year can not hold.
+// The UTC calendar is computed, not asked of the runtime: it agrees with gmtime_r over the whole
+// range of file times (1678 to 2261), every century rule included, and the clock's record is
+// the one of the same second.
 TEST(TimeCalendarUtc, AgreesWithTheSystemCalendar)
 {
-    constexpr int64_t c_i64Step = 86400 * 97 + 3607; // wanders through days, hours and weekdays
-    for (int64_t i64Seconds = -62135596800 * 3; i64Seconds < 253402300800 * 3;
+    constexpr int64_t c_i64Step = 86400 * 3 + 3607; // wanders through days, hours and weekdays
+    for (int64_t i64Seconds = INT64_MIN / 1000000000 + 1; i64Seconds < INT64_MAX / 1000000000;
          i64Seconds += c_i64Step)
     {
         const time_t t = static_cast<time_t>(i64Seconds);
         struct tm tmUtc = {};
         ASSERT_NE(gmtime_r(&t, &tmUtc), nullptr);
-        OsPlatCalendar calendar = {};
-        ASSERT_TRUE(OsPlatCalendarUtc(i64Seconds, &calendar));
-        ASSERT_TRUE(calendar.lYear == tmUtc.tm_year + 1900 && calendar.lMonth == tmUtc.tm_mon + 1 &&
-                    calendar.lDay == tmUtc.tm_mday && calendar.lDayOfWeek == tmUtc.tm_wday &&
-                    calendar.lHour == tmUtc.tm_hour && calendar.lMinute == tmUtc.tm_min &&
-                    calendar.lSecond == tmUtc.tm_sec)
+        OsTimeRecord timerecord = {};
+        ASSERT_EQ(OS_STS_SUCCESS, OsTimeFromFileTime(&timerecord, i64Seconds * 1000000000));
+        ASSERT_TRUE(timerecord.wYear == tmUtc.tm_year + 1900 &&
+                    timerecord.wMonth == tmUtc.tm_mon + 1 && timerecord.wDay == tmUtc.tm_mday &&
+                    timerecord.wDayOfWeek == tmUtc.tm_wday && timerecord.wHour == tmUtc.tm_hour &&
+                    timerecord.wMinute == tmUtc.tm_min && timerecord.wSecond == tmUtc.tm_sec)
             << i64Seconds;
     }
-    OsPlatCalendar calendar = {};
-    EXPECT_FALSE(OsPlatCalendarUtc(INT64_MAX, &calendar));
-    EXPECT_FALSE(OsPlatCalendarUtc(INT64_MIN, &calendar));
+    const time_t tBefore = std::time(nullptr);
+    OsTimeRecord timerecord = {};
+    ASSERT_EQ(OS_STS_SUCCESS, OsTimeGetSystem(&timerecord));
+    const time_t tAfter = std::time(nullptr);
+    struct tm tmBefore = {};
+    struct tm tmAfter = {};
+    ASSERT_NE(gmtime_r(&tBefore, &tmBefore), nullptr);
+    ASSERT_NE(gmtime_r(&tAfter, &tmAfter), nullptr);
+    EXPECT_TRUE(timerecord.wSecond == tmBefore.tm_sec || timerecord.wSecond == tmAfter.tm_sec);
+    EXPECT_TRUE(timerecord.wYear == tmBefore.tm_year + 1900 ||
+                timerecord.wYear == tmAfter.tm_year + 1900);
 }
 
 TEST(TimeSleep, NegativeReturnsAtOnceAndAPositiveTimeIsSlept)

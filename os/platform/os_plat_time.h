@@ -17,9 +17,9 @@ struct OsPlatCalendar
 };
 // Wall clock now: seconds since 1970-01-01 UTC and the milliseconds within that second.
 void OsPlatClockNow(int64_t* a_pi64Seconds, int32_t* a_plMillisecond);
-// Seconds since 1970 to local or UTC calendar time; false when the system can not convert.
+// Seconds since 1970 to local calendar time; false when the system can not convert. (UTC needs
+// no system: the time module computes it.)
 bool OsPlatCalendarLocal(int64_t a_i64Seconds, OsPlatCalendar* a_pcalendar);
-bool OsPlatCalendarUtc(int64_t a_i64Seconds, OsPlatCalendar* a_pcalendar);
 // Monotonic milliseconds, for measuring waits.
 int64_t OsPlatMonotonicMs();
 void OsPlatSleepMs(int32_t a_lMilliseconds);
