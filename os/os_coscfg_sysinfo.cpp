@@ -85,8 +85,14 @@ const OsCfgWindowsRow c_aoscfgwindowsrow[] = {
     {6, 1, 1, OS_CFGOS_WIN2008R2, "Win2008R2"}, {6, 3, -1, OS_CFGOS_WINBLUE, "WinBlue"},
     {6, -1, -1, OS_CFGOS_WIN8, "Win8"}};
 
+// Reads the system's version and name into the record once (under the record's lock).
 void OsCfgInfoVersion(OsCfgSystemInfo& a_info)
 {
+    if (a_info.bVersion)
+    {
+        return;
+    }
+    a_info.bVersion = true;
     OsPlatOsVersion osversion;
     OsPlatOsVersionGet(&osversion);
     SStrPrintf(a_info.szVersion, sizeof(a_info.szVersion), "%02d%02d", osversion.lMajor,
@@ -300,11 +306,7 @@ void OsCfgInfoGather()
 {
     OsCfgSystemInfo& info = s_oscfgsysteminfo;
     OsSpinLock(&info.lLock);
-    if (!info.bVersion)
-    {
-        info.bVersion = true;
-        OsCfgInfoVersion(info);
-    }
+    OsCfgInfoVersion(info);
     if (!info.bGathered)
     {
         info.bGathered = true;
@@ -324,11 +326,7 @@ const char* OsCfgInfoOsName()
     // The version alone costs one question to the system; the processors cost several files.
     OsCfgSystemInfo& info = s_oscfgsysteminfo;
     OsSpinLock(&info.lLock);
-    if (!info.bVersion)
-    {
-        info.bVersion = true;
-        OsCfgInfoVersion(info);
-    }
+    OsCfgInfoVersion(info);
     OsSpinUnlock(&info.lLock);
     return info.szName;
 }
