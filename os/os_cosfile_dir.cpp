@@ -667,8 +667,8 @@ bool OsFileApplySecurity(const char* a_szDirectory, const void* a_pvSecurity)
     {
         return true;
     }
-    return OsPlatSecurityApply(a_szDirectory, pattributes->posdescriptor->u32Mode,
-                               pattributes->posdescriptor->bInherit);
+    return OsPlatSecurityApply(
+        a_szDirectory, static_cast<const OsPlatSecurity*>(pattributes->posdescriptor->pvSystem));
 }
 
 } // namespace

@@ -202,11 +202,14 @@ EOSSTS RegistryRead(EOSCFGREGISTRY a_eoscfgregistry, const char* a_szKey, char* 
 // ---- access rights ----
 
 // An access descriptor: the rights the layer gives to what every user of the suite must be able
-// to use (full rights for the owner, the group and everyone else).
+// to use (full rights for the system, the administrators, everyone and the users; on POSIX
+// systems full rights for the owner, the group and everyone else).
 struct OsCfgSecurityDescriptor
 {
-    uint32_t u32Mode; // permission bits of a directory or a synchronisation object's file
-    bool bInherit;    // a directory passes the rights on to what is created inside
+    const char* szText; // the descriptor in the system's descriptor language, label included
+    uint32_t u32Mode;   // permission bits of a directory or a synchronisation object's file
+    bool bInherit;      // a directory passes the rights on to what is created inside
+    void* pvSystem;     // the system's prepared form; null when the system refused the text
 };
 // The descriptor and its attributes record; the descriptor pointer is null while none is
 // prepared (objects are then created with the system's default rights).

@@ -1,4 +1,7 @@
 // Access rights: permission bits and POSIX access control lists written as extended attributes.
+// The descriptor language has no meaning here: a descriptor is the bits and the inheritance that
+// stand for it.
+#include <cstdlib>
 #include <cstring>
 #include <sys/xattr.h>
 
@@ -55,8 +58,40 @@ void OsPosixAclBuild(uint32_t a_u32Mode, unsigned char (&a_abyAcl)[c_sizeAcl])
 
 } // namespace
 
-bool OsPlatSecurityApply(const char* a_szPath, uint32_t a_u32Mode, bool a_bInherit)
+struct OsPlatSecurity
 {
+    uint32_t u32Mode;
+    bool bInherit;
+};
+
+OsPlatSecurity* OsPlatSecurityCreate(const char* a_szText, uint32_t a_u32Mode, bool a_bInherit)
+{
+    (void)a_szText;
+    auto* psecurity =
+        static_cast<OsPlatSecurity*>(g_osposixsys.pfnCalloc(1, sizeof(OsPlatSecurity)));
+    if (psecurity == nullptr)
+    {
+        OsPosixResult(false);
+        return nullptr;
+    }
+    psecurity->u32Mode = a_u32Mode;
+    psecurity->bInherit = a_bInherit;
+    OsPlatSetLastError(0);
+    return psecurity;
+}
+
+void OsPlatSecurityFree(OsPlatSecurity* a_psecurity)
+{
+    std::free(a_psecurity);
+}
+
+bool OsPlatSecurityApply(const char* a_szPath, const OsPlatSecurity* a_psecurity)
+{
+    if (a_psecurity == nullptr)
+    {
+        OsPlatSetLastError(EINVAL);
+        return false;
+    }
     // The rights are for directories: O_DIRECTORY refuses a file (whatever other names it has),
     // O_NOFOLLOW a link as the last component.
     const OsPosixAt at(OS_PLATDIR_CURRENT, a_szPath);
@@ -73,12 +108,12 @@ bool OsPlatSecurityApply(const char* a_szPath, uint32_t a_u32Mode, bool a_bInher
         return OsPosixResult(false);
     }
     unsigned char abyAcl[c_sizeAcl];
-    OsPosixAclBuild(a_u32Mode, abyAcl);
+    OsPosixAclBuild(a_psecurity->u32Mode, abyAcl);
     // The mode first: a file system without lists keeps at least the permission bits.
     bool bOk =
-        g_osposixsys.pfnFchmod(fd, static_cast<mode_t>(a_u32Mode & 07777)) == 0 &&
+        g_osposixsys.pfnFchmod(fd, static_cast<mode_t>(a_psecurity->u32Mode & 07777)) == 0 &&
         g_osposixsys.pfnFsetxattr(fd, "system.posix_acl_access", abyAcl, sizeof(abyAcl), 0) == 0;
-    if (bOk && a_bInherit)
+    if (bOk && a_psecurity->bInherit)
     {
         bOk = g_osposixsys.pfnFsetxattr(fd, "system.posix_acl_default", abyAcl, sizeof(abyAcl),
                                         0) == 0;
