@@ -210,8 +210,8 @@ public:
     EOSSTS Write(const void* a_pBuffer, uint32_t a_u32Bytes, uint32_t* a_pu32Written);
     // Formatted write through the print buffer: the characters written, or -1 (nothing to
     // write, a text that does not fit the buffer, a failed write).
-    int32_t Printf(const char* a_szFormat, ...) __attribute__((format(printf, 2, 3)));
-    int32_t Vprintf(const char* a_szFormat, va_list a_valist) __attribute__((format(printf, 2, 0)));
+    int32_t Printf(const char* a_szFormat, ...) OS_PRINTF_LIKE(2, 3);
+    int32_t Vprintf(const char* a_szFormat, va_list a_valist) OS_PRINTF_LIKE(2, 0);
     // Sets the print buffer's capacity; returns the previous one.
     int32_t SetPrintfSize(uint32_t a_u32Size);
     EOSSTS Size64(uint64_t* a_pu64Bytes);

@@ -8,7 +8,6 @@
 
 #include "os_types.h"
 
-#define OS_PRINTF_LIKE(fmt, args) __attribute__((format(printf, fmt, args)))
 
 // Copy and append. A result that does not fit, or a destination without a terminator within
 // its capacity, leaves the destination empty. The source may lie inside the destination.

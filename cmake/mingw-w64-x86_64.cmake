@@ -1,0 +1,19 @@
+# Cross build for 64-bit Windows with mingw-w64 (x86_64-w64-mingw32), from Debian's mingw-w64
+# packages (scripts/install-deps.sh --windows). The posix flavour of the compiler brings the C++ runtime's
+# threads; the programs link the runtimes statically, so they run without further libraries.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+set(OS_MINGW_TRIPLE x86_64-w64-mingw32)
+set(CMAKE_C_COMPILER ${OS_MINGW_TRIPLE}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${OS_MINGW_TRIPLE}-g++-posix)
+set(CMAKE_RC_COMPILER ${OS_MINGW_TRIPLE}-windres)
+set(CMAKE_FIND_ROOT_PATH /usr/${OS_MINGW_TRIPLE})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+# Tests and the tool run under Wine on this machine.
+find_program(OS_WINE64 NAMES wine64 wine PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
+if(OS_WINE64)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${OS_WINE64})
+endif()

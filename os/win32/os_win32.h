@@ -1,0 +1,176 @@
+// Private header of the Windows platform layer.
+//
+// Rules of os/win32:
+// - Each file implements one section of the seam and is named after it: the functions of
+//   os/platform/os_plat_<section>.h live in <section>_win32.cpp, beside <section>_posix.cpp.
+// - Include the seam (os_plat.h), this header, the leaf codec (os_utf.h) and system headers.
+//   Never a module header (os_cos*.h): the platform layer knows nothing of the modules.
+// - Texts cross the seam as UTF-8 and reach the system as UTF-16, converted at each call by
+//   OsWin32Wide; a text that does not fit is refused, never cut. Only the wide ("W") functions
+//   of the system are called.
+// - Every risky system call goes through g_oswin32sys, so tests can make any of them fail.
+// - Every seam function that makes a system call records its outcome with OsWin32Result (or
+//   OsPlatSetLastError). The last error is the system's own error number (GetLastError).
+// - Handles are opaque outside this folder: a HANDLE travels as the seam's integer or as a
+//   record of this layer. Handles are never inherited by children unless a call says so.
+#pragma once
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <aclapi.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "os_plat.h"
+
+// How an entry of the table answers when it fails.
+enum EOSWIN32FAIL : int32_t
+{
+    OS_WIN32FAIL_FALSE = 0,   // FALSE (or 0), last error set
+    OS_WIN32FAIL_NULL = 1,    // a null pointer or handle, last error set
+    OS_WIN32FAIL_INVALID = 2, // INVALID_HANDLE_VALUE (or INVALID_FILE_ATTRIBUTES), last error set
+    OS_WIN32FAIL_ERRNUM = 3   // the error number itself, last error left alone
+};
+
+// X(Name, Result, (Parameters), Default, Failure): the risky system calls, the one place where
+// they are written down. g_oswin32sys.pfn<Name> is the entry, Default what it calls normally,
+// Failure how a failed call answers (OS_WIN32FAIL_ without its prefix).
+#define OS_WIN32_SYS_LIST(X)                                                                       \
+    /* files */                                                                                    \
+    X(CreateFileW, HANDLE,                                                                         \
+      (LPCWSTR a_wszPath, DWORD a_dwAccess, DWORD a_dwShare, LPSECURITY_ATTRIBUTES a_psa,          \
+       DWORD a_dwDisposition, DWORD a_dwFlags, HANDLE a_hTemplate),                                \
+      ::CreateFileW, INVALID)                                                                      \
+    X(ReadFile, BOOL,                                                                              \
+      (HANDLE a_hFile, LPVOID a_pvBuffer, DWORD a_dwBytes, LPDWORD a_pdwRead,                      \
+       LPOVERLAPPED a_poverlapped),                                                                \
+      ::ReadFile, FALSE)                                                                           \
+    X(WriteFile, BOOL,                                                                             \
+      (HANDLE a_hFile, LPCVOID a_pvBuffer, DWORD a_dwBytes, LPDWORD a_pdwWritten,                  \
+       LPOVERLAPPED a_poverlapped),                                                                \
+      ::WriteFile, FALSE)                                                                          \
+    X(CloseHandle, BOOL, (HANDLE a_h), ::CloseHandle, FALSE)                                       \
+    X(FlushFileBuffers, BOOL, (HANDLE a_hFile), ::FlushFileBuffers, FALSE)                         \
+    X(SetEndOfFile, BOOL, (HANDLE a_hFile), ::SetEndOfFile, FALSE)                                 \
+    X(LockFileEx, BOOL,                                                                            \
+      (HANDLE a_hFile, DWORD a_dwFlags, DWORD a_dwReserved, DWORD a_dwLow, DWORD a_dwHigh,         \
+       LPOVERLAPPED a_poverlapped),                                                                \
+      ::LockFileEx, FALSE)                                                                         \
+    X(SetFileInformationByHandle, BOOL,                                                            \
+      (HANDLE a_hFile, FILE_INFO_BY_HANDLE_CLASS a_eClass, LPVOID a_pvInfo, DWORD a_dwBytes),      \
+      ::SetFileInformationByHandle, FALSE) /* delete and rename by handle, times */                \
+    /* directories */                                                                              \
+    X(CreateDirectoryW, BOOL, (LPCWSTR a_wszPath, LPSECURITY_ATTRIBUTES a_psa),                    \
+      ::CreateDirectoryW, FALSE)                                                                   \
+    X(RemoveDirectoryW, BOOL, (LPCWSTR a_wszPath), ::RemoveDirectoryW, FALSE)                      \
+    X(DeleteFileW, BOOL, (LPCWSTR a_wszPath), ::DeleteFileW, FALSE)                                \
+    X(MoveFileExW, BOOL, (LPCWSTR a_wszFrom, LPCWSTR a_wszTo, DWORD a_dwFlags), ::MoveFileExW,     \
+      FALSE)                                                                                       \
+    /* memory and threads */                                                                       \
+    X(HeapAlloc, LPVOID, (HANDLE a_hHeap, DWORD a_dwFlags, SIZE_T a_sizeBytes), ::HeapAlloc,       \
+      NULL) /* every heap block of the layer */                                                    \
+    X(VirtualAlloc, LPVOID,                                                                        \
+      (LPVOID a_pvAddress, SIZE_T a_sizeBytes, DWORD a_dwType, DWORD a_dwProtect), ::VirtualAlloc, \
+      NULL)                                                                                        \
+    X(CreateThread, HANDLE,                                                                        \
+      (LPSECURITY_ATTRIBUTES a_psa, SIZE_T a_sizeStack, LPTHREAD_START_ROUTINE a_pfnStart,         \
+       LPVOID a_pvArg, DWORD a_dwFlags, LPDWORD a_pdwThreadId),                                    \
+      ::CreateThread, NULL)                                                                        \
+    /* security */                                                                                 \
+    X(SetSecurityInfo, DWORD,                                                                      \
+      (HANDLE a_h, SE_OBJECT_TYPE a_eType, SECURITY_INFORMATION a_info, PSID a_psidOwner,          \
+       PSID a_psidGroup, PACL a_paclDacl, PACL a_paclSacl),                                        \
+      ::SetSecurityInfo, ERRNUM) /* access lists of the shared root */                             \
+    /* processes */                                                                                \
+    X(CreateProcessW, BOOL,                                                                        \
+      (LPCWSTR a_wszApplication, LPWSTR a_wszCommandLine, LPSECURITY_ATTRIBUTES a_psaProcess,      \
+       LPSECURITY_ATTRIBUTES a_psaThread, BOOL a_bInherit, DWORD a_dwFlags, LPVOID a_pvEnv,        \
+       LPCWSTR a_wszDirectory, LPSTARTUPINFOW a_pstartup, LPPROCESS_INFORMATION a_ppi),            \
+      ::CreateProcessW, FALSE)
+
+// The table: one entry per line of the list.
+struct OsWin32Sys
+{
+#define OS_WIN32_SYS_FIELD(Name, Result, Parameters, Default, Failure)                             \
+    Result(WINAPI* pfn##Name) Parameters;
+    OS_WIN32_SYS_LIST(OS_WIN32_SYS_FIELD)
+#undef OS_WIN32_SYS_FIELD
+};
+// The entries by number, in list order, and their names ("CreateFileW" for pfnCreateFileW).
+enum EOSWIN32SYS : int32_t
+{
+#define OS_WIN32_SYS_ENUM(Name, Result, Parameters, Default, Failure) OS_WIN32SYS_##Name,
+    OS_WIN32_SYS_LIST(OS_WIN32_SYS_ENUM)
+#undef OS_WIN32_SYS_ENUM
+        OS_WIN32SYS_COUNT
+};
+extern const char* const g_aszOsWin32SysName[OS_WIN32SYS_COUNT];
+extern OsWin32Sys g_oswin32sys;
+// Restores the table to the system's functions.
+void OsWin32SysReset();
+
+// Records GetLastError() (or 0) as the calling thread's last system error and passes a_bOk
+// through.
+bool OsWin32Result(bool a_bOk);
+// Records an error number returned by a call (0 = success) as the last system error.
+bool OsWin32ErrorResult(DWORD a_dwError);
+
+// Room for a path in UTF-16 units with the long-path prefix "\\?\" and its terminator.
+constexpr size_t OS_WIN32_PATH_UNITS = 1024;
+
+// A UTF-8 text converted to UTF-16 for one call. Ok() is false (last error
+// ERROR_FILENAME_EXCED_RANGE) when the text does not fit or a_sz is null; the text is then
+// empty.
+class OsWin32Wide
+{
+public:
+    explicit OsWin32Wide(const char* a_sz);
+    OsWin32Wide(const OsWin32Wide&) = delete;
+    OsWin32Wide& operator=(const OsWin32Wide&) = delete;
+
+    bool Ok() const { return m_bOk; }
+    const wchar_t* Get() const { return m_wsz; }
+    wchar_t* Edit() { return m_wsz; }
+
+private:
+    bool m_bOk;
+    wchar_t m_wsz[OS_WIN32_PATH_UNITS];
+};
+
+// Converts a UTF-16 text of the system to UTF-8 into a_szDst; false (destination empty, last
+// error ERROR_INSUFFICIENT_BUFFER) when it does not fit.
+bool OsWin32Narrow(const wchar_t* a_wszSrc, char* a_szDst, size_t a_sizeDst);
+
+// A HANDLE and the seam's integer handles (OSPLATFILE, OSPLATDIR).
+inline HANDLE OsWin32Handle(intptr_t a_h)
+{
+    return reinterpret_cast<HANDLE>(a_h);
+}
+inline intptr_t OsWin32Int(HANDLE a_h)
+{
+    return reinterpret_cast<intptr_t>(a_h);
+}
+
+// Nanoseconds since 1970 UTC and the system's file times (100 ns since 1601 UTC).
+constexpr int64_t OS_WIN32_EPOCH_DIFF_100NS = 116444736000000000LL;
+inline int64_t OsWin32FileTimeToNs(const FILETIME& a_ft)
+{
+    const int64_t i64 = static_cast<int64_t>((static_cast<uint64_t>(a_ft.dwHighDateTime) << 32) |
+                                             a_ft.dwLowDateTime);
+    return (i64 - OS_WIN32_EPOCH_DIFF_100NS) * 100;
+}
+inline FILETIME OsWin32NsToFileTime(int64_t a_i64Ns)
+{
+    const uint64_t u64 = static_cast<uint64_t>(a_i64Ns / 100 + OS_WIN32_EPOCH_DIFF_100NS);
+    FILETIME ft;
+    ft.dwLowDateTime = static_cast<DWORD>(u64);
+    ft.dwHighDateTime = static_cast<DWORD>(u64 >> 32);
+    return ft;
+}
