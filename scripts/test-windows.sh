@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Builds the library, the tool and the tests for 64-bit Windows with mingw-w64 and runs the tests
+# under Wine, then builds the 32-bit library and tool (this machine can not run 32-bit programs).
+# Wine keeps its own Windows installation in build/wine (WINEPREFIX overrides).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh --windows
+export WINEPREFIX="${WINEPREFIX:-$PWD/build/wine}" WINEDEBUG="${WINEDEBUG:--all}"
+# No browser engine or .NET runtime is wanted in the prefix: refusing them keeps its set-up short
+# and free of downloads.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  mkdir -p "$WINEPREFIX"
+  wineboot -i >/dev/null 2>&1
+fi
+# One server for the whole run instead of one per test program.
+wineserver -p 120
+trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+cmake --preset mingw64 >/dev/null
+cmake --build --preset mingw64
+ctest --preset mingw64 -j2 --no-tests=error
+cmake --preset mingw32 >/dev/null
+cmake --build --preset mingw32 --target osservices hearthkeep
