@@ -1,6 +1,7 @@
-// Data resources of a module. On this platform they are the resource store appended to the module's
-// file: Get and FindFirst read its trailer and blocks with the file object, Update writes the whole
-// new file beside the original and renames it over it.
+// Data resources of a module: the resource store appended to the module's file, on every platform.
+// Get and FindFirst read its trailer and blocks with the file object, Update writes the whole new
+// file beside the original and renames it over it. A module's version is the system's version
+// information where the system keeps one, else the store's "VERSION".
 #define OS_LOG_MODULE "os_cosresource.cpp"
 #include "os_cosresource.h"
 
@@ -660,6 +661,12 @@ EOSSTS COsResource::Update(const char* a_szFilename, const char* a_szResourceNam
 
 EOSSTS OsResourceVersion(const char* a_szModule, uint32_t a_au32Version[4])
 {
+    // The system's version information of the module where it keeps one, else the store's.
+    char szPath[OS_PATH_SIZE];
+    if (OsResourceModulePath(a_szModule, szPath) && OsPlatModuleVersion(szPath, a_au32Version))
+    {
+        return OS_STS_SUCCESS;
+    }
     std::memset(a_au32Version, 0, 4 * sizeof(uint32_t));
     char achVersion[OS_RESOURCE_NAME_SIZE];
     uint32_t u32Size = 0;

@@ -14,3 +14,7 @@ void* OsPlatModuleMain();
 // directory the whole path it was loaded from. Only the process's list of loaded objects is
 // read, no file is opened. False (EINVAL) for a null or empty name.
 bool OsPlatLibraryLoaded(const char* a_szName);
+// The version the system keeps for a module file (major, minor, patch, build), where the system
+// keeps one; false, and zeros, where it keeps none (the layer's resource store then carries it)
+// or the file has none.
+bool OsPlatModuleVersion(const char* a_szPath, uint32_t a_au32Version[4]);

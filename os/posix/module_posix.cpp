@@ -116,3 +116,12 @@ bool OsPlatLibraryLoaded(const char* a_szName)
     }
     return OsPosixResult(query.bFound);
 }
+
+bool OsPlatModuleVersion(const char* a_szPath, uint32_t a_au32Version[4])
+{
+    // Program files here carry no version information of the system's: the resource store does.
+    (void)a_szPath;
+    std::memset(a_au32Version, 0, 4 * sizeof(uint32_t));
+    OsPlatSetLastError(ENOSYS);
+    return false;
+}
