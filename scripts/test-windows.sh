@@ -15,8 +15,11 @@ mkdir -p "$WINEPREFIX"
 wineserver -p 120 || true
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  wineboot -i >/dev/null 2>&1
+  wineboot -i </dev/null >/dev/null 2>&1
 fi
+# The prefix's own services start with its first program and live as long as the server: start
+# them here, holding no pipe of a test runner open (CTest would wait for its end).
+wine cmd.exe /c exit </dev/null >/dev/null 2>&1
 cmake --preset mingw64 >/dev/null
 cmake --build --preset mingw64
 ctest --preset mingw64 -j2 --no-tests=error
