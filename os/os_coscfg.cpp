@@ -2,6 +2,7 @@
 #include "os_coscfg.h"
 
 #include "os_coscfgimpl.h"
+#include "os_cosconfigured.h"
 #include "os_coscfgtags.h"
 
 #include <cstdlib>
@@ -285,17 +286,21 @@ void OsCfgCleanValue(char* a_szValue)
     }
 }
 
-void OsCfgLogShown()
+void OsCfgHandDown()
 {
-    if (s_poslog == nullptr)
+    const auto value = [](int32_t a_lTag)
+    { return s_poscfg == nullptr ? "" : s_poscfg->GetValue(OS_CFGSECTION_MAIN, a_lTag); };
+    OsFileConfigureTempDirectory(value(OS_CFGTAG_TMPDIRECTORY));
+    OsMemConfigureReportDirectory(value(OS_CFGTAG_LOGDIRECTORY));
+    OsThreadConfigureDesktop(value(OS_CFGTAG_FORCEDESKTOP));
+    OsLocaleConfigureMeasurement(
+        static_cast<int32_t>(std::strtol(value(OS_CFGTAG_FORCEMEASUREMENT), nullptr, 0)));
+    if (s_poslog != nullptr)
     {
-        return;
+        s_poslog->SetShown(
+            s_poscfg == nullptr ? "" : OsCfgVersionNumber(), s_au32ModuleVersion,
+            static_cast<int32_t>(std::strtol(value(OS_CFGTAG_DEBUGDISPLAYLENGTH), nullptr, 0)));
     }
-    const char* szDisplayLength =
-        s_poscfg == nullptr ? ""
-                            : s_poscfg->GetValue(OS_CFGSECTION_MAIN, OS_CFGTAG_DEBUGDISPLAYLENGTH);
-    s_poslog->SetShown(s_poscfg == nullptr ? "" : OsCfgVersionNumber(), s_au32ModuleVersion,
-                       static_cast<int32_t>(std::strtol(szDisplayLength, nullptr, 0)));
 }
 
 void* OsCfgGetModule()
@@ -398,10 +403,10 @@ void OsServicesStart(const char* a_szContext)
     OsCfgAccessPrepare(s_szUniqueName);
 
     s_poslog = OSMEMNEW(COsLog, s_szUniqueName, szLogFile, u32Debug, szLogFilter);
-    OsCfgLogShown();
+    OsCfgHandDown();
     s_posmem = OSMEMNEW(COsMem, eosmemmethod, 1);
     s_poscfg = OSMEMNEW(COsCfg, s_szUniqueName, eoscfgentity, a_szContext, &osversion);
-    OsCfgLogShown();
+    OsCfgHandDown();
     s_poslocale = OSMEMNEW(COsLocale);
 
     if (s_poscfg != nullptr && u32Debug != 0 &&
@@ -441,7 +446,7 @@ void OsServicesStop()
 
     OsCfgDestroy(s_poslocale);
     OsCfgDestroy(s_poscfg);
-    OsCfgLogShown();
+    OsCfgHandDown();
     // The profile cache goes with the configuration; emptied here also when there was none.
     OsCfgProfileFree();
     OsCfgDestroy(s_posmem);

@@ -496,19 +496,21 @@ EOSSTS COsCfgImpl::SetValue(int32_t a_lSection, int32_t a_lTag, const char* a_sz
         return OS_STS_BADARG;
     }
     *ppszSlot = a_szValue;
-    OsCfgShownChanged(a_lSection, a_lTag);
+    OsCfgHandDownChanged(a_lSection, a_lTag);
     return OS_STS_SUCCESS;
 }
 
-void COsCfgImpl::OsCfgShownChanged(int32_t a_lSection, int32_t a_lTag) const
+void COsCfgImpl::OsCfgHandDownChanged(int32_t a_lSection, int32_t a_lTag) const
 {
-    const bool bShown =
+    const bool bHanded =
         a_lSection == c_lMain &&
-        (a_lTag == OS_CFGTAG_DEBUGDISPLAYLENGTH ||
-         (a_lTag >= OS_CFGTAG_VERSION_MAJORNUM && a_lTag <= OS_CFGTAG_VERSION_BUILDNUM));
-    if (bShown && s_poscfg != nullptr && s_poscfg->m_poscfgimpl == this)
+        (a_lTag == 0 || a_lTag == OS_CFGTAG_DEBUGDISPLAYLENGTH ||
+         (a_lTag >= OS_CFGTAG_VERSION_MAJORNUM && a_lTag <= OS_CFGTAG_VERSION_BUILDNUM) ||
+         a_lTag == OS_CFGTAG_TMPDIRECTORY || a_lTag == OS_CFGTAG_LOGDIRECTORY ||
+         a_lTag == OS_CFGTAG_FORCEDESKTOP || a_lTag == OS_CFGTAG_FORCEMEASUREMENT);
+    if (bHanded && s_poscfg != nullptr && s_poscfg->m_poscfgimpl == this)
     {
-        OsCfgLogShown();
+        OsCfgHandDown();
     }
 }
 
@@ -1204,7 +1206,7 @@ EOSSTS COsCfg::SetDefaults()
         return OS_STS_FAIL;
     }
     const EOSSTS eossts = m_poscfgimpl->SetDefaults();
-    m_poscfgimpl->OsCfgShownChanged(c_lMain, OS_CFGTAG_DEBUGDISPLAYLENGTH);
+    m_poscfgimpl->OsCfgHandDownChanged(c_lMain, 0);
     return eossts;
 }
 

@@ -5,9 +5,11 @@
 #include "os_coscfgtags.h"
 #include "os_cosstring.h"
 
-// Hands the log what it shows from the configuration (the build text, the module's version, the
-// display length of logged data); called whenever one of them may have changed.
-void OsCfgLogShown();
+// Hands the log and the modules below the configuration what they take from it: the log's build
+// text, module version and display length of logged data; the temporary and report directories,
+// the children's desktop and the forced measurement system. Called whenever one of them may have
+// changed.
+void OsCfgHandDown();
 
 // Process-wide state of start and stop, kept by the configuration module.
 extern char s_szUniqueName[OS_NAME_SIZE];
@@ -39,9 +41,9 @@ public:
     const char* GetValueByName(const char* a_szSection, const char* a_szTag) const;
     // Copies the text into the storage that backs the tag and points the tag to it.
     EOSSTS SetValueCopy(int32_t a_lSection, int32_t a_lTag, const char* a_szValue);
-    // Hands the log what it shows again when the value set is one of them and this is the
-    // process's configuration.
-    void OsCfgShownChanged(int32_t a_lSection, int32_t a_lTag) const;
+    // Hands down again (OsCfgHandDown) when the value set is one of those handed down and this
+    // is the process's configuration; a_lTag 0 stands for every value.
+    void OsCfgHandDownChanged(int32_t a_lSection, int32_t a_lTag) const;
     // The host's own sections and tags from the addresses in the context text.
     void SetDynamicArea(const char* a_szContext);
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "os_coscfg.h"
-#include "os_coscfgtags.h"
+#include "os_cosconfigured.h"
 #include "os_coslog.h"
 #include "os_cosstring.h"
 #include "os_plat.h"
@@ -344,6 +344,18 @@ EOSSTS OsFileTempName(const char* a_szTempDir, char* a_szTempName, const char* a
     return OS_STS_SUCCESS;
 }
 
+namespace
+{
+
+OsConfiguredText s_osconfiguredTempDirectory;
+
+} // namespace
+
+void OsFileConfigureTempDirectory(const char* a_szDirectory)
+{
+    OsConfiguredTextSet(&s_osconfiguredTempDirectory, a_szDirectory);
+}
+
 EOSSTS OsFileGetTempDirectory(char* a_szDst, size_t a_sizeDst)
 {
     // Process-wide and unguarded, like the rest of the first call's work: meant for one thread.
@@ -353,8 +365,16 @@ EOSSTS OsFileGetTempDirectory(char* a_szDst, size_t a_sizeDst)
         OSLOG(OS_LOGFLAG_ERROR, "a_szTempDir is null...");
         return OS_STS_BADARG;
     }
-    const char* szConfigured =
-        s_poscfg == nullptr ? "" : s_poscfg->GetValue(OS_CFGSECTION_MAIN, OS_CFGTAG_TMPDIRECTORY);
+    char szConfigured[OS_CONFIGURED_SIZE];
+    if (!OsConfiguredTextGet(&s_osconfiguredTempDirectory, szConfigured))
+    {
+        // Configured, but longer than any path.
+        if (a_sizeDst != 0)
+        {
+            a_szDst[0] = '\0';
+        }
+        return OS_STS_NOMEMORY;
+    }
     OsFilePathCopy(a_szDst, a_sizeDst, szConfigured);
     if (a_sizeDst == 0 || a_szDst[0] == '\0')
     {

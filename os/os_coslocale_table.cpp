@@ -3,11 +3,12 @@
 
 #include "os_coslocale.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
 #include "os_coscfg.h"
-#include "os_coscfgtags.h"
+#include "os_cosconfigured.h"
 #include "os_coslog.h"
 #include "os_cosstring.h"
 #include "os_plat.h"
@@ -400,16 +401,24 @@ const char* COsLocale::GetSupportedName(const char* a_szName)
     return c_szEnglish;
 }
 
+namespace
+{
+
+std::atomic<int32_t> s_lForcedMeasurement{0};
+
+} // namespace
+
+void OsLocaleConfigureMeasurement(int32_t a_lMeasurement)
+{
+    s_lForcedMeasurement.store(a_lMeasurement, std::memory_order_relaxed);
+}
+
 int32_t COsLocale::GetMeasurement()
 {
-    if (s_poscfg != nullptr)
+    const int32_t lForced = s_lForcedMeasurement.load(std::memory_order_relaxed);
+    if (lForced == 1 || lForced == 2)
     {
-        const int32_t lForced = static_cast<int32_t>(std::strtol(
-            s_poscfg->GetValue(OS_CFGSECTION_MAIN, OS_CFGTAG_FORCEMEASUREMENT), nullptr, 0));
-        if (lForced == 1 || lForced == 2)
-        {
-            return lForced;
-        }
+        return lForced;
     }
     const char chMeasure = OsPlatLocaleMeasurement();
     if (chMeasure == '0')

@@ -7,7 +7,7 @@
 #include <type_traits>
 
 #include "os_coscfg.h"
-#include "os_coscfgtags.h"
+#include "os_cosconfigured.h"
 #include "os_coslog.h"
 #include "os_cosstring.h"
 #include "os_cossync.h"
@@ -631,16 +631,17 @@ const char* OsMemExtension(const char* a_szName)
     return pszDot == nullptr ? psz : pszDot;
 }
 
+OsConfiguredText s_osconfiguredReportDirectory;
+
 // "<log directory>/<name>_hhmmssmmm<extension>"; false when there is no directory or the path
 // does not fit.
 bool OsMemReportPath(const char* a_szFilename, const OsTimeRecord& a_timerecord, char* a_szPath,
                      uint32_t a_u32Size)
 {
-    char szDirectory[OS_PATH_SIZE] = "";
-    if (s_poscfg != nullptr)
+    char szDirectory[OS_CONFIGURED_SIZE];
+    if (!OsConfiguredTextGet(&s_osconfiguredReportDirectory, szDirectory))
     {
-        SStrCpy(szDirectory, sizeof(szDirectory),
-                s_poscfg->GetValue(OS_CFGSECTION_MAIN, OS_CFGTAG_LOGDIRECTORY));
+        return false;
     }
     if (szDirectory[0] == '\0' && !OsPlatTempDirectory(szDirectory, sizeof(szDirectory)))
     {
@@ -1128,4 +1129,9 @@ EOSSTS COsMem::GetCounters(OsMemCounters* a_posmemcounters) const
 void COsMem::DumpSystem(const char* a_szFilename)
 {
     OsMemWriteReport(a_szFilename);
+}
+
+void OsMemConfigureReportDirectory(const char* a_szDirectory)
+{
+    OsConfiguredTextSet(&s_osconfiguredReportDirectory, a_szDirectory);
 }

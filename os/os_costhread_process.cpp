@@ -5,7 +5,7 @@
 #include <cstdarg>
 
 #include "os_coscfg.h"
-#include "os_coscfgtags.h"
+#include "os_cosconfigured.h"
 #include "os_cosfile.h"
 #include "os_coslog.h"
 #include "os_cosmem.h"
@@ -151,17 +151,21 @@ bool OsSpawnBuildVector(OsSpawnVector* a_pvector, const char* a_szProgram, int32
     return true;
 }
 
-// The desktop the child would be started on, for the debug trace: this platform has no window
-// stations, so without a configured one it is the system's default desktop.
-const char* OsSpawnDesktop(int32_t a_lSpawnFlags)
+OsConfiguredText s_osconfiguredDesktop;
+
+// The desktop the child would be started on, for the debug trace: without a configured one it
+// is the system's default desktop.
+void OsSpawnDesktop(int32_t a_lSpawnFlags, char (&a_szDesktop)[OS_CONFIGURED_SIZE])
 {
     if ((a_lSpawnFlags & OS_SPAWN_NODESKTOP) != 0)
     {
-        return "(none)";
+        SStrCpy(a_szDesktop, sizeof(a_szDesktop), "(none)");
+        return;
     }
-    const char* szDesktop =
-        s_poscfg != nullptr ? s_poscfg->GetValue(OS_CFGSECTION_MAIN, OS_CFGTAG_FORCEDESKTOP) : "";
-    return szDesktop[0] != '\0' ? szDesktop : "WinSta0\\Default";
+    if (!OsConfiguredTextGet(&s_osconfiguredDesktop, a_szDesktop) || a_szDesktop[0] == '\0')
+    {
+        SStrCpy(a_szDesktop, sizeof(a_szDesktop), "WinSta0\\Default");
+    }
 }
 
 void OsSpawnTraceStart(int32_t a_lSpawnFlags, const OsSpawnVector& a_vector,
@@ -181,7 +185,9 @@ void OsSpawnTraceStart(int32_t a_lSpawnFlags, const OsSpawnVector& a_vector,
     OSLOG(OS_LOGFLAG_DEBUG, "Spawn: command.........%s", szCommand);
     OSLOG(OS_LOGFLAG_DEBUG, "Spawn: directory.......%s",
           a_szDirectory != nullptr ? a_szDirectory : "(none)");
-    OSLOG(OS_LOGFLAG_DEBUG, "Spawn: desktop.........%s", OsSpawnDesktop(a_lSpawnFlags));
+    char szDesktop[OS_CONFIGURED_SIZE];
+    OsSpawnDesktop(a_lSpawnFlags, szDesktop);
+    OSLOG(OS_LOGFLAG_DEBUG, "Spawn: desktop.........%s", szDesktop);
     // A child gets no creation attributes here.
     OSLOG(OS_LOGFLAG_DEBUG, "Spawn: attributes......0x%08x", 0u);
 }
@@ -508,4 +514,9 @@ const char* OsThreadGetIntegrityName(EOSTHREADINTEGRITY a_eosthreadintegrity)
         return s_aszIntegrity[0];
     }
     return s_aszIntegrity[a_eosthreadintegrity];
+}
+
+void OsThreadConfigureDesktop(const char* a_szDesktop)
+{
+    OsConfiguredTextSet(&s_osconfiguredDesktop, a_szDesktop);
 }

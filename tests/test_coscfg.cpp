@@ -7,6 +7,8 @@
 
 #include "os_coscfg.h"
 #include "os_coscfgimpl.h"
+#include "os_cosconfigured.h"
+#include "os_cosfile.h"
 #include "os_coslocale.h"
 #include "os_coslog.h"
 #include "os_cosmem.h"
@@ -179,6 +181,28 @@ TEST(ServicesStart, TheLogShowsTheConfigurationsValues)
     ASSERT_EQ(OS_STS_SUCCESS,
               s_poscfg->SetValueCopy(OS_CFGSECTION_MAIN, OS_CFGTAG_DEBUGDISPLAYLENGTH, "0x20"));
     EXPECT_EQ(32, s_poslog->GetDebugDisplayLength());
+}
+
+// The modules below the configuration take its values as they are set, and lose them with it.
+TEST(ServicesStart, TheModulesTakeTheConfigurationsValues)
+{
+    OsTestDir dir;
+    char szTemp[OS_PATH_SIZE];
+    {
+        OsTestServices run(Identity("<entity>application</entity>"));
+        s_poscfg->SetValue(OS_CFGSECTION_MAIN, OS_CFGTAG_FORCEMEASUREMENT, "2");
+        EXPECT_EQ(2, COsLocale::GetMeasurement());
+        ASSERT_EQ(OS_STS_SUCCESS, s_poscfg->SetValueCopy(OS_CFGSECTION_MAIN, OS_CFGTAG_TMPDIRECTORY,
+                                                         dir.Path().c_str()));
+        ASSERT_EQ(OS_STS_SUCCESS, OsFileGetTempDirectory(szTemp, sizeof(szTemp)));
+        EXPECT_EQ(dir.Path(), szTemp);
+        const std::string strLong(OS_CONFIGURED_SIZE, 'd');
+        s_poscfg->SetValue(OS_CFGSECTION_MAIN, OS_CFGTAG_TMPDIRECTORY, strLong.c_str());
+        EXPECT_EQ(OS_STS_NOMEMORY, OsFileGetTempDirectory(szTemp, sizeof(szTemp)));
+    }
+    EXPECT_EQ(OS_STS_FAIL, OsFileGetTempDirectory(szTemp, sizeof(szTemp)));
+    const int32_t lUsers = COsLocale::GetMeasurement();
+    EXPECT_TRUE(lUsers == 1 || lUsers == 2);
 }
 
 TEST(ServicesStop, RemovesEveryArgumentsVariable)
