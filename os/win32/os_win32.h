@@ -24,6 +24,7 @@
 #include <windows.h>
 
 #include <aclapi.h>
+#include <powrprof.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -83,6 +84,14 @@ enum EOSWIN32FAIL : int32_t
       (LPSECURITY_ATTRIBUTES a_psa, SIZE_T a_sizeStack, LPTHREAD_START_ROUTINE a_pfnStart,         \
        LPVOID a_pvArg, DWORD a_dwFlags, LPDWORD a_pdwThreadId),                                    \
       ::CreateThread, NULL)                                                                        \
+    X(GlobalAlloc, HGLOBAL, (UINT a_uFlags, SIZE_T a_sizeBytes), ::GlobalAlloc, NULL)              \
+    X(VirtualProtect, BOOL,                                                                        \
+      (LPVOID a_pvAddress, SIZE_T a_sizeBytes, DWORD a_dwProtect, PDWORD a_pdwOld),                \
+      ::VirtualProtect, FALSE)                                                                     \
+    X(VirtualFree, BOOL, (LPVOID a_pvAddress, SIZE_T a_sizeBytes, DWORD a_dwType), ::VirtualFree,  \
+      FALSE)                                                                                       \
+    X(WaitForSingleObject, DWORD, (HANDLE a_h, DWORD a_dwMilliseconds), ::WaitForSingleObject,     \
+      INVALID) /* WAIT_FAILED; events, threads and children */                                     \
     /* security */                                                                                 \
     X(SetSecurityInfo, DWORD,                                                                      \
       (HANDLE a_h, SE_OBJECT_TYPE a_eType, SECURITY_INFORMATION a_info, PSID a_psidOwner,          \
@@ -93,7 +102,30 @@ enum EOSWIN32FAIL : int32_t
       (LPCWSTR a_wszApplication, LPWSTR a_wszCommandLine, LPSECURITY_ATTRIBUTES a_psaProcess,      \
        LPSECURITY_ATTRIBUTES a_psaThread, BOOL a_bInherit, DWORD a_dwFlags, LPVOID a_pvEnv,        \
        LPCWSTR a_wszDirectory, LPSTARTUPINFOW a_pstartup, LPPROCESS_INFORMATION a_ppi),            \
-      ::CreateProcessW, FALSE)
+      ::CreateProcessW, FALSE)                                                                     \
+    X(TerminateProcess, BOOL, (HANDLE a_hProcess, UINT a_uExitCode), ::TerminateProcess, FALSE)    \
+    X(QueryServiceStatusEx, BOOL,                                                                  \
+      (SC_HANDLE a_hService, SC_STATUS_TYPE a_eLevel, LPBYTE a_pbBuffer, DWORD a_dwBytes,          \
+       LPDWORD a_pdwNeeded),                                                                       \
+      ::QueryServiceStatusEx, FALSE) /* is a service running, and its process */                   \
+    X(SetSuspendState, BOOLEAN, (BOOLEAN a_bHibernate, BOOLEAN a_bForce, BOOLEAN a_bNoWakeEvents), \
+      ::SetSuspendState, FALSE) /* really sleeps: tests replace it */                              \
+    /* environment and system facts */                                                             \
+    X(RegOpenKeyExW, LSTATUS,                                                                      \
+      (HKEY a_hkey, LPCWSTR a_wszSubkey, DWORD a_dwOptions, REGSAM a_samDesired, PHKEY a_phkey),   \
+      ::RegOpenKeyExW, ERRNUM)                                                                     \
+    X(RegQueryValueExW, LSTATUS,                                                                   \
+      (HKEY a_hkey, LPCWSTR a_wszValueName, LPDWORD a_pdwReserved, LPDWORD a_pdwType,              \
+       LPBYTE a_pbData, LPDWORD a_pdwBytes),                                                       \
+      ::RegQueryValueExW, ERRNUM)                                                                  \
+    X(GetFileVersionInfoW, BOOL,                                                                   \
+      (LPCWSTR a_wszPath, DWORD a_dwHandle, DWORD a_dwBytes, LPVOID a_pvData),                     \
+      ::GetFileVersionInfoW, FALSE) /* a module file's version */                                  \
+    X(OpenThread, HANDLE, (DWORD a_dwAccess, BOOL a_bInherit, DWORD a_dwThreadId), ::OpenThread,   \
+      NULL) /* hardware breakpoints */                                                             \
+    X(GetThreadContext, BOOL, (HANDLE a_hThread, LPCONTEXT a_pcontext), ::GetThreadContext, FALSE) \
+    X(SetThreadContext, BOOL, (HANDLE a_hThread, const CONTEXT* a_pcontext), ::SetThreadContext,   \
+      FALSE)
 
 // The table: one entry per line of the list.
 struct OsWin32Sys
