@@ -110,6 +110,10 @@ enum EOSWIN32FAIL : int32_t
       ::QueryServiceStatusEx, FALSE) /* is a service running, and its process */                   \
     X(SetSuspendState, BOOLEAN, (BOOLEAN a_bHibernate, BOOLEAN a_bForce, BOOLEAN a_bNoWakeEvents), \
       ::SetSuspendState, FALSE) /* really sleeps: tests replace it */                              \
+    X(SetWaitableTimer, BOOL,                                                                      \
+      (HANDLE a_hTimer, const LARGE_INTEGER* a_pliDue, LONG a_lPeriod,                             \
+       PTIMERAPCROUTINE a_pfnCompletion, LPVOID a_pvArg, BOOL a_bResume),                          \
+      ::SetWaitableTimer, FALSE) /* the wake-up of a sleep */                                      \
     /* environment and system facts */                                                             \
     X(RegOpenKeyExW, LSTATUS,                                                                      \
       (HKEY a_hkey, LPCWSTR a_wszSubkey, DWORD a_dwOptions, REGSAM a_samDesired, PHKEY a_phkey),   \
