@@ -499,41 +499,33 @@ bool OsWin32FileIsOwn(HANDLE a_hFile)
 namespace
 {
 
-// The private descriptor: a protected access list with one entry for the effective user.
+// The private descriptor: a protected access list with one entry for the effective user. The
+// descriptor points at the list, so the record is built where it stays.
 struct OsWin32Private
 {
     SECURITY_DESCRIPTOR sd;
     alignas(8) BYTE abAcl[sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + SECURITY_MAX_SID_SIZE];
-    bool bOk;
 };
 
-OsWin32Private OsWin32PrivateBuild()
+bool OsWin32PrivateBuild(OsWin32Private* a_ppriv)
 {
-    OsWin32Private priv = {};
     const OsWin32Sids& sids = OsWin32SidsGet();
-    PACL pacl = reinterpret_cast<PACL>(priv.abAcl);
-    priv.bOk = sids.bUser && ::InitializeAcl(pacl, sizeof(priv.abAcl), ACL_REVISION) &&
-               ::AddAccessAllowedAce(pacl, ACL_REVISION, FILE_ALL_ACCESS,
-                                     const_cast<BYTE*>(sids.abUser)) &&
-               ::InitializeSecurityDescriptor(&priv.sd, SECURITY_DESCRIPTOR_REVISION) &&
-               ::SetSecurityDescriptorDacl(&priv.sd, TRUE, pacl, FALSE) &&
-               ::SetSecurityDescriptorControl(&priv.sd, SE_DACL_PROTECTED, SE_DACL_PROTECTED);
-    return priv;
+    PACL pacl = reinterpret_cast<PACL>(a_ppriv->abAcl);
+    return sids.bUser && ::InitializeAcl(pacl, sizeof(a_ppriv->abAcl), ACL_REVISION) &&
+           ::AddAccessAllowedAce(pacl, ACL_REVISION, FILE_ALL_ACCESS,
+                                 const_cast<BYTE*>(sids.abUser)) &&
+           ::InitializeSecurityDescriptor(&a_ppriv->sd, SECURITY_DESCRIPTOR_REVISION) &&
+           ::SetSecurityDescriptorDacl(&a_ppriv->sd, TRUE, pacl, FALSE) &&
+           ::SetSecurityDescriptorControl(&a_ppriv->sd, SE_DACL_PROTECTED, SE_DACL_PROTECTED);
 }
 
 } // namespace
 
 PSECURITY_DESCRIPTOR OsWin32PrivateDescriptor()
 {
-    static OsWin32Private s_priv = OsWin32PrivateBuild();
-    // The record is built once; its access list lies in it, so the descriptor points into it.
-    if (!s_priv.bOk)
-    {
-        return nullptr;
-    }
-    static bool s_bLinked =
-        ::SetSecurityDescriptorDacl(&s_priv.sd, TRUE, reinterpret_cast<PACL>(s_priv.abAcl), FALSE);
-    return s_bLinked ? &s_priv.sd : nullptr;
+    static OsWin32Private s_priv;
+    static const bool s_bOk = OsWin32PrivateBuild(&s_priv);
+    return s_bOk ? &s_priv.sd : nullptr;
 }
 
 bool OsWin32PlaceOpen(const char* a_szPath, bool a_bCreate, OsWin32Place* a_pplace)
