@@ -39,7 +39,16 @@ if(EXISTS "${userroot}")
 endif()
 
 # Full control for the system, the administrators, everyone and the users, passed on to files
-# and directories created inside.
+# and directories created inside. Wine keeps no access list of its own on a file: it turns the
+# list into the permission bits and reads back the list those bits give, so there it is enough
+# that everyone may now create, write and delete inside.
+if(EMULATOR)
+  set(trustees WD)
+  set(full "(0x1301ff|FA)")
+else()
+  set(trustees SY BA WD BU)
+  set(full "(SDGA|GA|FA|0x1f01ff)")
+endif()
 foreach(dir "${brandroot}" "${brandroot}/common")
   if(NOT IS_DIRECTORY "${dir}")
     message(FATAL_ERROR "${dir} was not created")
@@ -51,8 +60,8 @@ foreach(dir "${brandroot}" "${brandroot}/common")
     message(FATAL_ERROR "the descriptor of ${dir} can not be read: ${errors}")
   endif()
   message(STATUS "${dir}: ${descriptor}")
-  foreach(trustee SY BA WD BU)
-    if(NOT descriptor MATCHES "\\(A;OICI;(SDGA|GA|FA|0x1f01ff);;;${trustee}\\)")
+  foreach(trustee ${trustees})
+    if(NOT descriptor MATCHES "\\(A;OICI;${full};;;${trustee}\\)")
       message(FATAL_ERROR "${dir} does not give ${trustee} full control: ${descriptor}")
     endif()
   endforeach()
