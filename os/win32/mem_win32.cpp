@@ -69,10 +69,12 @@ void* OsPlatMemGlobalLock(void* a_handle)
 
 void OsPlatMemGlobalUnlock(void* a_handle)
 {
-    // False with no error means the block is no longer locked, which is the goal.
+    // False means the block is no longer locked (or never was: a fixed block), which is the
+    // goal; only another error is a failure.
     ::SetLastError(ERROR_SUCCESS);
     const BOOL bLocked = ::GlobalUnlock(a_handle);
-    OsWin32Result(bLocked != FALSE || ::GetLastError() == ERROR_SUCCESS);
+    const DWORD dwError = ::GetLastError();
+    OsWin32ErrorResult(bLocked != FALSE || dwError == ERROR_NOT_LOCKED ? ERROR_SUCCESS : dwError);
 }
 
 size_t OsPlatMemGlobalSize(void* a_handle)

@@ -16,8 +16,8 @@ bool OsPlatThreadIdExists(uint64_t a_u64ThreadId)
     {
         return false;
     }
-    HANDLE hThread = g_oswin32sys.pfnOpenThread(THREAD_QUERY_LIMITED_INFORMATION, FALSE,
-                                                static_cast<DWORD>(a_u64ThreadId));
+    HANDLE hThread = g_oswin32sys.pfnOpenThread(THREAD_QUERY_LIMITED_INFORMATION | SYNCHRONIZE,
+                                                FALSE, static_cast<DWORD>(a_u64ThreadId));
     if (hThread == nullptr)
     {
         // Only "no such thread" means it is gone; a thread that can not be opened is taken to
@@ -25,10 +25,14 @@ bool OsPlatThreadIdExists(uint64_t a_u64ThreadId)
         OsWin32Result(false);
         return OsPlatGetLastError() != ERROR_INVALID_PARAMETER;
     }
-    const bool bOwn = ::GetProcessIdOfThread(hThread) == ::GetCurrentProcessId();
-    OsWin32Result(true);
+    // A thread that has ended keeps its id while a handle to it is open: it no longer exists.
+    const DWORD dwProcessId = ::GetProcessIdOfThread(hThread);
+    const bool bExists = OsWin32Result(dwProcessId != 0)
+                             ? dwProcessId == ::GetCurrentProcessId() &&
+                                   ::WaitForSingleObject(hThread, 0) == WAIT_TIMEOUT
+                             : true;
     ::CloseHandle(hThread);
-    return bOwn;
+    return bExists;
 }
 
 // One record per thread started here. Two references: the creator's handle and the thread
