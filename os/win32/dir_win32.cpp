@@ -179,6 +179,12 @@ bool OsWin32NameWide(const char* a_szName, size_t a_sizeName,
     }
     std::memcpy(szName, a_szName, a_sizeName);
     szName[a_sizeName] = '\0';
+    if (std::strchr(szName, ':') != nullptr)
+    {
+        // A colon would name a stream of the file, or a device.
+        ::SetLastError(ERROR_INVALID_NAME);
+        return false;
+    }
     if (OsUtf8ToUtf16(reinterpret_cast<char16_t*>(a_wszName), OS_WIN32_NAME_UNITS, szName, -1) < 0)
     {
         a_wszName[0] = L'\0';
@@ -324,7 +330,6 @@ bool OsWin32WalkDirs(const char* a_szDirs, size_t a_sizeRoot, bool a_bCreate, Os
         if (!OsWin32NameWide(pszName, sizeName, wszName))
         {
             OsWin32WalkMove(&walk, INVALID_HANDLE_VALUE);
-            ::SetLastError(ERROR_FILENAME_EXCED_RANGE);
             return false;
         }
         const bool bShared = walk.bShared;
@@ -396,6 +401,7 @@ bool OsWin32RootText(const char* a_szPath, size_t* a_psizeRoot)
     };
     size_t sizeRoot = 0;
     bool bOk = true;
+    bool bDrive = false;
     if (OsWin32IsSeparator(psz[0]) && OsWin32IsSeparator(psz[1]))
     {
         const bool bDevice = (psz[2] == '?' || psz[2] == '.') && OsWin32IsSeparator(psz[3]);
@@ -403,19 +409,20 @@ bool OsWin32RootText(const char* a_szPath, size_t* a_psizeRoot)
         if (bDevice && driveAt(psz + sizeAt) && component(psz + sizeAt) == 2)
         {
             sizeRoot = sizeAt + 2;
+            bDrive = true;
         }
         else
         {
-            if (bDevice)
-            {
-                // Only "UNC\server\share" is taken after the device prefix.
-                bOk = component(psz + sizeAt) == 3 && _strnicmp(psz + sizeAt, "UNC", 3) == 0 &&
-                      OsWin32IsSeparator(psz[sizeAt + 3]);
-                sizeAt += 4;
-            }
-            const size_t sizeServer = component(psz + sizeAt);
-            const size_t sizeShare =
-                psz[sizeAt + sizeServer] == '\0' ? 0 : component(psz + sizeAt + sizeServer + 1);
+            // After the device prefix only a drive or "UNC\server\share" is taken: another
+            // device's name is all root.
+            const size_t sizeDevice = bDevice ? component(psz + sizeAt) : 0;
+            bOk = !bDevice || (sizeDevice == 3 && _strnicmp(psz + sizeAt, "UNC", 3) == 0 &&
+                               OsWin32IsSeparator(psz[sizeAt + 3]));
+            sizeAt += bOk && bDevice ? 4 : sizeDevice;
+            const size_t sizeServer = bOk ? component(psz + sizeAt) : 0;
+            const size_t sizeShare = sizeServer == 0 || psz[sizeAt + sizeServer] == '\0'
+                                         ? 0
+                                         : component(psz + sizeAt + sizeServer + 1);
             bOk = bOk && sizeServer > 0 && sizeShare > 0;
             sizeRoot = sizeAt + sizeServer + (sizeShare > 0 ? 1 + sizeShare : 0);
         }
@@ -423,6 +430,7 @@ bool OsWin32RootText(const char* a_szPath, size_t* a_psizeRoot)
     else if (driveAt(psz))
     {
         sizeRoot = 2;
+        bDrive = true;
     }
     *a_psizeRoot = std::min(sizeRoot, std::strlen(psz));
     if (!bOk)
@@ -430,10 +438,10 @@ bool OsWin32RootText(const char* a_szPath, size_t* a_psizeRoot)
         ::SetLastError(ERROR_INVALID_NAME);
         return false;
     }
-    if (sizeRoot > 0 && !OsWin32IsSeparator(psz[sizeRoot]))
+    if (sizeRoot > 0 && !OsWin32IsSeparator(psz[sizeRoot]) && (bDrive || psz[sizeRoot] != '\0'))
     {
-        // "X:name" names a place in the drive's own current directory, which a walk does not
-        // start from.
+        // "X:" and "X:name" name a place in the drive's own current directory, which a walk
+        // does not start from; a share's name alone is its root.
         ::SetLastError(ERROR_INVALID_NAME);
         return false;
     }
