@@ -30,7 +30,7 @@ constexpr uint32_t OS_MEM_FREETRACE_MASK = 0xFFF;
 constexpr const char* OS_MEM_CRASHREPORT = "TrqMemCrash.txt";
 
 // An item record is split in two. The hot part is what allocation, free and lookup use: 16
-// bytes, so the records of a full table stay in the cache. The cold part is used only by mapped
+// bytes at most, so the records of a full table stay in the cache. The cold part is used only by mapped
 // and named items; without it the record's address is the table entry, its offset 0 and its view
 // its size.
 struct OsMemHot
@@ -41,7 +41,7 @@ struct OsMemHot
     uint8_t u8Type;   // EOSMEMMETHOD; 0: free entry
     uint8_t bCold;    // the cold part is in use; it is cleared with the entry
 };
-static_assert(sizeof(OsMemHot) == 16, "four records to a cache line");
+static_assert(sizeof(OsMemHot) <= 16, "at least four records to a cache line");
 
 struct OsMemCold
 {

@@ -9,13 +9,14 @@ export WINEPREFIX="${WINEPREFIX:-$PWD/build/wine}" WINEDEBUG="${WINEDEBUG:--all}
 # No browser engine or .NET runtime is wanted in the prefix: refusing them keeps its set-up short
 # and free of downloads.
 export WINEDLLOVERRIDES="mscoree,mshtml="
+mkdir -p "$WINEPREFIX"
+# One server for the whole run instead of one per test program (one that already runs for the
+# prefix is used as it is).
+wineserver -p 120 || true
+trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  mkdir -p "$WINEPREFIX"
   wineboot -i >/dev/null 2>&1
 fi
-# One server for the whole run instead of one per test program.
-wineserver -p 120
-trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 cmake --preset mingw64 >/dev/null
 cmake --build --preset mingw64
 ctest --preset mingw64 -j2 --no-tests=error
