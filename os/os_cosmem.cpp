@@ -30,9 +30,9 @@ constexpr uint32_t OS_MEM_FREETRACE_MASK = 0xFFF;
 constexpr const char* OS_MEM_CRASHREPORT = "TrqMemCrash.txt";
 
 // An item record is split in two. The hot part is what allocation, free and lookup use: 16
-// bytes at most, so the records of a full table stay in the cache. The cold part is used only by mapped
-// and named items; without it the record's address is the table entry, its offset 0 and its view
-// its size.
+// bytes at most, so the records of a full table stay in the cache. The cold part is used only by
+// mapped and named items; without it the record's address is the table entry, its offset 0 and its
+// view its size.
 struct OsMemHot
 {
     void* pvEntry;    // the managed address (the table entry); null: free entry
