@@ -10,11 +10,6 @@
 #include "os_plat.h"
 #include "os_win32.h"
 
-#include <winternl.h>
-
-// The system's version as the kernel knows it (ntdll; declared in the driver kit's headers only).
-extern "C" NTSYSAPI NTSTATUS NTAPI RtlGetVersion(PRTL_OSVERSIONINFOW a_posversioninfo);
-
 namespace
 {
 
@@ -201,14 +196,13 @@ OsWin32Version OsWin32VersionRead()
     OsWin32Version version = {};
     OsPlatOsVersion& osversion = version.osversion;
     std::memcpy(osversion.szName, "windows", sizeof("windows"));
-    // The system's own answer: GetVersionExW answers the version a program's manifest declares
-    // it knows (6.2 without one), and this library is linked into programs of any manifest.
-    RTL_OSVERSIONINFOEXW osvi = {};
+    // The version the system tells the program: a program whose manifest names no newer system
+    // hears 6.2 from later ones, which the configuration's table knows as the newest it has.
+    OSVERSIONINFOEXW osvi = {};
     osvi.dwOSVersionInfoSize = sizeof(osvi);
-    const NTSTATUS ntstatus = ::RtlGetVersion(reinterpret_cast<PRTL_OSVERSIONINFOW>(&osvi));
-    if (ntstatus != 0)
+    if (!::GetVersionExW(reinterpret_cast<OSVERSIONINFOW*>(&osvi)))
     {
-        version.lError = static_cast<int32_t>(::RtlNtStatusToDosError(ntstatus));
+        version.lError = static_cast<int32_t>(::GetLastError());
         return version;
     }
     osversion.lMajor = static_cast<int32_t>(osvi.dwMajorVersion);
