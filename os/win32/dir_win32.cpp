@@ -30,13 +30,15 @@ constexpr DWORD c_dwCopyChunk = 65536;
 constexpr size_t c_sizeUniqueChars = 6;
 constexpr int c_iUniqueAttempts = 100;
 constexpr char c_szUniqueSuffix[] = ".tmp";
-// The rights that let a holder add, remove or rename the entries of a directory.
 // The low-integrity processes' application data folder (its identifier is written here, so the
 // programs need no library of identifiers).
 const KNOWNFOLDERID c_folderidLocalAppDataLow = {
     0xA520A1A4, 0x1780, 0x4FF6, {0xBD, 0x18, 0x16, 0x73, 0x43, 0xC5, 0xAF, 0x16}};
-constexpr DWORD c_dwChangeRights = FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY | FILE_DELETE_CHILD |
-                                   WRITE_DAC | WRITE_OWNER | GENERIC_WRITE | GENERIC_ALL;
+// The rights that let a holder add entries to a directory, and those that let a holder remove
+// or rename its entries, or the directory itself, or change who may.
+constexpr DWORD c_dwAddRights = FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY;
+constexpr DWORD c_dwChangeRights =
+    FILE_DELETE_CHILD | DELETE | WRITE_DAC | WRITE_OWNER | GENERIC_WRITE | GENERIC_ALL;
 
 bool OsWin32IsSeparator(char a_ch)
 {
@@ -226,6 +228,7 @@ struct OsWin32Walk
 {
     HANDLE h;
     bool bShared;
+    EOSWIN32SHARE eShare;
     size_t sizeRoot;
     size_t sizeText;
     char szText[c_sizePathText];
@@ -238,8 +241,12 @@ void OsWin32WalkMove(OsWin32Walk* a_pwalk, HANDLE a_hNext)
         OsWin32CloseKeepError(a_pwalk->h);
     }
     a_pwalk->h = a_hNext;
-    a_pwalk->bShared =
-        a_hNext == INVALID_HANDLE_VALUE || a_pwalk->bShared || OsWin32DirShared(a_hNext);
+    // Below a directory where others may only add entries, a level of a trusted owner that
+    // others may not change is trusted again: no one else can rename or replace it there.
+    a_pwalk->eShare = a_hNext == INVALID_HANDLE_VALUE || a_pwalk->eShare == OS_WIN32SHARE_CHANGE
+                          ? OS_WIN32SHARE_CHANGE
+                          : OsWin32DirShared(a_hNext);
+    a_pwalk->bShared = a_pwalk->eShare != OS_WIN32SHARE_NONE;
 }
 
 // ".." above every shared level: the text loses its last name (a relative text gains "..") and
@@ -297,6 +304,7 @@ bool OsWin32WalkDirs(const char* a_szDirs, size_t a_sizeRoot, bool a_bCreate, Os
     OsWin32Walk& walk = *a_pwalk;
     walk.h = INVALID_HANDLE_VALUE;
     walk.bShared = false;
+    walk.eShare = OS_WIN32SHARE_NONE;
     walk.sizeRoot = a_sizeRoot;
     walk.sizeText = a_sizeRoot;
     std::memcpy(walk.szText, a_szDirs, a_sizeRoot);
@@ -450,7 +458,7 @@ bool OsWin32RootText(const char* a_szPath, size_t* a_psizeRoot)
     return true;
 }
 
-bool OsWin32DirShared(HANDLE a_hDir)
+EOSWIN32SHARE OsWin32DirShared(HANDLE a_hDir)
 {
     PSID psidOwner = nullptr;
     PACL pacl = nullptr;
@@ -459,15 +467,15 @@ bool OsWin32DirShared(HANDLE a_hDir)
                           OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &psidOwner,
                           nullptr, &pacl, nullptr, &psd) != ERROR_SUCCESS)
     {
-        return true;
+        return OS_WIN32SHARE_CHANGE;
     }
-    bool bShared = pacl == nullptr || !OsWin32SidTrusted(psidOwner);
-    for (DWORD dw = 0; !bShared && dw < pacl->AceCount; ++dw)
+    DWORD dwOthers = pacl == nullptr || !OsWin32SidTrusted(psidOwner) ? c_dwChangeRights : 0;
+    for (DWORD dw = 0; (dwOthers & c_dwChangeRights) == 0 && dw < pacl->AceCount; ++dw)
     {
         void* pvAce = nullptr;
         if (!::GetAce(pacl, dw, &pvAce))
         {
-            bShared = true;
+            dwOthers = c_dwChangeRights;
             break;
         }
         const ACE_HEADER* pheader = static_cast<const ACE_HEADER*>(pvAce);
@@ -478,11 +486,17 @@ bool OsWin32DirShared(HANDLE a_hDir)
             continue;
         }
         ACCESS_ALLOWED_ACE* pace = static_cast<ACCESS_ALLOWED_ACE*>(pvAce);
-        bShared = (pace->Mask & c_dwChangeRights) != 0 &&
-                  !OsWin32SidTrusted(reinterpret_cast<PSID>(&pace->SidStart));
+        if (!OsWin32SidTrusted(reinterpret_cast<PSID>(&pace->SidStart)))
+        {
+            dwOthers |= pace->Mask;
+        }
     }
     ::LocalFree(psd);
-    return bShared;
+    if ((dwOthers & c_dwChangeRights) != 0)
+    {
+        return OS_WIN32SHARE_CHANGE;
+    }
+    return (dwOthers & c_dwAddRights) != 0 ? OS_WIN32SHARE_ADD : OS_WIN32SHARE_NONE;
 }
 
 bool OsWin32FileIsOwn(HANDLE a_hFile)

@@ -225,7 +225,8 @@ inline FILETIME OsWin32NsToFileTime(int64_t a_i64Ns)
 // change (OsWin32DirShared) reparse points are followed as the system does. From that directory
 // on down the place is shared: no level may be a reparse point and ".." is refused, so whoever
 // writes there can not lead the walk anywhere else, and a file written there must be the
-// effective user's own (OsWin32FileIsOwn).
+// effective user's own (OsWin32FileIsOwn). Where others may only add entries, a trusted level
+// below is trusted again.
 
 // Room for one path component in UTF-16 units and its terminator.
 constexpr size_t OS_WIN32_NAME_UNITS = 256;
@@ -244,10 +245,17 @@ HANDLE WINAPI OsWin32OpenAtSystem(HANDLE a_hDir, LPCWSTR a_wszName, DWORD a_dwAc
 // for a relative path. False (last error ERROR_INVALID_NAME) for the forms a walk does not
 // take: a drive without a separator ("X:name"), a share without its name, other device paths.
 bool OsWin32RootText(const char* a_szPath, size_t* a_psizeRoot);
-// True when others may add, remove or rename entries of the open directory (its access list
-// lets someone else write it, it has none, or its owner is someone else); also when its
-// security can not be read.
-bool OsWin32DirShared(HANDLE a_hDir);
+// What users other than the effective one, the system and the administrators may do in a
+// directory.
+enum EOSWIN32SHARE : int32_t
+{
+    OS_WIN32SHARE_NONE = 0,  // nothing
+    OS_WIN32SHARE_ADD = 1,   // add entries, but not remove or rename them (a drive's root)
+    OS_WIN32SHARE_CHANGE = 2 // remove or rename entries, or change the directory's rights
+};
+// What others may do in the open directory, from its access list and owner: CHANGE also when it
+// has no list, its owner is someone else, or its security can not be read.
+EOSWIN32SHARE OsWin32DirShared(HANDLE a_hDir);
 // True for a regular file with one name whose owner is the effective user (the token's user or
 // its default owner): the only file a process writes in a shared directory.
 bool OsWin32FileIsOwn(HANDLE a_hFile);
