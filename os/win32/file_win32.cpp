@@ -397,12 +397,18 @@ HANDLE OsWin32OpenEntry(const OsWin32At& a_at, EOSPLATFILEMODE a_eMode, EOSPLATF
     const bool bDirectoryMode = a_eMode == OS_PLATFILEMODE_DIRECTORY;
     const DWORD dwOptions =
         (bDirectoryMode ? 0 : FILE_NON_DIRECTORY_FILE) | (bFollow ? 0 : FILE_OPEN_REPARSE_POINT);
-    const HANDLE h =
-        a_at.Self() && bDirectoryMode
-            ? g_oswin32sys.pfnOpenAt(a_at.Dir(), L"", dwAccess, OsWin32OpenShare(a_eShare),
-                                     FILE_OPEN, 0, nullptr)
-            : g_oswin32sys.pfnOpenAt(a_at.Dir(), a_at.Name(), dwAccess, OsWin32OpenShare(a_eShare),
-                                     OsWin32OpenDisposition(a_eMode), dwOptions, nullptr);
+    const wchar_t* wszName = a_at.Self() && bDirectoryMode ? L"" : a_at.Name();
+    const DWORD dwShare = OsWin32OpenShare(a_eShare);
+    const DWORD dwDisposition = OsWin32OpenDisposition(a_eMode);
+    HANDLE h = g_oswin32sys.pfnOpenAt(a_at.Dir(), wszName, dwAccess, dwShare, dwDisposition,
+                                      dwOptions, nullptr);
+    if (h == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_ACCESS_DENIED &&
+        a_eAccess == OS_PLATFILEACCESS_NONE && !OsWin32ModeCreates(a_eMode))
+    {
+        // An entry whose times the user may read but not set is opened to read them.
+        h = g_oswin32sys.pfnOpenAt(a_at.Dir(), wszName, dwAccess & ~FILE_WRITE_ATTRIBUTES, dwShare,
+                                   dwDisposition, dwOptions, nullptr);
+    }
     if (h == INVALID_HANDLE_VALUE)
     {
         return h;
