@@ -5,6 +5,7 @@
 #include "os_utf.h"
 #include "os_win32.h"
 
+#include <knownfolders.h>
 #include <ntsecapi.h>
 #include <shlobj.h>
 #include <winternl.h>
@@ -30,10 +31,6 @@ constexpr DWORD c_dwCopyChunk = 65536;
 constexpr size_t c_sizeUniqueChars = 6;
 constexpr int c_iUniqueAttempts = 100;
 constexpr char c_szUniqueSuffix[] = ".tmp";
-// The low-integrity processes' application data folder (its identifier is written here, so the
-// programs need no library of identifiers).
-const KNOWNFOLDERID c_folderidLocalAppDataLow = {
-    0xA520A1A4, 0x1780, 0x4FF6, {0xBD, 0x18, 0x16, 0x73, 0x43, 0xC5, 0xAF, 0x16}};
 // The rights that let a holder add entries to a directory, and those that let a holder remove
 // or rename its entries, or the directory itself, or change who may.
 constexpr DWORD c_dwAddRights = FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY;
@@ -1090,7 +1087,7 @@ bool OsPlatDirKnownFolder(EOSPLATFOLDER a_eosplatfolder, char* a_szDst, size_t a
     {
         // A folder of its own kind only: it has no older number.
         PWSTR pwsz = nullptr;
-        hr = ::SHGetKnownFolderPath(c_folderidLocalAppDataLow, 0, nullptr, &pwsz);
+        hr = ::SHGetKnownFolderPath(FOLDERID_LocalAppDataLow, 0, nullptr, &pwsz);
         if (SUCCEEDED(hr) && std::wcslen(pwsz) > MAX_PATH)
         {
             hr = HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE);
