@@ -73,13 +73,6 @@ enum EOSWIN32FAIL : int32_t
       OsWin32OpenAtSystem, INVALID) /* every open by name in an open directory */                  \
     X(RenameAt, BOOL, (HANDLE a_h, HANDLE a_hDstDir, LPCWSTR a_wszDst, BOOL a_bReplace),           \
       OsWin32RenameAtSystem, FALSE) /* rename by handle into an open directory */                  \
-    /* directories */                                                                              \
-    X(CreateDirectoryW, BOOL, (LPCWSTR a_wszPath, LPSECURITY_ATTRIBUTES a_psa),                    \
-      ::CreateDirectoryW, FALSE)                                                                   \
-    X(RemoveDirectoryW, BOOL, (LPCWSTR a_wszPath), ::RemoveDirectoryW, FALSE)                      \
-    X(DeleteFileW, BOOL, (LPCWSTR a_wszPath), ::DeleteFileW, FALSE)                                \
-    X(MoveFileExW, BOOL, (LPCWSTR a_wszFrom, LPCWSTR a_wszTo, DWORD a_dwFlags), ::MoveFileExW,     \
-      FALSE)                                                                                       \
     /* memory and threads */                                                                       \
     X(HeapAlloc, LPVOID, (HANDLE a_hHeap, DWORD a_dwFlags, SIZE_T a_sizeBytes), ::HeapAlloc,       \
       NULL) /* every heap block of the layer */                                                    \
