@@ -3,13 +3,15 @@
 #include "os_coscfg.h"
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
+#include <random>
 #include <sstream>
 #include <thread>
 
-#include "os_posix.h"
+#include "os_build.h"
+#include "os_plat.h"
 
 const char* g_pszOsServicesArguments = "<arguments>\n"
                                        "\t<uniquename>ostest</uniquename>\n"
@@ -18,9 +20,25 @@ const char* g_pszOsServicesArguments = "<arguments>\n"
 
 OsTestDir::OsTestDir()
 {
-    std::string strTemplate = (std::filesystem::temp_directory_path() / "ostest.XXXXXX").string();
-    char* szPath = ::mkdtemp(strTemplate.data());
-    m_strPath = szPath == nullptr ? std::string() : std::string(szPath);
+    // A new name of random characters, made by its owner alone.
+    static std::mt19937_64 s_random(std::random_device{}() ^ OsPlatProcessId());
+    const std::filesystem::path pathTemp = std::filesystem::temp_directory_path();
+    for (int iTry = 0; iTry < 100 && m_strPath.empty(); ++iTry)
+    {
+        std::string strName = "ostest.";
+        for (int i = 0; i < 6; ++i)
+        {
+            strName += "abcdefghijklmnopqrstuvwxyz0123456789"[s_random() % 36];
+        }
+        std::error_code ec;
+        const std::filesystem::path path = pathTemp / strName;
+        if (std::filesystem::create_directory(path, ec))
+        {
+            std::filesystem::permissions(path, std::filesystem::perms::owner_all,
+                                         std::filesystem::perm_options::replace, ec);
+            m_strPath = path.string();
+        }
+    }
 }
 
 OsTestDir::~OsTestDir()
@@ -37,26 +55,29 @@ namespace
 
 // Every test program keeps the suite's data root in a directory of its own, removed at its
 // end: no test writes below the machine-wide folder. Children started by a test inherit it.
-class OsTestAppData
+class OsTestAppData : public ::testing::Environment
 {
 public:
-    OsTestAppData()
+    void SetUp() override
     {
-        if (std::getenv("TRQ_APPDATADIR") == nullptr)
+        if (!OsTestEnvHas("TRQ_APPDATADIR"))
         {
             m_pdir = new OsTestDir;
-            ::setenv("TRQ_APPDATADIR", m_pdir->Path().c_str(), 1);
+            OsPlatEnvSet("TRQ_APPDATADIR", m_pdir->Path().c_str());
         }
     }
-    ~OsTestAppData() { delete m_pdir; }
-    OsTestAppData(const OsTestAppData&) = delete;
-    OsTestAppData& operator=(const OsTestAppData&) = delete;
+    void TearDown() override
+    {
+        delete m_pdir;
+        m_pdir = nullptr;
+    }
 
 private:
     OsTestDir* m_pdir = nullptr;
 };
 
-const OsTestAppData s_ostestappdata;
+::testing::Environment* const s_penvAppData =
+    ::testing::AddGlobalTestEnvironment(new OsTestAppData);
 
 } // namespace
 
@@ -71,6 +92,33 @@ std::string OsTestReadFile(const std::string& a_strPath)
     std::ostringstream text;
     text << file.rdbuf();
     return text.str();
+}
+
+std::string OsTestFixture(const std::string& a_strName)
+{
+    // Programs of tests/ have the copy beside them, those of its subdirectories one level up.
+    const std::filesystem::path pathDir = std::filesystem::path(OsTestSelfPath()).parent_path();
+    for (const std::filesystem::path& pathFixtures :
+         {pathDir / "fixtures", pathDir.parent_path() / "fixtures"})
+    {
+        if (std::filesystem::is_directory(pathFixtures))
+        {
+            return (pathFixtures / a_strName).string();
+        }
+    }
+    return a_strName;
+}
+
+bool OsTestSetFileTime(const std::string& a_strPath, int64_t a_i64Ns)
+{
+    OSPLATFILE hFile = OS_PLATFILE_INVALID;
+    if (OsPlatFileOpen(a_strPath.c_str(), OS_PLATFILEMODE_EXISTING, OS_PLATFILEACCESS_WRITE,
+                       OS_PLATFILESHARE_READWRITE, &hFile) != OS_PLATOPEN_DONE)
+    {
+        return false;
+    }
+    const bool bSet = OsPlatFileSetTimes(hFile, a_i64Ns, a_i64Ns);
+    return OsPlatFileClose(hFile) && bSet;
 }
 
 OsTestLog::OsTestLog(uint32_t a_u32Debug) : m_poslogPrevious(s_poslog)
@@ -120,16 +168,15 @@ OsTestServices::~OsTestServices()
 
 OsTestEnv::OsTestEnv(const char* a_szName, const char* a_szValue) : m_strName(a_szName)
 {
-    const char* szOld = std::getenv(a_szName);
-    m_bHadOld = szOld != nullptr;
-    m_strOld = m_bHadOld ? szOld : "";
+    m_bHadOld = OsTestEnvHas(a_szName);
+    m_strOld = OsTestEnvValue(a_szName);
     if (a_szValue == nullptr)
     {
-        ::unsetenv(a_szName);
+        OsPlatEnvUnset(a_szName);
     }
     else
     {
-        ::setenv(a_szName, a_szValue, 1);
+        OsPlatEnvSet(a_szName, a_szValue);
     }
 }
 
@@ -137,12 +184,18 @@ OsTestEnv::~OsTestEnv()
 {
     if (m_bHadOld)
     {
-        ::setenv(m_strName.c_str(), m_strOld.c_str(), 1);
+        OsPlatEnvSet(m_strName.c_str(), m_strOld.c_str());
     }
     else
     {
-        ::unsetenv(m_strName.c_str());
+        OsPlatEnvUnset(m_strName.c_str());
     }
+}
+
+OsTestTempEnv::OsTestTempEnv(const std::string& a_strDirectory)
+    : m_envTmpdir("TMPDIR", a_strDirectory.c_str()), m_envTmp("TMP", a_strDirectory.c_str()),
+      m_envTemp("TEMP", a_strDirectory.c_str())
+{
 }
 
 bool WaitUntil(const std::function<bool()>& a_fnDone)
@@ -159,7 +212,115 @@ bool WaitUntil(const std::function<bool()>& a_fnDone)
     return true;
 }
 
-OsTestSysGuard::~OsTestSysGuard()
+std::string OsTestNative(const std::string& a_strPath)
 {
-    OsPosixSysReset();
+    std::string strPath = a_strPath;
+    for (char& ch : strPath)
+    {
+        ch = ch == '/' ? OS_PATH_SEP : ch;
+    }
+    return strPath;
+}
+
+std::string OsTestEnvValue(const char* a_szName)
+{
+    std::string strValue(256, '\0');
+    size_t sizeLength = 0;
+    if (!OsPlatEnvGet(a_szName, strValue.data(), strValue.size(), &sizeLength))
+    {
+        if (sizeLength == 0)
+        {
+            return std::string();
+        }
+        // Too long for the first buffer: once more with room for it.
+        strValue.assign(sizeLength + 1, '\0');
+        if (!OsPlatEnvGet(a_szName, strValue.data(), strValue.size(), &sizeLength))
+        {
+            return std::string();
+        }
+    }
+    strValue.resize(sizeLength);
+    return strValue;
+}
+
+bool OsTestEnvHas(const char* a_szName)
+{
+    char szValue[1];
+    size_t sizeLength = 0;
+    return OsPlatEnvGet(a_szName, szValue, sizeof(szValue), &sizeLength) || sizeLength != 0;
+}
+
+std::vector<std::string> OsTestEnvironment()
+{
+    std::string strAll(OsPlatEnvSnapshot(nullptr, 0), '\0');
+    OsPlatEnvSnapshot(strAll.data(), strAll.size());
+    std::vector<std::string> vstr;
+    for (size_t i = 0; i < strAll.size() && strAll[i] != '\0'; i += vstr.back().size() + 1)
+    {
+        vstr.emplace_back(strAll.c_str() + i);
+    }
+    return vstr;
+}
+
+std::string OsTestSelfPath()
+{
+    char szPath[OS_PATH_SIZE] = "";
+    return OsPlatModulePath(szPath, sizeof(szPath)) ? std::string(szPath) : std::string();
+}
+
+std::string OsTestBinary()
+{
+    return OsTestEnvValue("OS_TEST_BINARY");
+}
+
+OsTestChild::OsTestChild(const std::string& a_strTest, const char* a_szEnvName,
+                         const std::string& a_strEnvValue, const std::string& a_strBinary)
+{
+    const std::string strFilter = "--gtest_filter=" + a_strTest;
+    const char* const apszArgv[] = {a_strBinary.c_str(), strFilter.c_str(), nullptr};
+    OsTestEnv env(a_szEnvName, a_strEnvValue.c_str());
+    m_pprocess =
+        a_strBinary.empty() ? nullptr : OsPlatProcessSpawn(a_strBinary.c_str(), apszArgv, nullptr);
+}
+
+OsTestChild::~OsTestChild()
+{
+    if (m_pprocess != nullptr)
+    {
+        if (!m_bEnded)
+        {
+            Kill();
+        }
+        OsPlatProcessClose(m_pprocess);
+    }
+}
+
+uint64_t OsTestChild::Id() const
+{
+    return m_pprocess == nullptr ? 0 : OsPlatProcessChildId(m_pprocess);
+}
+
+int OsTestChild::Wait()
+{
+    uint32_t u32ExitCode = 0;
+    if (m_pprocess == nullptr)
+    {
+        return -1;
+    }
+    if (OsPlatProcessWait(m_pprocess, c_lPatienceMs, &u32ExitCode) != OS_PLATWAIT_SIGNALLED)
+    {
+        Kill();
+        return -1;
+    }
+    m_bEnded = true;
+    return static_cast<int>(u32ExitCode);
+}
+
+void OsTestChild::Kill()
+{
+    if (m_pprocess != nullptr && !m_bEnded && OsPlatProcessKill(m_pprocess))
+    {
+        OsPlatProcessWait(m_pprocess, -1, nullptr);
+        m_bEnded = true;
+    }
 }

@@ -1,11 +1,15 @@
-// Shared helpers of the test binaries: temporary directories, file reading, native paths and
-// a log object writing into a temporary file.
+// Shared helpers of the test binaries: temporary directories, file reading, native paths, the
+// environment, child runs of the test binary and a log object writing into a temporary file.
+// What differs between the platforms is in os_testplat.h.
 #pragma once
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "os_coslog.h"
+
+struct OsPlatProcess;
 
 // The identity text of the test programs; a test may point it elsewhere before a start.
 extern const char* g_pszOsServicesArguments;
@@ -24,6 +28,11 @@ private:
 };
 
 std::string OsTestReadFile(const std::string& a_strPath);
+// A file of tests/fixtures, as the build copies them beside the test programs.
+std::string OsTestFixture(const std::string& a_strName);
+// Sets a file's last access and last write time, nanoseconds since 1970 UTC (the platforms keep
+// steps of 100 ns at the finest); false when the file can not be opened or changed.
+bool OsTestSetFileTime(const std::string& a_strPath, int64_t a_i64Ns);
 
 // A log object as s_poslog writing into a file of a temporary directory; restores the
 // previous log object at the end.
@@ -71,6 +80,19 @@ private:
     bool m_bHadOld;
 };
 
+// Points the system's temporary directory at a directory for the life of the object: TMPDIR,
+// and TMP and TEMP, which Windows reads instead.
+class OsTestTempEnv
+{
+public:
+    explicit OsTestTempEnv(const std::string& a_strDirectory);
+
+private:
+    OsTestEnv m_envTmpdir;
+    OsTestEnv m_envTmp;
+    OsTestEnv m_envTemp;
+};
+
 // How long a test waits for something that should happen at once: generous, because the
 // machine may be slow and shared, and tests never assert on speed.
 constexpr int32_t c_lPatienceMs = 20000;
@@ -78,13 +100,42 @@ constexpr int32_t c_lPatienceMs = 20000;
 // Polls until a_fnDone answers true; false after c_lPatienceMs.
 bool WaitUntil(const std::function<bool()>& a_fnDone);
 
-// Puts the POSIX layer's system-call table back at the end of a scope, whatever the test did to
-// it: a test replaces entries of g_osposixsys to make system calls fail.
-class OsTestSysGuard
+// The path with every '/' turned into the native separator: tests write expected paths with '/'.
+std::string OsTestNative(const std::string& a_strPath);
+
+// The environment as the library sees it (the platform layer's own): a variable's value, empty
+// when it is not set; whether it is set; every "NAME=VALUE" text.
+std::string OsTestEnvValue(const char* a_szName);
+bool OsTestEnvHas(const char* a_szName);
+std::vector<std::string> OsTestEnvironment();
+
+// The running program file's full path, as the platform layer reads it.
+std::string OsTestSelfPath();
+
+// The running test binary as ctest names it (OS_TEST_BINARY); empty outside ctest.
+std::string OsTestBinary();
+
+// A child process running a test binary (this one by default) with one test selected and an
+// environment variable that tells the child test what to do; the variable is set only while
+// the child starts. A child still running at the end is ended.
+class OsTestChild
 {
 public:
-    OsTestSysGuard() = default;
-    ~OsTestSysGuard();
-    OsTestSysGuard(const OsTestSysGuard&) = delete;
-    OsTestSysGuard& operator=(const OsTestSysGuard&) = delete;
+    OsTestChild(const std::string& a_strTest, const char* a_szEnvName,
+                const std::string& a_strEnvValue, const std::string& a_strBinary = OsTestBinary());
+    ~OsTestChild();
+    OsTestChild(const OsTestChild&) = delete;
+    OsTestChild& operator=(const OsTestChild&) = delete;
+
+    bool Started() const { return m_pprocess != nullptr; }
+    uint64_t Id() const;
+    // Waits within c_lPatienceMs; the child's exit code, -1 when it was not started or did not
+    // end in time (it is then ended).
+    int Wait();
+    // Ends the child at once and reaps it.
+    void Kill();
+
+private:
+    OsPlatProcess* m_pprocess;
+    bool m_bEnded = false;
 };

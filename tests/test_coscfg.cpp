@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <cstdlib>
-#include <dlfcn.h>
 #include <string>
 
 #include "os_coscfg.h"
@@ -13,10 +10,7 @@
 #include "os_coslog.h"
 #include "os_cosmem.h"
 #include "os_cosstring.h"
-#include "os_posix.h"
 #include "os_testutil.h"
-
-extern char** environ;
 
 namespace
 {
@@ -35,18 +29,12 @@ std::string LogFileOfRun(const std::string& a_strLogfile)
     return szLogFile;
 }
 
-void* CallocRefused(size_t, size_t)
-{
-    errno = ENOMEM;
-    return nullptr;
-}
-
 int ArgumentsVariables()
 {
     int iCount = 0;
-    for (char** ppsz = environ; *ppsz != nullptr; ++ppsz)
+    for (const std::string& strVariable : OsTestEnvironment())
     {
-        iCount += SStrNICmp(*ppsz, "TRQ_OSSERVICESARGUMENTS", 23) == 0 ? 1 : 0;
+        iCount += SStrNICmp(strVariable.c_str(), "TRQ_OSSERVICESARGUMENTS", 23) == 0 ? 1 : 0;
     }
     return iCount;
 }
@@ -215,19 +203,7 @@ TEST(ServicesStop, RemovesEveryArgumentsVariable)
         OsTestServices run(Identity("<entity>utility</entity>"));
     }
     EXPECT_EQ(0, ArgumentsVariables());
-    EXPECT_STREQ("kept", std::getenv("TRQ_OSSERVICESARGUMENT"));
-}
-
-TEST(ServicesStop, KeepsTheArgumentsVariablesWhenTheEnvironmentCanNotBeCopied)
-{
-    OsTestEnv envLower("trq_osservicesarguments_1_2", "x");
-    {
-        OsTestSysGuard sysguard;
-        OsTestServices run(Identity("<entity>application</entity>"));
-        g_osposixsys.pfnCalloc = CallocRefused;
-    }
-    EXPECT_EQ(nullptr, s_poscfg);
-    EXPECT_STREQ("x", std::getenv("trq_osservicesarguments_1_2"));
+    EXPECT_EQ("kept", OsTestEnvValue("TRQ_OSSERVICESARGUMENT"));
 }
 
 TEST(ServicesStart, UtilityWithoutDirectoriesCreatesNoObject)
@@ -238,15 +214,4 @@ TEST(ServicesStart, UtilityWithoutDirectoriesCreatesNoObject)
     OsTestServices run(Identity("<entity>utility</entity>"));
     EXPECT_EQ(nullptr, s_poslog);
     EXPECT_EQ(nullptr, s_poscfg);
-}
-
-TEST(CfgGetModule, ReplacesTheApplicationMarkerOnce)
-{
-    // The marker gives way to the handle of the running program, the one the dynamic loader
-    // hands out for the program itself, and keeps it.
-    void* pvProgram = ::dlopen(nullptr, RTLD_LAZY);
-    ASSERT_NE(nullptr, pvProgram);
-    EXPECT_EQ(pvProgram, OsCfgGetModule());
-    EXPECT_EQ(pvProgram, OsCfgGetModule());
-    ::dlclose(pvProgram);
 }

@@ -1,11 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <climits>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 #include "os_coscfg.h"
 #include "os_coscfgimpl.h"
@@ -15,8 +12,6 @@
 #include "os_cosstring.h"
 #include "os_costhread.h"
 #include "os_testutil.h"
-
-extern char** environ;
 
 namespace
 {
@@ -36,16 +31,16 @@ std::string ThreadVariable()
 
 std::string Env(const std::string& a_strName)
 {
-    const char* sz = std::getenv(a_strName.c_str());
-    return sz == nullptr ? std::string("(unset)") : std::string(sz);
+    return OsTestEnvHas(a_strName.c_str()) ? OsTestEnvValue(a_strName.c_str())
+                                           : std::string("(unset)");
 }
 
 int ArgumentsVariables()
 {
     int iCount = 0;
-    for (char** ppsz = environ; *ppsz != nullptr; ++ppsz)
+    for (const std::string& strVariable : OsTestEnvironment())
     {
-        iCount += SStrNICmp(*ppsz, c_szShared, sizeof(c_szShared) - 1) == 0 ? 1 : 0;
+        iCount += SStrNICmp(strVariable.c_str(), c_szShared, sizeof(c_szShared) - 1) == 0 ? 1 : 0;
     }
     return iCount;
 }
@@ -71,13 +66,6 @@ std::string Text(const std::string& a_strRoot, const std::string& a_strLog, int 
            (a_bFromInterfaceOpen ? "true" : "false") + "</frominterfaceopen>\n</arguments>";
 }
 
-std::string SelfPath()
-{
-    char szPath[PATH_MAX];
-    const ssize_t sLength = readlink("/proc/self/exe", szPath, sizeof(szPath) - 1);
-    return sLength > 0 ? std::string(szPath, sLength) : std::string();
-}
-
 std::string Tag(const std::string& a_strText, const std::string& a_strTag)
 {
     char szValue[OS_ARGUMENTS_SIZE];
@@ -87,19 +75,19 @@ std::string Tag(const std::string& a_strText, const std::string& a_strTag)
 
 std::string LastComponent(const std::string& a_strPath)
 {
-    return a_strPath.substr(a_strPath.rfind('/') + 1);
+    return a_strPath.substr(a_strPath.rfind(OS_PATH_SEP) + 1);
 }
 
 std::string Parent(const std::string& a_strPath)
 {
-    return a_strPath.substr(0, a_strPath.rfind('/'));
+    return a_strPath.substr(0, a_strPath.rfind(OS_PATH_SEP));
 }
 
 // The model name the layout gives this test program: its directory's name, or the one above
 // when that is "lib"; and the name of the directory above the model directory.
 std::string ModelDirectory()
 {
-    std::string strDirectory = Parent(SelfPath());
+    std::string strDirectory = Parent(OsTestSelfPath());
     if (SStrICmp(LastComponent(strDirectory).c_str(), "lib") == 0)
     {
         strDirectory = Parent(strDirectory);
@@ -294,14 +282,14 @@ TEST_F(Arguments, DisableSwitchLeavesNothingToInherit)
 // inherited and what a read finds into the file named by OS_TEST_ECHO.
 TEST(ArgumentsChild, Echo)
 {
-    const char* szOut = std::getenv("OS_TEST_ECHO");
-    if (szOut == nullptr)
+    const std::string strOut = OsTestEnvValue("OS_TEST_ECHO");
+    if (strOut.empty())
     {
         GTEST_SKIP() << "only as a child";
     }
     char szRead[OS_ARGUMENTS_SIZE];
     OsServicesArgumentsRead(szRead, sizeof(szRead));
-    std::ofstream(szOut, std::ios::binary)
+    std::ofstream(strOut, std::ios::binary)
         << Env(c_szShared) << '\0' << Env(c_szUnicode) << '\0' << szRead;
 }
 
@@ -314,7 +302,7 @@ TEST_F(Arguments, SpawnedChildInheritsThePublishedText)
     ASSERT_EQ(OS_STS_SUCCESS, OsServicesArgumentsBuild("/l", "m", "2", "/r", false));
     const std::string strText = s_szOsServicesArguments;
     COsThread osthread;
-    ASSERT_EQ(OS_STS_SUCCESS, osthread.Spawn(0, SelfPath().c_str(), "child", nullptr));
+    ASSERT_EQ(OS_STS_SUCCESS, osthread.Spawn(0, OsTestSelfPath().c_str(), "child", nullptr));
     ASSERT_EQ(OS_STS_SUCCESS, osthread.WaitSpawned(c_lPatienceMs));
     EXPECT_EQ(strText + '\0' + strText + '\0' + strText, OsTestReadFile(strEcho));
 }
@@ -504,8 +492,8 @@ TEST_F(Arguments, ApputilityTakesItsCallersArguments)
     } c_acase[] = {
         {dir.Join("given"), dir.Join("given")},
         {"", ""},
-        {"relative/root", ""},
-        {dir.Path() + "/../escape", ""},
+        {OsTestNative("relative/root"), ""},
+        {OsTestNative(dir.Path() + "/../escape"), ""},
     };
     for (const auto& rootcase : c_acase)
     {

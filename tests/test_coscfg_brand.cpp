@@ -1,11 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "../os/os_coscfgimpl.h"
 #include "os_coscfg.h"
@@ -169,13 +166,12 @@ TEST(Brand, VersionTextsFromTheConfiguration)
 // "VERSION" resources; OSTEST_BRAND_CASE tells which brand text it carries.
 TEST(Brand, ChildReadsItsResources)
 {
-    const char* szCase = std::getenv("OSTEST_BRAND_CASE");
-    if (szCase == nullptr)
+    const std::string strCase = OsTestEnvValue("OSTEST_BRAND_CASE");
+    if (strCase.empty())
     {
         GTEST_SKIP() << "runs as a child of ResourceBrandsTheProgram";
     }
     OsTestEnv env("TRQ_COMPANYNAMESHORT", nullptr);
-    const std::string strCase = szCase;
     if (strCase == "full")
     {
         {
@@ -243,8 +239,8 @@ TEST(Brand, ChildReadsItsResources)
 
 TEST(Brand, ResourceBrandsTheProgram)
 {
-    const char* szBinary = std::getenv("OS_TEST_BINARY");
-    if (szBinary == nullptr)
+    const std::string strBinary = OsTestBinary();
+    if (strBinary.empty())
     {
         GTEST_SKIP() << "needs OS_TEST_BINARY (set by ctest)";
     }
@@ -266,25 +262,18 @@ TEST(Brand, ResourceBrandsTheProgram)
     for (const auto& c : c_acase)
     {
         OsTestDir dir;
-        const std::string strCopy = dir.Join("child");
-        std::filesystem::copy_file(szBinary, strCopy);
+        const std::string strCopy =
+            dir.Join("child" + std::filesystem::path(strBinary).extension().string());
+        std::filesystem::copy_file(strBinary, strCopy);
         COsResource osresource;
         ASSERT_EQ(OS_STS_SUCCESS, osresource.Update(strCopy.c_str(), "BRAND", OS_RESOURCETYPE_DATA,
                                                     static_cast<uint32_t>(c.strBrand.size()),
                                                     c.strBrand.data(), 1));
         ASSERT_EQ(OS_STS_SUCCESS, osresource.Update(strCopy.c_str(), "VERSION",
                                                     OS_RESOURCETYPE_DATA, 8, "05060708", 1));
-        const pid_t pid = ::fork();
-        if (pid == 0)
-        {
-            ::setenv("OSTEST_BRAND_CASE", c.szCase, 1);
-            ::execl(strCopy.c_str(), strCopy.c_str(), "--gtest_filter=Brand.ChildReadsItsResources",
-                    nullptr);
-            ::_exit(127);
-        }
-        int iStatus = 0;
-        ASSERT_EQ(pid, ::waitpid(pid, &iStatus, 0));
-        EXPECT_TRUE(WIFEXITED(iStatus) && WEXITSTATUS(iStatus) == 0) << c.szCase;
+        OsTestChild child("Brand.ChildReadsItsResources", "OSTEST_BRAND_CASE", c.szCase, strCopy);
+        ASSERT_TRUE(child.Started()) << c.szCase;
+        EXPECT_EQ(0, child.Wait()) << c.szCase;
     }
 }
 

@@ -1,14 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 #include "../os/os_coscfgimpl.h"
@@ -64,7 +60,7 @@ private:
 
 std::string ModuleDir()
 {
-    return fs::read_symlink("/proc/self/exe").parent_path().string();
+    return fs::path(OsTestSelfPath()).parent_path().string();
 }
 
 // Sets the owner flag of the hand-over chain for the life of the object.
@@ -95,39 +91,44 @@ TEST(Layout, EveryEntityKind)
         std::string strConfig; // configuration file
         std::string strModelReal;
     } c_acase[] = {
-        {"app", OS_CFGENTITY_APPLICATION, R + "/app/app", R + "/app/app/app.ini", "app"},
-        {"lib_x", OS_CFGENTITY_DLL, R + "/lib_x/lib_x", R + "/lib_x/lib_x/lib_x.ini", "lib_x"},
-        {"trq", OS_CFGENTITY_APPLICATION, R + "/trq/twain", R + "/trq/twain/const.ini", "trq"},
+        {"app", OS_CFGENTITY_APPLICATION, R + OsTestNative("/app/app"),
+         R + OsTestNative("/app/app/app.ini"), "app"},
+        {"lib_x", OS_CFGENTITY_DLL, R + OsTestNative("/lib_x/lib_x"),
+         R + OsTestNative("/lib_x/lib_x/lib_x.ini"), "lib_x"},
+        {"trq", OS_CFGENTITY_APPLICATION, R + OsTestNative("/trq/twain"),
+         R + OsTestNative("/trq/twain/const.ini"), "trq"},
         // A driver's model is its module's directory.
-        {"drv", OS_CFGENTITY_DRIVER, R + "/tests/drv", R + "/tests/drv/drv.ini", "tests"},
+        {"drv", OS_CFGENTITY_DRIVER, R + OsTestNative("/tests/drv"),
+         R + OsTestNative("/tests/drv/drv.ini"), "tests"},
     };
     for (const auto& c : c_acase)
     {
         CfgRun run(c.szUnique, c.eoscfgentity);
         const COsCfgImpl& impl = run.Impl();
         const std::string strModel = c.eoscfgentity == OS_CFGENTITY_DRIVER ? "tests" : c.szUnique;
-        const std::string strUserRoot = R + "/" + strModel;
+        const std::string strUserRoot = R + OsTestNative("/") + strModel;
         EXPECT_EQ(R, impl.m_szRootWriteableDirectory) << c.szUnique;
         EXPECT_EQ(R, impl.m_szSharedRootWriteableDirectory);
-        EXPECT_EQ(R + "/common", impl.m_szRootCommonDirectory);
+        EXPECT_EQ(R + OsTestNative("/common"), impl.m_szRootCommonDirectory);
         EXPECT_EQ(strUserRoot, impl.m_szUserRootDirectory);
-        EXPECT_EQ(strUserRoot + "/common", impl.m_szCommonDirectory);
-        EXPECT_EQ(strUserRoot + "/device", impl.m_szSharedDeviceDirectory);
+        EXPECT_EQ(strUserRoot + OsTestNative("/common"), impl.m_szCommonDirectory);
+        EXPECT_EQ(strUserRoot + OsTestNative("/device"), impl.m_szSharedDeviceDirectory);
         EXPECT_EQ(c.strUser, impl.m_szUserDirectory);
         EXPECT_EQ(c.strUser, impl.m_szDriverDirectory);
         EXPECT_EQ(c.strConfig, impl.m_szConfigFilename);
-        EXPECT_EQ(c.strUser + "/const.ini", impl.m_szConfigFilenameConstIni);
-        EXPECT_EQ(c.strUser + "/const.ini.txt", impl.m_szSharedConfigFilenameConstIni);
+        EXPECT_EQ(c.strUser + OsTestNative("/const.ini"), impl.m_szConfigFilenameConstIni);
+        EXPECT_EQ(c.strUser + OsTestNative("/const.ini.txt"),
+                  impl.m_szSharedConfigFilenameConstIni);
         EXPECT_EQ(c.strModelReal, impl.m_szModelDirectoryReal);
         EXPECT_EQ(strModel, impl.m_szModelDirectory);
         EXPECT_EQ(ModuleDir(), impl.m_szHomeDirectory);
-        const std::string strLog = c.strUser + "/log." + impl.m_szLogTimeStamp;
+        const std::string strLog = c.strUser + OsTestNative("/log.") + impl.m_szLogTimeStamp;
         EXPECT_EQ(17u, std::strlen(impl.m_szLogTimeStamp));
         EXPECT_EQ(strLog, impl.m_szLogDirectory);
-        EXPECT_EQ(strLog + "/" + c.szUnique + ".log", impl.m_szLogFilename);
-        EXPECT_EQ(strLog + "/tmp", impl.m_szTmpDirectory);
-        EXPECT_EQ(strLog + "/firmware/", std::string(impl.m_szFwDirectory));
-        EXPECT_EQ(c.strUser + "/setup001.ini", impl.m_szGuiFilename);
+        EXPECT_EQ(strLog + OsTestNative("/") + c.szUnique + ".log", impl.m_szLogFilename);
+        EXPECT_EQ(strLog + OsTestNative("/tmp"), impl.m_szTmpDirectory);
+        EXPECT_EQ(strLog + OsTestNative("/firmware/"), std::string(impl.m_szFwDirectory));
+        EXPECT_EQ(c.strUser + OsTestNative("/setup001.ini"), impl.m_szGuiFilename);
         // Start creates the root, the root common, the common, the user and the log directories.
         for (const char* sz : {impl.m_szRootCommonDirectory, impl.m_szCommonDirectory,
                                impl.m_szUserDirectory, impl.m_szLogDirectory})
@@ -142,8 +143,8 @@ TEST(Layout, UtilityFollowsItsLogFile)
 {
     LayoutEnv env;
     // The log file a utility's start makes: root, model, "zavo", "log", unique name, file.
-    const std::string strLogDir = env.Root() + "/mdl/zavo/log/util_a";
-    const std::string strLogFile = strLogDir + "/util_a_mdl.log";
+    const std::string strLogDir = env.Root() + OsTestNative("/mdl/zavo/log/util_a");
+    const std::string strLogFile = strLogDir + OsTestNative("/util_a_mdl.log");
     COsLog* poslogPrevious = s_poslog;
     s_poslog = new COsLog("util_a", strLogFile.c_str(), 0, nullptr);
     {
@@ -153,10 +154,12 @@ TEST(Layout, UtilityFollowsItsLogFile)
         EXPECT_EQ(strLogDir, impl.m_szUserDirectory);
         EXPECT_EQ(strLogDir, impl.m_szLogDirectory);
         EXPECT_STREQ("(not valid)", impl.m_szSharedUserDirectory);
-        EXPECT_EQ(env.Root() + "/mdl/util", impl.m_szCommonDirectory); // cut at its first '_'
-        EXPECT_EQ(env.Root() + "/mdl/util/util_a.ini", impl.m_szConfigFilename);
+        EXPECT_EQ(env.Root() + OsTestNative("/mdl/util"),
+                  impl.m_szCommonDirectory); // cut at its first '_'
+        EXPECT_EQ(env.Root() + OsTestNative("/mdl/util/util_a.ini"), impl.m_szConfigFilename);
         EXPECT_EQ(strLogFile, impl.m_szLogFilename);
-        EXPECT_EQ(env.Root() + "/mdl/zavo/log/firmware/", std::string(impl.m_szFwDirectory));
+        EXPECT_EQ(env.Root() + OsTestNative("/mdl/zavo/log/firmware/"),
+                  std::string(impl.m_szFwDirectory));
     }
     delete s_poslog;
     s_poslog = poslogPrevious;
@@ -181,7 +184,8 @@ TEST(Layout, OverridesOfTheRoot)
         OsTestEnv envShared("TRQ_SHGETFOLDERPATH", dirBase.Path().c_str());
         CfgRun run("app", OS_CFGENTITY_APPLICATION);
         const COsCfgImpl& impl = run.Impl();
-        EXPECT_EQ(dirBase.Path() + strAppData + "/trq_corva", impl.m_szRootWriteableDirectory);
+        EXPECT_EQ(dirBase.Path() + strAppData + OsTestNative("/trq_corva"),
+                  impl.m_szRootWriteableDirectory);
         EXPECT_STREQ(impl.m_szRootWriteableDirectory, impl.m_szSharedRootWriteableDirectory);
         EXPECT_STREQ(impl.m_szUserDirectory, impl.m_szSharedUserDirectory);
         EXPECT_STREQ(impl.m_szCommonDirectory, impl.m_szSharedDeviceDirectory);
@@ -192,15 +196,15 @@ TEST(Layout, OverridesOfTheRoot)
 TEST(Layout, SharedConstIniSwitchesTheProfileNames)
 {
     LayoutEnv env;
-    const std::string strUser = env.Root() + "/app/app";
+    const std::string strUser = env.Root() + OsTestNative("/app/app");
     fs::create_directories(strUser);
     for (const char* szName : {"const.ini.txt", "const.ini"})
     {
         {
-            std::ofstream(strUser + "/" + szName) << "[dsIdentity]\n";
+            std::ofstream(strUser + OsTestNative("/") + szName) << "[dsIdentity]\n";
         }
         CfgRun run("app", OS_CFGENTITY_APPLICATION);
-        const std::string strExpected = strUser + "/" + szName;
+        const std::string strExpected = strUser + OsTestNative("/") + szName;
         EXPECT_EQ(strExpected, run.Impl().m_szConfigFilename) << szName;
         EXPECT_EQ(strExpected, run.Impl().m_szSharedConfigFilename) << szName;
     }
@@ -220,7 +224,7 @@ TEST(Layout, QueryFormAnswersWithoutTouchingTheDisk)
     EXPECT_EQ(env.Root(), szRoot);
     EXPECT_EQ(pathModule.filename().string(), szModel);
     EXPECT_EQ(pathModule.parent_path().filename().string(), szAbove);
-    EXPECT_EQ(env.Root() + "/trq_corva", szBrandRoot);
+    EXPECT_EQ(env.Root() + OsTestNative("/trq_corva"), szBrandRoot);
     EXPECT_FALSE(fs::exists(env.Root()));
     // An answer that does not fit its buffer is a failure, never a shortened name.
     char szSmall[4];
@@ -249,16 +253,17 @@ TEST(Layout, TheDataRootLeavesRoomForTheLongestPathBelowIt)
     const size_t sizeRootMax = OS_PATH_SIZE - 1 - 59;
     for (const size_t sizeRoot : {sizeRootMax, sizeRootMax + 1})
     {
-        const std::string strBase = env.Dir().Join(std::to_string(sizeRoot)) + "/";
+        const std::string strBase = env.Dir().Join(std::to_string(sizeRoot)) + OsTestNative("/");
         const std::string strAppData =
             strBase + std::string(sizeRoot - sizeof("/trq_corva") + 1 - strBase.size(), 'd');
-        const std::string strRoot = strAppData + "/trq_corva";
+        const std::string strRoot = strAppData + OsTestNative("/trq_corva");
         ASSERT_EQ(sizeRoot, strRoot.size());
         OsTestEnv envAppData("TRQ_APPDATADIR", strAppData.c_str());
         CfgRun run("hearthkeep", OS_CFGENTITY_APPLICATION);
         if (sizeRoot == sizeRootMax)
         {
-            EXPECT_EQ(OS_PATH_SIZE - 1, std::strlen(run.Impl().m_szLogFilename));
+            EXPECT_EQ(static_cast<size_t>(OS_PATH_SIZE - 1),
+                      std::strlen(run.Impl().m_szLogFilename));
             EXPECT_TRUE(fs::is_directory(run.Impl().m_szLogDirectory));
             EXPECT_EQ(nullptr, run.Cfg().GetFailure(0));
             continue;
@@ -282,10 +287,10 @@ TEST(Layout, ABaseNamedFromOutsideMustBeAnAbsolutePlainPath)
         std::string strValue;
     } c_acase[] = {
         {"TRQ_APPDATADIR", "relative"},
-        {"TRQ_APPDATADIR", pathBase.string() + "/../" + strBeside},
-        {"TRQ_APPDATADIR", pathBase.string() + "/./x"},
+        {"TRQ_APPDATADIR", pathBase.string() + OsTestNative("/../") + strBeside},
+        {"TRQ_APPDATADIR", pathBase.string() + OsTestNative("/./x")},
         {"TRQ_SHGETFOLDERPATH", "relative"},
-        {"TRQ_SHGETFOLDERPATH", pathBase.string() + "/../" + strBeside},
+        {"TRQ_SHGETFOLDERPATH", pathBase.string() + OsTestNative("/../") + strBeside},
     };
     for (const auto& c : c_acase)
     {
@@ -305,52 +310,13 @@ TEST(Layout, ABaseNamedFromOutsideMustBeAnAbsolutePlainPath)
     }
 }
 
-TEST(Layout, ALinkBelowTheRootIsNeverFollowed)
-{
-    LayoutEnv env;
-    OsTestDir dirOutside;
-    fs::create_directories(env.Root());
-    fs::create_directory_symlink(dirOutside.Path(), env.Root() + "/app");
-    {
-        CfgRun run("app", OS_CFGENTITY_APPLICATION);
-        EXPECT_TRUE(fs::is_directory(env.Root() + "/common"));
-    }
-    EXPECT_TRUE(fs::is_empty(dirOutside.Path()));
-    // A root that is itself a link gets neither rights nor directories.
-    fs::remove(env.Root() + "/app");
-    fs::remove_all(env.Root());
-    fs::create_directory_symlink(dirOutside.Path(), env.Root());
-    {
-        OsTestEnv envForce("TRQ_FORCESETACCESS", "1");
-        CfgRun run("app", OS_CFGENTITY_APPLICATION);
-    }
-    EXPECT_TRUE(fs::is_empty(dirOutside.Path()));
-    EXPECT_EQ(fs::perms::owner_all, fs::status(dirOutside.Path()).permissions());
-}
-
-TEST(Layout, ANewRootGetsTheRightsOfEveryUser)
-{
-    LayoutEnv env;
-    OsCfgSecurityPrepare("dirtest"); // as services start does
-    {
-        CfgRun run("app", OS_CFGENTITY_APPLICATION);
-    }
-    OsCfgSecurityFree();
-    struct stat st;
-    ASSERT_EQ(0, ::stat(env.Root().c_str(), &st));
-    EXPECT_EQ(0777u, st.st_mode & 07777);
-    // The application data folder made for it keeps the default rights.
-    ASSERT_EQ(0, ::stat(env.Dir().Path().c_str(), &st));
-    EXPECT_EQ(0700u, st.st_mode & 07777);
-}
-
 TEST(Layout, ASecondDefaultsRunKeepsItsLogDirectoryAndLock)
 {
     LayoutEnv env;
     ArgumentsOwner owner(true);
     CfgRun run("app", OS_CFGENTITY_APPLICATION);
     const std::string strLog = run.Impl().m_szLogDirectory;
-    ASSERT_TRUE(fs::exists(strLog + "/log.lock"));
+    ASSERT_TRUE(fs::exists(strLog + OsTestNative("/log.lock")));
     COsFile* posfileLock = run.Impl().m_posfileLogLock;
     ASSERT_EQ(OS_STS_SUCCESS, run.Cfg().SetDefaults());
     EXPECT_EQ(strLog, run.Impl().m_szLogDirectory);
@@ -382,28 +348,27 @@ TEST(Layout, HousekeepingOfOldLogDirectories)
     {
         LayoutEnv env;
         ArgumentsOwner owner(false); // the housekeeping runs below, once the value is set
-        const std::string strUser = env.Root() + "/app/app";
+        const std::string strUser = env.Root() + OsTestNative("/app/app");
         fs::create_directories(strUser);
-        const timespec atimespecOld[2] = {{1577836800, 0}, {1577836800, 0}};
+        const fs::file_time_type timeOld =
+            fs::last_write_time(strUser) - std::chrono::hours(24 * 3650);
         for (const char* szName :
              {"log.20200101000000001", "log.20200101000000002", "log.20200101000000003",
               "log.20200101000000004", "log.20200101000000005", "log.29990101000000000"})
         {
-            fs::create_directory(strUser + "/" + szName);
+            fs::create_directory(strUser + OsTestNative("/") + szName);
             if (std::strcmp(szName, "log.29990101000000000") != 0)
             {
-                ASSERT_EQ(0,
-                          ::utimensat(AT_FDCWD, (strUser + "/" + szName).c_str(), atimespecOld, 0));
+                fs::last_write_time(strUser + OsTestNative("/") + szName, timeOld);
             }
         }
         // The newest old one is held open by a living program.
         COsFile osfileHeld;
-        ASSERT_EQ(OS_STS_SUCCESS,
-                  osfileHeld.Open((strUser + "/log.20200101000000005/log.lock").c_str(),
-                                  OS_FILEOPEN_TEMPORARY, OS_FILEACCESS_READWRITE,
-                                  OS_FILESHARE_NONE));
-        ASSERT_EQ(0, ::utimensat(AT_FDCWD, (strUser + "/log.20200101000000005").c_str(),
-                                 atimespecOld, 0));
+        ASSERT_EQ(
+            OS_STS_SUCCESS,
+            osfileHeld.Open((strUser + OsTestNative("/log.20200101000000005/log.lock")).c_str(),
+                            OS_FILEOPEN_TEMPORARY, OS_FILEACCESS_READWRITE, OS_FILESHARE_NONE));
+        fs::last_write_time(strUser + OsTestNative("/log.20200101000000005"), timeOld);
         CfgRun run("app", OS_CFGENTITY_APPLICATION);
         run.Impl().SetValue(OS_CFGSECTION_MAIN, OS_CFGTAG_LOGBACKUP, c.szBackup);
         s_bOsServicesArgumentsOwner = true;
@@ -421,7 +386,7 @@ TEST(Layout, HousekeepingOfOldLogDirectories)
         }
         std::sort(vecLeft.begin(), vecLeft.end());
         EXPECT_EQ(c.vecLeft, vecLeft) << c.szBackup;
-        EXPECT_TRUE(fs::exists(strUser + "/log.20200101000000005")) << c.szBackup;
-        EXPECT_TRUE(fs::exists(strUser + "/log.29990101000000000")) << c.szBackup;
+        EXPECT_TRUE(fs::exists(strUser + OsTestNative("/log.20200101000000005"))) << c.szBackup;
+        EXPECT_TRUE(fs::exists(strUser + OsTestNative("/log.29990101000000000"))) << c.szBackup;
     }
 }

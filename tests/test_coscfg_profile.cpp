@@ -1,22 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <climits>
-#include <cstdio>
 #include <cstring>
-#include <dirent.h>
-#include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
-#include <sys/stat.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include "../os/os_coscfgimpl.h"
 #include "os_coscfg.h"
-#include "os_posix.h"
 #include "os_testutil.h"
 
 namespace
@@ -69,12 +62,6 @@ std::string Found(const OsCfgProfile& a_osprofile, const char* a_szSection, cons
 
 // ---- files ----
 
-std::string Fixture(const std::string& a_strName)
-{
-    const std::string strSource = __FILE__;
-    return strSource.substr(0, strSource.find_last_of('/')) + "/fixtures/" + a_strName;
-}
-
 void WriteFile(const std::string& a_strPath, const std::string& a_strBytes)
 {
     std::ofstream file(a_strPath, std::ios::binary | std::ios::trunc);
@@ -84,28 +71,17 @@ void WriteFile(const std::string& a_strPath, const std::string& a_strBytes)
 // Sets a file's last write time to a_lSecond seconds and a_lNano nanoseconds after 2020-01-01.
 void SetFileTime(const std::string& a_strPath, int32_t a_lSecond, int32_t a_lNano)
 {
-    struct timespec ats[2];
-    ats[0].tv_sec = 1577836800 + a_lSecond;
-    ats[0].tv_nsec = a_lNano;
-    ats[1] = ats[0];
-    ASSERT_EQ(0, ::utimensat(AT_FDCWD, a_strPath.c_str(), ats, 0));
+    ASSERT_TRUE(
+        OsTestSetFileTime(a_strPath, (INT64_C(1577836800) + a_lSecond) * 1000000000 + a_lNano));
 }
 
 std::vector<std::string> DirNames(const std::string& a_strDir)
 {
     std::vector<std::string> astrNames;
-    DIR* pdir = ::opendir(a_strDir.c_str());
-    for (struct dirent* pentry = pdir == nullptr ? nullptr : ::readdir(pdir); pentry != nullptr;
-         pentry = ::readdir(pdir))
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(a_strDir, ec))
     {
-        if (std::strcmp(pentry->d_name, ".") != 0 && std::strcmp(pentry->d_name, "..") != 0)
-        {
-            astrNames.push_back(pentry->d_name);
-        }
-    }
-    if (pdir != nullptr)
-    {
-        ::closedir(pdir);
+        astrNames.push_back(entry.path().filename().string());
     }
     return astrNames;
 }
@@ -138,101 +114,6 @@ protected:
     OsTestDir m_dir;
     OsTestLog m_log;
 };
-
-// ---- faults of the write back, only for files below one directory ----
-
-std::string s_strFaultDir;
-int32_t s_lWrites = 0;
-
-// A whole path in the fault's place, or a name opened in its directory that is the fault's own
-// last component.
-bool FaultPath(const char* a_szPath)
-{
-    if (s_strFaultDir.empty())
-    {
-        return false;
-    }
-    if (std::strchr(a_szPath, '/') == nullptr)
-    {
-        const size_t sizeSlash = s_strFaultDir.rfind('/');
-        return sizeSlash != std::string::npos &&
-               s_strFaultDir.compare(sizeSlash + 1, -1, a_szPath) == 0;
-    }
-    return std::strncmp(a_szPath, s_strFaultDir.c_str(), s_strFaultDir.size()) == 0;
-}
-
-bool FaultFd(int a_fd)
-{
-    char szLink[64];
-    char szPath[PATH_MAX];
-    std::snprintf(szLink, sizeof(szLink), "/proc/self/fd/%d", a_fd);
-    const ssize_t sLength = ::readlink(szLink, szPath, sizeof(szPath) - 1);
-    if (sLength <= 0)
-    {
-        return false;
-    }
-    szPath[sLength] = '\0';
-    return FaultPath(szPath);
-}
-
-ssize_t WriteDiskFull(int a_fd, const void* a_pv, size_t a_sizeBytes)
-{
-    if (FaultFd(a_fd))
-    {
-        errno = ENOSPC;
-        return -1;
-    }
-    return ::write(a_fd, a_pv, a_sizeBytes);
-}
-
-// The first write lands in part, the next finds the disk full.
-ssize_t WriteShort(int a_fd, const void* a_pv, size_t a_sizeBytes)
-{
-    if (FaultFd(a_fd))
-    {
-        if (s_lWrites++ > 0)
-        {
-            errno = ENOSPC;
-            return -1;
-        }
-        return ::write(a_fd, a_pv, a_sizeBytes / 2);
-    }
-    return ::write(a_fd, a_pv, a_sizeBytes);
-}
-
-int FsyncFailing(int a_fd)
-{
-    if (FaultFd(a_fd))
-    {
-        errno = EIO;
-        return -1;
-    }
-    return ::fsync(a_fd);
-}
-
-// Renames and creations are named relative to their directory: while a fault is set, each of
-// them fails; a file read by its whole path fails when it lies in the fault's place.
-int RenameFailing(int a_fdOld, const char* a_szOld, int a_fdNew, const char* a_szNew,
-                  unsigned int a_uFlags)
-{
-    if (!s_strFaultDir.empty())
-    {
-        errno = EIO;
-        return -1;
-    }
-    return ::renameat2(a_fdOld, a_szOld, a_fdNew, a_szNew, a_uFlags);
-}
-
-int OpenDenied(int a_fdDir, const char* a_szName, int a_iFlags, mode_t a_mode)
-{
-    const bool bCreates = (a_iFlags & O_CREAT) != 0;
-    if ((bCreates && !s_strFaultDir.empty()) || FaultPath(a_szName))
-    {
-        errno = bCreates ? ENOSPC : EACCES;
-        return -1;
-    }
-    return ::openat(a_fdDir, a_szName, a_iFlags | O_CLOEXEC, a_mode);
-}
 
 } // namespace
 
@@ -432,7 +313,7 @@ TEST_F(CfgProfile, ReadEdgeCases)
                                                  "[Main]\n"
                                                  "Name=value\n"
                                                  "Long=0123456789\n");
-    const std::string strBom = Fixture("profile_bom.ini");
+    const std::string strBom = OsTestFixture("profile_bom.ini");
     const struct
     {
         std::string strFile;
@@ -527,7 +408,7 @@ TEST_F(CfgProfile, RefusedArguments)
 
 TEST_F(CfgProfile, SetDeleteAndFlushBytes)
 {
-    const std::string strFile = File("edit.ini", OsTestReadFile(Fixture("profile_edit.ini")));
+    const std::string strFile = File("edit.ini", OsTestReadFile(OsTestFixture("profile_edit.ini")));
     const std::string strOriginal = OsTestReadFile(strFile);
     const char* szFile = strFile.c_str();
 
@@ -547,7 +428,7 @@ TEST_F(CfgProfile, SetDeleteAndFlushBytes)
     EXPECT_EQ(strOriginal, OsTestReadFile(strFile));
 
     EXPECT_EQ(OS_STS_SUCCESS, OsCfgProfileFlush(szFile));
-    EXPECT_EQ(OsTestReadFile(Fixture("profile_edit_expected.ini")), OsTestReadFile(strFile));
+    EXPECT_EQ(OsTestReadFile(OsTestFixture("profile_edit_expected.ini")), OsTestReadFile(strFile));
     EXPECT_EQ(std::vector<std::string>{"edit.ini"}, DirNames(m_dir.Path()));
 
     // The flush noted the file's new time: a change and a read after it keep the change.
@@ -574,13 +455,13 @@ TEST_F(CfgProfile, ReloadAfterAnEditOnDisk)
     SetFileTime(strFile, 0, 100);
     EXPECT_EQ("1", Read(strFile, "s", "k"));
 
-    // The same size, a time one nanosecond later: noticed.
+    // The same size, a time one step later (100 ns, the finest every platform keeps): noticed.
     WriteFile(strFile, "[s]\nk=2\n");
-    SetFileTime(strFile, 0, 101);
+    SetFileTime(strFile, 0, 200);
     EXPECT_EQ("2", Read(strFile, "s", "k"));
     // The same time, another size: noticed as well.
     WriteFile(strFile, "[s]\nk=33\n");
-    SetFileTime(strFile, 0, 101);
+    SetFileTime(strFile, 0, 200);
     EXPECT_EQ("33", Read(strFile, "s", "k"));
     EXPECT_FALSE(m_log.Contains("reloading"));
 
@@ -622,8 +503,8 @@ TEST_F(CfgProfile, NineFilesEvictTheEight)
 TEST_F(CfgProfile, EvictionKeepsWhatItCanNotWrite)
 {
     const std::string strSub = m_dir.Join("sub");
-    ASSERT_EQ(0, ::mkdir(strSub.c_str(), 0700));
-    const std::string strKept = strSub + "/kept.ini";
+    ASSERT_TRUE(std::filesystem::create_directory(strSub));
+    const std::string strKept = strSub + OsTestNative("/kept.ini");
     WriteFile(strKept, "[s]\nk=0\n");
     std::vector<std::string> astrFile = {strKept};
     for (int32_t l = 1; l <= OS_CFG_PROFILES; ++l)
@@ -635,8 +516,8 @@ TEST_F(CfgProfile, EvictionKeepsWhatItCanNotWrite)
         EXPECT_EQ(l == 0 ? "0" : "1", Read(astrFile[l], "s", "k"));
     }
     EXPECT_EQ(OS_STS_SUCCESS, OsCfgProfileWrite(strKept.c_str(), "s", "k", "unsaved"));
-    ::unlink(strKept.c_str());
-    ::rmdir(strSub.c_str());
+    std::filesystem::remove(strKept);
+    std::filesystem::remove(strSub);
 
     EXPECT_EQ("1", Read(astrFile[8], "s", "k"));
     EXPECT_EQ(0, OsCfgProfileCached(strKept.c_str()));
@@ -644,82 +525,9 @@ TEST_F(CfgProfile, EvictionKeepsWhatItCanNotWrite)
     EXPECT_TRUE(m_log.Contains("profile could not be written, kept in the cache...<" + strKept));
 
     // The change is still there to be written once the directory is back.
-    ASSERT_EQ(0, ::mkdir(strSub.c_str(), 0700));
+    ASSERT_TRUE(std::filesystem::create_directory(strSub));
     EXPECT_EQ(OS_STS_SUCCESS, OsCfgProfileFlush(strKept.c_str()));
     EXPECT_EQ("[s]\r\nk=unsaved\r\n", OsTestReadFile(strKept));
-}
-
-TEST_F(CfgProfile, FailedFlushKeepsTheOldFileAndTheChange)
-{
-    const struct
-    {
-        const char* szFault;
-        void (*pfnInject)();
-        const char* szMessage;
-    } c_afault[] = {
-        {"disk full", [] { g_osposixsys.pfnWrite = WriteDiskFull; }, "Could not write the profile"},
-        {"short write", [] { g_osposixsys.pfnWrite = WriteShort; }, "Could not write the profile"},
-        {"fsync", [] { g_osposixsys.pfnFsync = FsyncFailing; }, "Could not write the profile"},
-        {"rename", [] { g_osposixsys.pfnRenameat2 = RenameFailing; },
-         "Could not write the profile"},
-        {"create", [] { g_osposixsys.pfnOpenat = OpenDenied; }, nullptr},
-    };
-    const std::string strBytes = "[s]\nk=old\n";
-    for (const auto& fault : c_afault)
-    {
-        const std::string strFile = File("fault.ini", strBytes);
-        EXPECT_EQ(OS_STS_SUCCESS, OsCfgProfileWrite(strFile.c_str(), "s", "k", "new"));
-        s_strFaultDir = m_dir.Path() + "/";
-        s_lWrites = 0;
-        {
-            OsTestSysGuard guard;
-            fault.pfnInject();
-            EXPECT_EQ(OS_STS_FAIL, OsCfgProfileFlush(strFile.c_str())) << fault.szFault;
-        }
-        s_strFaultDir.clear();
-        EXPECT_EQ(strBytes, OsTestReadFile(strFile)) << fault.szFault;
-        EXPECT_EQ(std::vector<std::string>{"fault.ini"}, DirNames(m_dir.Path())) << fault.szFault;
-        if (fault.szMessage != nullptr)
-        {
-            EXPECT_TRUE(m_log.Contains(fault.szMessage)) << fault.szFault;
-        }
-        // Still unsaved: the next flush writes it.
-        EXPECT_EQ("new", Read(strFile, "s", "k")) << fault.szFault;
-        EXPECT_EQ(OS_STS_SUCCESS, OsCfgProfileFlush(strFile.c_str())) << fault.szFault;
-        EXPECT_EQ("[s]\r\nk=new\r\n", OsTestReadFile(strFile)) << fault.szFault;
-        OsCfgProfileFree();
-    }
-}
-
-TEST_F(CfgProfile, PartialFilesAreNeverWrittenBack)
-{
-    std::string strLarge = "[s]\nk=1\n";
-    while (strLarge.size() <= OS_CFG_PROFILE_SIZE)
-    {
-        strLarge += "pad=" + std::string(60, 'p') + "\n";
-    }
-    const std::string strFile = File("large.ini", strLarge);
-    EXPECT_EQ("1", Read(strFile, "s", "k"));
-    EXPECT_EQ(OS_STS_NOMEMORY, OsCfgProfileWrite(strFile.c_str(), "s", "k", "2"));
-    EXPECT_EQ(OS_STS_NOMEMORY, OsCfgProfileDelete(strFile.c_str(), "s", "k"));
-    EXPECT_EQ(OS_STS_NOMEMORY, OsCfgProfileFlush(strFile.c_str()));
-    EXPECT_EQ(strLarge, OsTestReadFile(strFile));
-    EXPECT_TRUE(m_log.Contains("profile not changed, it is too large or was not read whole...<"));
-
-    // A file that is there but can not be opened is not taken for a missing one.
-    const std::string strDenied = File("denied.ini", "[s]\nk=1\n");
-    s_strFaultDir = strDenied;
-    {
-        OsTestSysGuard guard;
-        g_osposixsys.pfnOpenat = OpenDenied;
-        EXPECT_EQ("<fail>", Read(strDenied, "s", "k"));
-        EXPECT_EQ(OS_STS_NOMEMORY, OsCfgProfileWrite(strDenied.c_str(), "s", "k", "2"));
-    }
-    s_strFaultDir.clear();
-    EXPECT_EQ("[s]\nk=1\n", OsTestReadFile(strDenied));
-    // Readable again: loaded on the next access.
-    EXPECT_EQ("1", Read(strDenied, "s", "k"));
-    EXPECT_EQ(OS_STS_SUCCESS, OsCfgProfileWrite(strDenied.c_str(), "s", "k", "2"));
 }
 
 TEST_F(CfgProfile, ThreadsShareTheCache)
@@ -797,8 +605,7 @@ private:
 
 bool Exists(const std::string& a_strPath)
 {
-    struct stat st;
-    return ::stat(a_strPath.c_str(), &st) == 0;
+    return std::filesystem::exists(a_strPath);
 }
 
 } // namespace

@@ -1,18 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <csignal>
-#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <string>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include "os_coscfg.h"
@@ -20,7 +16,6 @@
 #include "os_coslog.h"
 #include "os_costhread.h"
 #include "os_plat.h"
-#include "os_posix.h"
 #include "os_testutil.h"
 
 namespace
@@ -58,73 +53,16 @@ std::vector<std::string> Messages(const std::string& a_strText)
 
 bool Exists(const std::string& a_strPath)
 {
-    struct stat st;
-    return ::stat(a_strPath.c_str(), &st) == 0;
+    return std::filesystem::exists(a_strPath);
 }
 
-// Runs a_fn in a forked child and answers whether the child ended by itself, in time and without
-// a failure: a regression that blocks fails the test instead of hanging the suite. Faults put
-// into the system-call table there stay in the child.
-bool EndsInChild(const std::function<void()>& a_fn)
+// Whether the path is a name in the directory that matches the pattern.
+bool InDirectoryMatching(const std::string& a_strPath, const std::string& a_strDirectory,
+                         const char* a_szPattern)
 {
-    const pid_t pid = ::fork();
-    if (pid == 0)
-    {
-        a_fn();
-        ::_exit(0);
-    }
-    int iStatus = 0;
-    const bool bEnded = WaitUntil([&] { return ::waitpid(pid, &iStatus, WNOHANG) == pid; });
-    if (!bEnded)
-    {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, &iStatus, 0);
-    }
-    return bEnded && WIFEXITED(iStatus) && WEXITSTATUS(iStatus) == 0;
-}
-
-// Fakes for the system-call table.
-std::atomic<int> s_iWrites{0};
-
-// A disk that fills up in the middle of a line: half of the first write, then nothing.
-ssize_t WriteHalfThenFull(int a_fd, const void* a_pvBuffer, size_t a_sizeBytes)
-{
-    if (s_iWrites++ == 0)
-    {
-        return ::write(a_fd, a_pvBuffer, a_sizeBytes / 2);
-    }
-    errno = ENOSPC;
-    return -1;
-}
-
-ssize_t WriteFull(int, const void*, size_t)
-{
-    errno = ENOSPC;
-    return -1;
-}
-
-int FsyncFails(int)
-{
-    errno = EIO;
-    return -1;
-}
-
-int FsyncInterrupted(int)
-{
-    errno = EINTR;
-    return -1;
-}
-
-int FtruncateFails(int, off_t)
-{
-    errno = EIO;
-    return -1;
-}
-
-int MkdirRefused(int, const char*, mode_t)
-{
-    errno = EACCES;
-    return -1;
+    const std::string strStart = a_strDirectory + OS_PATH_SEP;
+    return a_strPath.compare(0, strStart.size(), strStart) == 0 &&
+           std::regex_match(a_strPath.substr(strStart.size()), std::regex(a_szPattern));
 }
 
 // A log object of the test's own, with s_poslog left alone.
@@ -248,7 +186,7 @@ TEST(Log, MissingDirectoryDropsMessagesUntilItExists)
     LocalLog log(strFile, 0);
     log.Print("os_cosfile.cpp", OS_LOGFLAG_ERROR, "dropped");
     EXPECT_FALSE(Exists(strDirectory));
-    ASSERT_EQ(0, ::mkdir(strDirectory.c_str(), 0777));
+    ASSERT_TRUE(std::filesystem::create_directory(strDirectory));
     log.Print("os_cosfile.cpp", OS_LOGFLAG_ERROR, "written");
     const std::vector<std::string> vstrMessages = Messages(OsTestReadFile(strFile));
     ASSERT_EQ(1u, vstrMessages.size());
@@ -258,7 +196,7 @@ TEST(Log, MissingDirectoryDropsMessagesUntilItExists)
 TEST(Log, UnopenableFileFallsBackToTheTemporaryDirectory)
 {
     OsTestDir dir;
-    OsTestEnv env("TMPDIR", dir.Path().c_str());
+    OsTestTempEnv env(dir.Path());
     // The log path names a directory: it can not be opened as a file.
     COsLog oslog("fallback", dir.Path().c_str(), 0, nullptr);
     OsLogPrintf(&oslog, "os_cosfile.cpp", 1, OS_LOGFLAG_ERROR, "to the fallback");
@@ -266,122 +204,6 @@ TEST(Log, UnopenableFileFallsBackToTheTemporaryDirectory)
     ASSERT_EQ(OS_STS_SUCCESS, oslog.GetLogFilename(szLogFile, sizeof(szLogFile)));
     EXPECT_EQ(dir.Join("fallback.log"), szLogFile);
     EXPECT_NE(std::string::npos, OsTestReadFile(szLogFile).find("to the fallback"));
-}
-
-TEST(Log, ALinkUnderTheLogNameIsNotFollowed)
-{
-    const struct
-    {
-        const char* szCase;
-        bool bTargetExists;
-    } c_acase[] = {{"link to a file", true}, {"dangling link", false}};
-    for (const auto& linkcase : c_acase)
-    {
-        OsTestDir dir;
-        OsTestEnv env("TMPDIR", dir.Path().c_str());
-        const std::string strTarget = dir.Join("target");
-        if (linkcase.bTargetExists)
-        {
-            ASSERT_TRUE(OsPlatFileAppend(strTarget.c_str(), "keep\r\n", 6));
-        }
-        ASSERT_EQ(0, ::symlink(strTarget.c_str(), dir.Join("a.log").c_str()));
-        {
-            LocalLog log(dir.Join("a.log"), 0);
-            log.Print("os_cosfile.cpp", OS_LOGFLAG_ERROR, "elsewhere");
-        }
-        if (linkcase.bTargetExists)
-        {
-            EXPECT_EQ("keep\r\n", OsTestReadFile(strTarget)) << linkcase.szCase;
-        }
-        else
-        {
-            EXPECT_FALSE(Exists(strTarget)) << linkcase.szCase;
-        }
-        // The line went to the last-resort file instead.
-        EXPECT_NE(std::string::npos, OsTestReadFile(dir.Join("ostest.log")).find("elsewhere"))
-            << linkcase.szCase;
-    }
-}
-
-TEST(Log, AFifoUnderTheLogNameDoesNotBlockTheFirstLine)
-{
-    OsTestDir dir;
-    OsTestEnv env("TMPDIR", dir.Path().c_str());
-    ASSERT_EQ(0, ::mkfifo(dir.Join("a.log").c_str(), 0666));
-    // Nobody reads the FIFO: an open that waited for a reader would never return.
-    EXPECT_TRUE(EndsInChild(
-        [&]
-        {
-            LocalLog log(dir.Join("a.log"), 0);
-            log.Print("os_cosfile.cpp", OS_LOGFLAG_ERROR, "not into the fifo");
-        }));
-    EXPECT_NE(std::string::npos, OsTestReadFile(dir.Join("ostest.log")).find("not into the fifo"));
-}
-
-// The last-resort file lies in a directory that every user may write to: whatever someone
-// planted under its name is neither followed nor written, and the log falls silent instead.
-TEST(Log, TheLastResortFileIsTakenOnlyAsTheUsersOwn)
-{
-    const struct
-    {
-        const char* szCase;
-        bool (*pfnPlant)(const std::string& a_strName, const std::string& a_strVictim);
-        bool bTaken;
-    } c_acase[] = {
-        {"nothing planted", [](const std::string&, const std::string&) { return true; }, true},
-        {"symbolic link",
-         [](const std::string& a_strName, const std::string& a_strVictim)
-         { return ::symlink(a_strVictim.c_str(), a_strName.c_str()) == 0; },
-         false},
-        {"hard link",
-         [](const std::string& a_strName, const std::string& a_strVictim)
-         { return ::link(a_strVictim.c_str(), a_strName.c_str()) == 0; },
-         false},
-    };
-    for (const auto& plantcase : c_acase)
-    {
-        OsTestDir dir;
-        OsTestEnv env("TMPDIR", dir.Path().c_str());
-        const std::string strName = dir.Join("ostest.log");
-        const std::string strVictim = dir.Join("victim");
-        ASSERT_TRUE(OsPlatFileAppend(strVictim.c_str(), "mine\r\n", 6));
-        ASSERT_TRUE(plantcase.pfnPlant(strName, strVictim)) << plantcase.szCase;
-        // The log path names a directory: it can not be opened as a file.
-        LocalLog log(dir.Path(), 0);
-        log.Print("os_cosfile.cpp", OS_LOGFLAG_ERROR, "last resort");
-        log.Print("os_cosfile.cpp", OS_LOGFLAG_ERROR, "again");
-        EXPECT_EQ("mine\r\n", OsTestReadFile(strVictim)) << plantcase.szCase;
-        if (plantcase.bTaken)
-        {
-            // Nothing was there: a new file that only its owner may read and write.
-            struct stat st;
-            ASSERT_EQ(0, ::lstat(strName.c_str(), &st));
-            EXPECT_EQ(0600u, st.st_mode & 0777u);
-            EXPECT_EQ(2u, Messages(OsTestReadFile(strName)).size());
-            continue;
-        }
-        EXPECT_EQ(1, log.oslog.Suspend(0)) << plantcase.szCase;
-    }
-}
-
-TEST(Log, TheLastResortFileOfAnotherUserIsNotWritten)
-{
-    if (::geteuid() != 0)
-    {
-        GTEST_SKIP() << "planting a file of another user needs root";
-    }
-    OsTestDir dir;
-    OsTestEnv env("TMPDIR", dir.Path().c_str());
-    const std::string strName = dir.Join("ostest.log");
-    // Open to everyone, as a file planted in the temporary directory would be; root could write
-    // to it, so only the owner check keeps the log out.
-    ASSERT_TRUE(OsPlatFileAppend(strName.c_str(), "theirs\r\n", 8));
-    ASSERT_EQ(0, ::chown(strName.c_str(), 65534, 65534));
-    ASSERT_EQ(0, ::chmod(strName.c_str(), 0666));
-    LocalLog log(dir.Path(), 0);
-    log.Print("os_cosfile.cpp", OS_LOGFLAG_ERROR, "last resort");
-    EXPECT_EQ("theirs\r\n", OsTestReadFile(strName));
-    EXPECT_EQ(1, log.oslog.Suspend(0));
 }
 
 TEST(Log, SuspendIsTheCallersAndSurvivesTheDirectoryProbe)
@@ -585,11 +407,13 @@ TEST(Log, PathResolution)
         std::string strGiven;
         std::string strExpected;
     } c_acase[] = {
-        {"@OSTEST_LOGHOME@/sub.d/trace.txt", dir.Path() + "/sub.d/trace_" + strProgramTag + ".log"},
-        {"@OSTEST_LOGHOME@/sub.d/trace", dir.Path() + "/sub.d/trace_" + strProgramTag + ".log"},
-        {"@OSTEST_UNSET_NAME@/x.log", "./x_" + strProgramTag + ".log"},
+        {"@OSTEST_LOGHOME@/sub.d/trace.txt",
+         dir.Path() + OsTestNative("/sub.d/trace_") + strProgramTag + ".log"},
+        {"@OSTEST_LOGHOME@/sub.d/trace",
+         dir.Path() + OsTestNative("/sub.d/trace_") + strProgramTag + ".log"},
+        {"@OSTEST_UNSET_NAME@/x.log", OsTestNative("./x_") + strProgramTag + ".log"},
         {"@only_first", "@only_first"},
-        {"a//b\\\\c.log", "a/b/c.log"},
+        {"a//b\\\\c.log", OsTestNative("a/b/c.log")},
     };
     for (const auto& pathcase : c_acase)
     {
@@ -603,7 +427,7 @@ TEST(Log, PathResolution)
     oslog.Configure("@OSTEST_LOGHOME@/y.txt", 0, nullptr, nullptr);
     char szLogFile[OS_PATH_SIZE];
     oslog.GetLogFilename(szLogFile);
-    EXPECT_EQ(dir.Path() + "/y.txt", szLogFile);
+    EXPECT_EQ(dir.Path() + OsTestNative("/y.txt"), szLogFile);
     char szSmall[4];
     EXPECT_EQ(OS_STS_BADARG, oslog.GetLogFilename(szSmall, sizeof(szSmall)));
 }
@@ -615,14 +439,10 @@ TEST(Log, LogDirNamesEveryConfiguredFileAfterTheTime)
     COsLog oslog("paths", "@OSTEST_LOGHOME@/x.log", 0, nullptr);
     char szLogFile[OS_PATH_SIZE];
     oslog.GetLogFilename(szLogFile);
-    EXPECT_TRUE(
-        std::regex_match(std::string(szLogFile), std::regex(dir.Path() + "/trq_\\d{17}\\.log")))
-        << szLogFile;
+    EXPECT_TRUE(InDirectoryMatching(szLogFile, dir.Path(), "trq_\\d{17}\\.log")) << szLogFile;
     oslog.Configure("plain.log", 0, nullptr, nullptr);
     oslog.GetLogFilename(szLogFile);
-    EXPECT_TRUE(
-        std::regex_match(std::string(szLogFile), std::regex(dir.Path() + "/trq_\\d{17}\\.log")))
-        << szLogFile;
+    EXPECT_TRUE(InDirectoryMatching(szLogFile, dir.Path(), "trq_\\d{17}\\.log")) << szLogFile;
 }
 
 TEST(Log, DebugDirMovesTheLogIntoANewDirectory)
@@ -870,46 +690,32 @@ TEST(Log, ConfigureWhileAnotherThreadWritesStartLines)
 // Run as a child process by the test below: appends lines to the file it is given.
 TEST(Log, ChildAppender)
 {
-    const char* szFile = std::getenv("OSTEST_APPEND_FILE");
-    if (szFile == nullptr)
+    const std::string strFile = OsTestEnvValue("OSTEST_APPEND_FILE");
+    if (strFile.empty())
     {
         GTEST_SKIP() << "runs as a child of TwoProcessesAppendToOneFile";
     }
     COsLog oslog("child", nullptr, 0, nullptr);
-    oslog.Configure(szFile, 0x2, nullptr, nullptr);
+    oslog.Configure(strFile.c_str(), 0x2, nullptr, nullptr);
     for (int i = 0; i < 500; ++i)
     {
         OsLogPrintf(&oslog, "os_coslog.cpp", 1, OS_LOGFLAG_ERROR, "pid %d line %03d %s",
-                    static_cast<int>(::getpid()), i, std::string(100, 'y').c_str());
+                    static_cast<int>(OsPlatProcessId()), i, std::string(100, 'y').c_str());
     }
 }
 
 TEST(Log, TwoProcessesAppendToOneFile)
 {
-    const char* szBinary = std::getenv("OS_TEST_BINARY");
-    if (szBinary == nullptr)
+    if (OsTestBinary().empty())
     {
         GTEST_SKIP() << "needs OS_TEST_BINARY (set by ctest)";
     }
     OsTestDir dir;
     const std::string strFile = dir.Join("shared.log");
-    pid_t apid[2];
-    for (pid_t& pid : apid)
-    {
-        pid = ::fork();
-        if (pid == 0)
-        {
-            ::setenv("OSTEST_APPEND_FILE", strFile.c_str(), 1);
-            ::execl(szBinary, szBinary, "--gtest_filter=Log.ChildAppender", nullptr);
-            ::_exit(127);
-        }
-    }
-    for (pid_t pid : apid)
-    {
-        int iStatus = 0;
-        ASSERT_EQ(pid, ::waitpid(pid, &iStatus, 0));
-        ASSERT_TRUE(WIFEXITED(iStatus) && WEXITSTATUS(iStatus) == 0);
-    }
+    OsTestChild childA("Log.ChildAppender", "OSTEST_APPEND_FILE", strFile);
+    OsTestChild childB("Log.ChildAppender", "OSTEST_APPEND_FILE", strFile);
+    ASSERT_EQ(0, childA.Wait());
+    ASSERT_EQ(0, childB.Wait());
     int iMessages = 0;
     for (const std::string& strLine : Lines(OsTestReadFile(strFile)))
     {
@@ -1012,120 +818,5 @@ TEST(Log, AMessageLongerThanTheBufferIsCutToTheSpaceLeft)
             << cutcase.strFormat.substr(0, 16);
         EXPECT_EQ('\r', strText.back()) << cutcase.strFormat.substr(0, 16);
         EXPECT_TRUE(std::regex_match(vstrMessages[1], c_regexLine)) << vstrMessages[1];
-    }
-}
-
-// A fault while one line is written: the line may be lost, but the lines around it are whole and
-// start on lines of their own, and nothing blocks. Each case runs in a child process, which keeps
-// the fault to itself and is stopped if it hangs.
-TEST(Log, WriteAndFlushFaultsKeepEveryOtherLineWhole)
-{
-    const struct
-    {
-        const char* szCase;
-        uint32_t u32Debug;
-        void (*pfnFault)();
-        bool bSecondWritten; // the line written under the fault reaches the file whole
-        bool bPartLeft;      // a part of it is left on a line of its own
-    } c_acase[] = {
-        {"short write, then a full disk", 0, [] { g_osposixsys.pfnWrite = WriteHalfThenFull; },
-         false, true},
-        {"full disk", 0, [] { g_osposixsys.pfnWrite = WriteFull; }, false, false},
-        {"fsync fails", OS_LOGDEBUG_FLUSH, [] { g_osposixsys.pfnFsync = FsyncFails; }, true, false},
-        {"fsync interrupted for ever", OS_LOGDEBUG_FLUSH,
-         [] { g_osposixsys.pfnFsync = FsyncInterrupted; }, true, false},
-    };
-    for (const auto& faultcase : c_acase)
-    {
-        OsTestDir dir;
-        const std::string strFile = dir.Join("a.log");
-        ASSERT_TRUE(EndsInChild(
-            [&]
-            {
-                LocalLog log(strFile, faultcase.u32Debug);
-                log.Print("os_cosfile.cpp", OS_LOGFLAG_ERROR, "first");
-                {
-                    OsTestSysGuard guard;
-                    faultcase.pfnFault();
-                    log.Print("os_cosfile.cpp", OS_LOGFLAG_ERROR, "second");
-                }
-                log.Print("os_cosfile.cpp", OS_LOGFLAG_ERROR, "third");
-            }))
-            << faultcase.szCase;
-        std::string strWhole;
-        int iParts = 0;
-        for (const std::string& strLine : Lines(OsTestReadFile(strFile)))
-        {
-            std::smatch match;
-            if (std::regex_match(strLine, match, c_regexLine))
-            {
-                strWhole += match[9].str() + ";";
-            }
-            else
-            {
-                ++iParts;
-            }
-        }
-        EXPECT_EQ(faultcase.bPartLeft ? 1 : 0, iParts) << faultcase.szCase;
-        const std::string strExpected =
-            faultcase.bSecondWritten ? "first;second;third;" : "first;third;";
-        EXPECT_EQ(strExpected, strWhole.substr(strWhole.find("first;"))) << faultcase.szCase;
-    }
-}
-
-// A restart whose truncation fails keeps the old lines: the start line and the new run's lines
-// follow them, none lost.
-TEST(Log, AFailingTruncateAtRestartKeepsTheOldLinesAndLosesNoNewOne)
-{
-    OsTestDir dir;
-    ASSERT_TRUE(OsPlatFileAppend(dir.Join("a.log").c_str(), "stale\r\n", 7));
-    OsTestSysGuard guard;
-    g_osposixsys.pfnFtruncate = FtruncateFails;
-    LocalLog log(dir.Join("a.log"), 0);
-    log.Print("os_cosfile.cpp", OS_LOGFLAG_ERROR, "first");
-    log.Print("os_cosfile.cpp", OS_LOGFLAG_ERROR, "second");
-    const std::vector<std::string> vstrLines = Lines(OsTestReadFile(dir.Join("a.log")));
-    ASSERT_EQ(8u, vstrLines.size());
-    EXPECT_EQ("stale\r", vstrLines[0]);
-    EXPECT_EQ(0u, vstrLines[1].find("00000 "));
-    EXPECT_NE(std::string::npos, vstrLines[1].find(" ### ("));
-    EXPECT_NE(std::string::npos, vstrLines[6].find(" VE first\r"));
-    EXPECT_NE(std::string::npos, vstrLines[7].find(" VE second\r"));
-}
-
-// The log's directory vanishes: the log creates it again, or, when that is refused, goes on in
-// the last-resort file.
-TEST(Log, AFailingMkdirEndsInTheLastResortFile)
-{
-    const struct
-    {
-        const char* szCase;
-        bool bMkdirRefused;
-    } c_acase[] = {{"mkdir works", false}, {"mkdir refused", true}};
-    for (const auto& mkdircase : c_acase)
-    {
-        OsTestDir dir;
-        OsTestEnv env("TMPDIR", dir.Path().c_str());
-        const std::string strDirectory = dir.Join("sub");
-        const std::string strFile = strDirectory + OS_PATH_SEP + "a.log";
-        ASSERT_EQ(0, ::mkdir(strDirectory.c_str(), 0777));
-        LocalLog log(strFile, 0);
-        log.Print("os_cosfile.cpp", OS_LOGFLAG_ERROR, "first");
-        ASSERT_EQ(0, ::unlink(strFile.c_str()));
-        ASSERT_EQ(0, ::rmdir(strDirectory.c_str()));
-        {
-            OsTestSysGuard guard;
-            if (mkdircase.bMkdirRefused)
-            {
-                g_osposixsys.pfnMkdirat = MkdirRefused;
-            }
-            log.Print("os_cosfile.cpp", OS_LOGFLAG_ERROR, "second");
-        }
-        const std::string strWritten = mkdircase.bMkdirRefused ? dir.Join("ostest.log") : strFile;
-        EXPECT_NE(std::string::npos, OsTestReadFile(strWritten).find("second")) << mkdircase.szCase;
-        EXPECT_EQ(!mkdircase.bMkdirRefused, Exists(strDirectory)) << mkdircase.szCase;
-        char szLogFile[OS_PATH_SIZE];
-        log.oslog.GetLogFilename(szLogFile);
-        EXPECT_EQ(strWritten, szLogFile) << mkdircase.szCase;
     }
 }

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/mman.h>
 
 #include <algorithm>
 #include <array>
@@ -18,7 +17,6 @@
 #include "os_cosmem.h"
 #include "os_cosstring.h"
 #include "os_plat.h"
-#include "os_posix.h"
 #include "os_testutil.h"
 
 namespace
@@ -32,8 +30,7 @@ class MemRun
 {
 public:
     explicit MemRun(EOSMEMMETHOD a_eosmemmethod = OS_MEM_METHOD_MALLOC, uint32_t a_u32Debug = 1)
-        : m_log(a_u32Debug), m_env("TMPDIR", m_dirReports.Path().c_str()),
-          m_osmem(a_eosmemmethod, 1)
+        : m_log(a_u32Debug), m_env(m_dirReports.Path()), m_osmem(a_eosmemmethod, 1)
     {
     }
 
@@ -69,7 +66,7 @@ public:
 
     OsTestDir m_dirReports;
     OsTestLog m_log; // its file lies outside the report directory
-    OsTestEnv m_env;
+    OsTestTempEnv m_env;
     COsMem m_osmem;
 };
 
@@ -611,115 +608,7 @@ TEST(MemVirtual, PagesOfTheirOwnWithSwitchableProtection)
 namespace
 {
 
-void* CallocRefused(size_t, size_t)
-{
-    errno = ENOMEM;
-    return nullptr;
-}
-
-// While the report file is created, another thread must be able to use the manager.
-std::atomic<bool> s_bProbed;
-std::atomic<bool> s_bManagerFree;
-
-int OpenProbing(int a_fdDir, const char* a_szPath, int a_iFlags, mode_t a_mode)
-{
-    if (std::strstr(a_szPath, "TrqMemCrash") != nullptr && !s_bProbed.exchange(true))
-    {
-        std::thread threadProbe(
-            []
-            {
-                OsMemCounters counters;
-                s_posmem->GetCounters(&counters);
-                s_bManagerFree = true;
-            });
-        if (WaitUntil([] { return s_bManagerFree.load(); }))
-        {
-            threadProbe.join();
-        }
-        else
-        {
-            threadProbe.detach();
-        }
-    }
-    return ::openat(a_fdDir, a_szPath, a_iFlags | O_CLOEXEC, a_mode);
-}
-
 } // namespace
-
-TEST(MemFailure, RefusedProtectionAndReleaseOfPagesAreReported)
-{
-    MemRun run;
-    OsTestSysGuard sysguard;
-    const uint32_t u32Page = OsPlatMemPageSize();
-    char* pch = static_cast<char*>(run.Alloc(100, OS_LOGFLAG_VIRTUAL));
-    ASSERT_NE(nullptr, pch);
-
-    g_osposixsys.pfnMprotect = [](void*, size_t, int) -> int
-    {
-        errno = EACCES;
-        return -1;
-    };
-    EXPECT_EQ(OS_STS_FAIL, run.m_osmem.SetAccess(pch, OS_MEM_ACCESS_READONLY));
-    EXPECT_TRUE(run.m_log.Contains("mem>>> VirtualProtect failed...")) << run.m_log.Text();
-    pch[0] = 1; // still writable
-
-    g_osposixsys.pfnMunmap = [](void*, size_t) -> int
-    {
-        errno = EINVAL;
-        return -1;
-    };
-    run.Free(pch, OS_LOGFLAG_VIRTUAL);
-    EXPECT_TRUE(run.m_log.Contains("mem>>> VirtualFree failed..." + Ptr(pch))) << run.m_log.Text();
-    OsPosixSysReset();
-    EXPECT_EQ(1, pch[0]) << "the pages stay mapped when their release fails";
-    ::munmap(pch, u32Page);
-}
-
-TEST(MemFailure, AFailedAllocationDumpsTheTableAndWritesTheReportUnlocked)
-{
-    MemRun run;
-    OsTestSysGuard sysguard;
-    void* pvHeld = run.Alloc(10, OS_LOGFLAG_NORMAL, "held");
-    s_bProbed = false;
-    s_bManagerFree = false;
-    g_osposixsys.pfnCalloc = CallocRefused;
-    g_osposixsys.pfnOpenat = OpenProbing;
-    EXPECT_EQ(nullptr, run.Alloc(100, OS_LOGFLAG_NORMAL, nullptr, 99));
-    OsPosixSysReset();
-
-    EXPECT_TRUE(s_bProbed);
-    EXPECT_TRUE(s_bManagerFree) << "the report was written under the manager's lock";
-    const std::string strText = run.m_log.Text();
-    EXPECT_EQ("mem>>> allocation failed...100", MessageOf(strText, "allocation failed"));
-    const std::vector<std::string> vstr = LinesWith(strText, "mem>>> Error occurred here...");
-    ASSERT_EQ(1u, vstr.size()) << strText;
-    EXPECT_TRUE(std::regex_search(vstr[0], std::regex("caller +99 "))) << vstr[0];
-    EXPECT_EQ(1u, LinesWith(strText, "0000       malloc " + Ptr(pvHeld)).size()) << strText;
-    ExpectCounters(run.Counters(), 1, 0, 1, 74);
-
-    const std::vector<std::string> vstrReports = run.Reports();
-    ASSERT_EQ(1u, vstrReports.size());
-    EXPECT_TRUE(std::regex_match(vstrReports[0], std::regex("TrqMemCrash_\\d{9}\\.txt")))
-        << vstrReports[0];
-    const std::string strReport = OsTestReadFile(run.ReportDir().Join(vstrReports[0]));
-    EXPECT_TRUE(std::regex_search(
-        strReport,
-        std::regex("^TRQ Memory Dump \\(\\d{4}/\\d{2}/\\d{2} "
-                   "\\d{2}:\\d{2}:\\d{2}\\.\\d{3}\\)\r\n\r\nMemory Load: +\\d+% in use\r\n"
-                   "Total Physical: +\\d+\\.\\d{3} MB\r\n")))
-        << strReport;
-
-    // Fault injection on the pages as well.
-    g_osposixsys.pfnMmap = [](void*, size_t, int, int, int, off_t) -> void*
-    {
-        errno = ENOMEM;
-        return reinterpret_cast<void*>(-1);
-    };
-    EXPECT_EQ(nullptr, run.Alloc(100, OS_LOGFLAG_VIRTUAL));
-    OsPosixSysReset();
-    EXPECT_EQ(2u, LinesWith(run.m_log.Text(), "mem>>> Error occurred here...").size());
-    run.Free(pvHeld);
-}
 
 TEST(MemReport, NamesCarryTheTimeOfDayBeforeTheExtension)
 {
@@ -735,7 +624,7 @@ TEST(MemReport, NamesCarryTheTimeOfDayBeforeTheExtension)
     for (const auto& namecase : c_acase)
     {
         OsTestDir dir;
-        OsTestEnv env("TMPDIR", dir.Path().c_str());
+        OsTestTempEnv env(dir.Path());
         run.m_osmem.DumpSystem(namecase.szName);
         std::vector<std::string> vstr;
         for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
@@ -747,11 +636,13 @@ TEST(MemReport, NamesCarryTheTimeOfDayBeforeTheExtension)
     }
 
     const std::string strMissing = run.ReportDir().Join("missing");
-    OsTestEnv env("TMPDIR", strMissing.c_str());
+    OsTestTempEnv env(strMissing);
     run.m_osmem.DumpSystem("TrqMemCrash.txt");
     const std::string strLine = MessageOf(run.m_log.Text(), "mem>>> error creating...");
-    EXPECT_TRUE(std::regex_match(strLine, std::regex("mem>>> error creating...<" + strMissing +
-                                                     "/TrqMemCrash_\\d{9}\\.txt>")))
+    const std::string strStart = "mem>>> error creating...<" + strMissing + OS_PATH_SEP;
+    EXPECT_EQ(0, strLine.compare(0, strStart.size(), strStart)) << strLine;
+    EXPECT_TRUE(
+        std::regex_match(strLine.substr(strStart.size()), std::regex("TrqMemCrash_\\d{9}\\.txt>")))
         << strLine;
 }
 

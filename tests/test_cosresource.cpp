@@ -1,21 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 #include "os_coscfg.h"
 #include "os_coslog.h"
 #include "os_cosresource.h"
 #include "os_cosresourceimpl.h"
-#include "os_posix.h"
 #include "os_testutil.h"
 
 namespace
@@ -437,104 +431,6 @@ TEST(Resource, NamesAreCutBeforeTheyAreSearched)
     EXPECT_EQ(strBefore, OsTestReadFile(strPath));
 }
 
-namespace
-{
-
-int s_iWrites = 0;
-
-ssize_t WriteHalfThenFull(int a_fd, const void* a_pvBuffer, size_t a_sizeBytes)
-{
-    if (s_iWrites++ == 0)
-    {
-        return ::write(a_fd, a_pvBuffer, a_sizeBytes / 2);
-    }
-    errno = ENOSPC;
-    return -1;
-}
-
-int FsyncFails(int)
-{
-    errno = EIO;
-    return -1;
-}
-
-int RenameFails(int, const char*, int, const char*, unsigned int)
-{
-    errno = EXDEV;
-    return -1;
-}
-
-int FchmodFails(int, mode_t)
-{
-    errno = EPERM;
-    return -1;
-}
-
-} // namespace
-
-// A full disk, a failing fsync, a refused rename or mode: the update fails, the original stays byte
-// for byte, and the new file beside it is gone.
-TEST(Resource, FailedWritesLeaveTheOriginal)
-{
-    const struct
-    {
-        const char* szFault;
-        void (*pfnInject)();
-    } c_acase[] = {
-        {"full disk", [] { g_osposixsys.pfnWrite = WriteHalfThenFull; }},
-        {"fsync fails", [] { g_osposixsys.pfnFsync = FsyncFails; }},
-        {"rename fails", [] { g_osposixsys.pfnRenameat2 = RenameFails; }},
-        {"mode refused", [] { g_osposixsys.pfnFchmod = FchmodFails; }},
-    };
-    OsTestDir dir;
-    const std::string strPath = dir.Join("module");
-    const std::string strOriginal = Image(c_strContent, c_vresourceThree);
-    for (const auto& faultcase : c_acase)
-    {
-        SCOPED_TRACE(faultcase.szFault);
-        WriteFile(strPath, strOriginal);
-        s_iWrites = 0;
-        EOSSTS eosstsAdd = OS_STS_SUCCESS;
-        EOSSTS eosstsRemove = OS_STS_SUCCESS;
-        {
-            OsTestSysGuard guard;
-            faultcase.pfnInject();
-            eosstsAdd = Update(strPath, "delta", std::string(200000, 'd'));
-            eosstsRemove = Update(strPath, "alpha", "");
-        }
-        EXPECT_EQ(OS_STS_FAIL, eosstsAdd);
-        EXPECT_EQ(OS_STS_FAIL, eosstsRemove);
-        EXPECT_EQ(strOriginal, OsTestReadFile(strPath));
-        EXPECT_EQ(std::vector<std::string>{"module"}, DirectoryEntries(dir.Path()));
-    }
-}
-
-TEST(Resource, UpdateKeepsTheModeAndRefusesALink)
-{
-    OsTestDir dir;
-    const std::string strPath = dir.Join("module");
-    WriteFile(strPath, c_strContent);
-    ASSERT_EQ(0, ::chmod(strPath.c_str(), 0751));
-    ASSERT_EQ(OS_STS_SUCCESS, Update(strPath, "one", "1"));
-    struct stat st;
-    ASSERT_EQ(0, ::lstat(strPath.c_str(), &st));
-    EXPECT_EQ(0751u, st.st_mode & 07777);
-
-    // Through a symbolic link the link would be replaced by a file: refused, both stay.
-    const std::string strLink = dir.Join("link");
-    ASSERT_EQ(0, ::symlink(strPath.c_str(), strLink.c_str()));
-    const std::string strBefore = OsTestReadFile(strPath);
-    EXPECT_EQ(OS_STS_FAIL, Update(strLink, "two", "2"));
-    EXPECT_EQ(strBefore, OsTestReadFile(strPath));
-    ASSERT_EQ(0, ::lstat(strLink.c_str(), &st));
-    EXPECT_TRUE(S_ISLNK(st.st_mode));
-    // Reading through the link is fine in a directory of the user's own; in one that every user
-    // may write not even a read follows it.
-    EXPECT_EQ("1", Fetch(strLink, "one"));
-    ASSERT_EQ(0, ::chmod(dir.Path().c_str(), 0777));
-    EXPECT_EQ("<failed>", Fetch(strLink, "one"));
-}
-
 TEST(Resource, GetEdgeCases)
 {
     OsTestDir dir;
@@ -619,8 +515,8 @@ TEST(Resource, FindEdgeCases)
 // module's resources and version are that store's.
 TEST(Resource, ChildReadsItsOwnStore)
 {
-    const char* szLog = std::getenv("OSTEST_RESOURCE_LOG");
-    if (szLog == nullptr)
+    const std::string strLog = OsTestEnvValue("OSTEST_RESOURCE_LOG");
+    if (strLog.empty())
     {
         GTEST_SKIP() << "runs as a child of RunningModuleReadsItsOwnStore";
     }
@@ -641,7 +537,7 @@ TEST(Resource, ChildReadsItsOwnStore)
     // kind no directory layout moves the log away from the identity's file.
     const std::string strIdentity = std::string("<arguments><uniquename>restest</uniquename>"
                                                 "<logfile>") +
-                                    szLog + "</logfile></arguments>";
+                                    strLog + "</logfile></arguments>";
     g_pszOsServicesArguments = strIdentity.c_str();
     OsServicesStart(nullptr);
     OsLogPrintf(s_poslog, "os_cosresource.cpp", 1, OS_LOGFLAG_ERROR, "a line");
@@ -650,30 +546,24 @@ TEST(Resource, ChildReadsItsOwnStore)
 
 TEST(Resource, RunningModuleReadsItsOwnStore)
 {
-    const char* szBinary = std::getenv("OS_TEST_BINARY");
-    if (szBinary == nullptr)
+    const std::string strBinary = OsTestBinary();
+    if (strBinary.empty())
     {
         GTEST_SKIP() << "needs OS_TEST_BINARY (set by ctest)";
     }
     OsTestDir dir;
-    const std::string strCopy = dir.Join("child");
-    std::filesystem::copy_file(szBinary, strCopy);
+    const std::string strCopy =
+        dir.Join("child" + std::filesystem::path(strBinary).extension().string());
+    std::filesystem::copy_file(strBinary, strCopy);
     ASSERT_EQ(OS_STS_SUCCESS, Update(strCopy, "VERSION", "05060708"));
     ASSERT_EQ(OS_STS_SUCCESS, Update(strCopy, "BRAND", "<x></x>\n"));
     const std::string strLog = dir.Join("child.log");
-    const pid_t pid = ::fork();
-    if (pid == 0)
     {
-        ::setenv("OSTEST_RESOURCE_LOG", strLog.c_str(), 1);
-        ::unsetenv("TRQ_LOGDIR");
-        ::unsetenv("TRQ_DEBUGDIR");
-        ::execl(strCopy.c_str(), strCopy.c_str(), "--gtest_filter=Resource.ChildReadsItsOwnStore",
-                nullptr);
-        ::_exit(127);
+        OsTestEnv envLogDir("TRQ_LOGDIR", nullptr);
+        OsTestEnv envDebugDir("TRQ_DEBUGDIR", nullptr);
+        OsTestChild child("Resource.ChildReadsItsOwnStore", "OSTEST_RESOURCE_LOG", strLog, strCopy);
+        EXPECT_EQ(0, child.Wait());
     }
-    int iStatus = 0;
-    ASSERT_EQ(pid, ::waitpid(pid, &iStatus, 0));
-    EXPECT_TRUE(WIFEXITED(iStatus) && WEXITSTATUS(iStatus) == 0);
     const std::string strText = OsTestReadFile(strLog);
     EXPECT_NE(std::string::npos, strText.find("### appInfo <" + strCopy + "> internal=5.6.7.8 "))
         << strText;

@@ -11,6 +11,7 @@
 
 #include "os_cosstring.h"
 #include "os_plat.h"
+#include "os_testplat.h"
 #include "os_testutil.h"
 
 namespace
@@ -855,7 +856,7 @@ TEST(StrGet, RemovesOnlyTheLineEnd)
     EXPECT_STREQ("last", sz);
     EXPECT_EQ(nullptr, SStrGet(sz, sizeof(sz)));
     EXPECT_EQ(nullptr, SStrGet(nullptr, sizeof(sz)));
-    EXPECT_NE(nullptr, std::freopen("/dev/null", "rb", stdin));
+    EXPECT_NE(nullptr, std::freopen(OsTestNullDevice(), "rb", stdin));
 }
 
 TEST(StrCase, AsciiFoldingOnly)

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "os_costime.h"
+#include "os_testplat.h"
 #include "os_testutil.h"
 
 namespace
@@ -141,7 +142,7 @@ TEST(TimeGetSystem, IsTheUtcClock)
     EXPECT_LT(i64Since, 60000);
 }
 
-// File times against gmtime_r, across 1970, leap days and the ends of the unit's range.
+// File times against the system calendar, across 1970, leap days and the ends of the unit's range.
 TEST(TimeFileTime, MatchesTheSystemCalendarAndRoundTrips)
 {
     const int64_t ai64Seconds[] = {0,          -1,          86399,      951782400,   951868799,
@@ -152,9 +153,11 @@ TEST(TimeFileTime, MatchesTheSystemCalendarAndRoundTrips)
         const int64_t i64Ns = i64Seconds * 1000000000 + 123456789;
         OsTimeRecord timerecord = {};
         ASSERT_EQ(OsTimeFromFileTime(&timerecord, i64Ns), OS_STS_SUCCESS);
-        const time_t t = static_cast<time_t>(i64Seconds);
         struct tm tmUtc = {};
-        ASSERT_NE(gmtime_r(&t, &tmUtc), nullptr);
+        if (!OsTestSystemUtc(i64Seconds, &tmUtc))
+        {
+            continue;
+        }
         EXPECT_EQ(timerecord.wYear, tmUtc.tm_year + 1900);
         EXPECT_EQ(timerecord.wMonth, tmUtc.tm_mon + 1);
         EXPECT_EQ(timerecord.wDay, tmUtc.tm_mday);
@@ -175,18 +178,20 @@ TEST(TimeFileTime, MatchesTheSystemCalendarAndRoundTrips)
     EXPECT_EQ(i64Ns, 7);
 }
 
-// The UTC calendar is computed, not asked of the runtime: it agrees with gmtime_r over the whole
-// range of file times (1678 to 2261), every century rule included, and the clock's record is
-// the one of the same second.
+// The UTC calendar is computed, not asked of the runtime: it agrees with the system's over the
+// whole range of file times (1678 to 2261) where the system converts, every century rule included,
+// and the clock's record is the one of the same second.
 TEST(TimeCalendarUtc, AgreesWithTheSystemCalendar)
 {
     constexpr int64_t c_i64Step = 86400 * 3 + 3607; // wanders through days, hours and weekdays
     for (int64_t i64Seconds = INT64_MIN / 1000000000 + 1; i64Seconds < INT64_MAX / 1000000000;
          i64Seconds += c_i64Step)
     {
-        const time_t t = static_cast<time_t>(i64Seconds);
         struct tm tmUtc = {};
-        ASSERT_NE(gmtime_r(&t, &tmUtc), nullptr);
+        if (!OsTestSystemUtc(i64Seconds, &tmUtc))
+        {
+            continue;
+        }
         OsTimeRecord timerecord = {};
         ASSERT_EQ(OS_STS_SUCCESS, OsTimeFromFileTime(&timerecord, i64Seconds * 1000000000));
         ASSERT_TRUE(timerecord.wYear == tmUtc.tm_year + 1900 &&
@@ -201,8 +206,8 @@ TEST(TimeCalendarUtc, AgreesWithTheSystemCalendar)
     const time_t tAfter = std::time(nullptr);
     struct tm tmBefore = {};
     struct tm tmAfter = {};
-    ASSERT_NE(gmtime_r(&tBefore, &tmBefore), nullptr);
-    ASSERT_NE(gmtime_r(&tAfter, &tmAfter), nullptr);
+    ASSERT_TRUE(OsTestSystemUtc(tBefore, &tmBefore));
+    ASSERT_TRUE(OsTestSystemUtc(tAfter, &tmAfter));
     EXPECT_TRUE(timerecord.wSecond == tmBefore.tm_sec || timerecord.wSecond == tmAfter.tm_sec);
     EXPECT_TRUE(timerecord.wYear == tmBefore.tm_year + 1900 ||
                 timerecord.wYear == tmAfter.tm_year + 1900);

@@ -94,3 +94,8 @@ uint32_t OsTestSysCalls(EOSPOSIXSYS a_eosposixsys)
         return 0;
     }
 }
+
+OsTestSysGuard::~OsTestSysGuard()
+{
+    OsPosixSysReset();
+}

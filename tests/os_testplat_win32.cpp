@@ -1,0 +1,119 @@
+#include "os_testplat.h"
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <aclapi.h>
+#include <sddl.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+#include "os_plat.h"
+#include "os_testutil.h"
+
+namespace
+{
+
+// Names the test that a child started by OsTestRunInChild is to run a_fn of.
+constexpr const char* c_szInChild = "OS_TEST_IN_CHILD";
+
+std::string CurrentTest()
+{
+    const ::testing::TestInfo* ptestinfo = ::testing::UnitTest::GetInstance()->current_test_info();
+    return ptestinfo == nullptr
+               ? std::string()
+               : std::string(ptestinfo->test_suite_name()) + "." + ptestinfo->name();
+}
+
+std::wstring Wide(const std::string& a_str)
+{
+    const int iUnits = ::MultiByteToWideChar(CP_UTF8, 0, a_str.c_str(), -1, nullptr, 0);
+    std::wstring wstr(iUnits > 0 ? static_cast<size_t>(iUnits) : 1, L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, a_str.c_str(), -1, wstr.data(), iUnits);
+    wstr.resize(wstr.size() - 1);
+    return wstr;
+}
+
+std::string Narrow(const wchar_t* a_wsz)
+{
+    const int iBytes = ::WideCharToMultiByte(CP_UTF8, 0, a_wsz, -1, nullptr, 0, nullptr, nullptr);
+    std::string str(iBytes > 0 ? static_cast<size_t>(iBytes) : 1, '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, a_wsz, -1, str.data(), iBytes, nullptr, nullptr);
+    str.resize(str.size() - 1);
+    return str;
+}
+
+} // namespace
+
+int OsTestRunInChild(const std::function<int()>& a_fn)
+{
+    const std::string strTest = CurrentTest();
+    if (OsTestEnvValue(c_szInChild) == strTest)
+    {
+        std::fflush(nullptr);
+        std::_Exit(a_fn());
+    }
+    if (strTest.empty() || OsTestBinary().empty())
+    {
+        return -1;
+    }
+    OsTestChild child(strTest, c_szInChild, strTest);
+    return child.Wait();
+}
+
+int OsTestRunUnprivileged(const std::function<int()>&)
+{
+    return c_iOsTestNoUser;
+}
+
+const char* OsTestNoUserReason()
+{
+    return "the tests take on no second user on Windows";
+}
+
+std::string OsTestDirRights(const std::string& a_strPath)
+{
+    const HANDLE hDir = ::CreateFileW(
+        Wide(a_strPath).c_str(), READ_CONTROL,
+        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+        FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (hDir == INVALID_HANDLE_VALUE)
+    {
+        return std::string();
+    }
+    const SECURITY_INFORMATION si = DACL_SECURITY_INFORMATION | LABEL_SECURITY_INFORMATION;
+    PSECURITY_DESCRIPTOR psd = nullptr;
+    std::string strRights;
+    if (::GetSecurityInfo(hDir, SE_FILE_OBJECT, si, nullptr, nullptr, nullptr, nullptr, &psd) ==
+        ERROR_SUCCESS)
+    {
+        LPWSTR wszText = nullptr;
+        if (::ConvertSecurityDescriptorToStringSecurityDescriptorW(psd, SDDL_REVISION_1, si,
+                                                                   &wszText, nullptr))
+        {
+            strRights = Narrow(wszText);
+            ::LocalFree(wszText);
+        }
+        ::LocalFree(psd);
+    }
+    ::CloseHandle(hDir);
+    return strRights;
+}
+
+const char* OsTestNullDevice()
+{
+    return "NUL";
+}
+
+bool OsTestSystemUtc(int64_t a_i64Seconds, std::tm* a_ptm)
+{
+    const __time64_t t = a_i64Seconds;
+    return ::_gmtime64_s(a_ptm, &t) == 0;
+}

@@ -1,0 +1,142 @@
+// Thread starts where the POSIX layer refuses to create the thread or creates it too late.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+#include "os_costhread.h"
+#include "os_costhreadimpl.h"
+#include "os_plat.h"
+#include "os_testposix.h"
+#include "os_testutil.h"
+
+namespace
+{
+
+// What a worker saw and did, handed to it as its argument.
+struct Probe
+{
+    std::atomic<void*> pvArg{nullptr};
+    std::atomic<uint64_t> u64ThreadId{0};
+    std::atomic<int32_t> lIdealProcessor{-2};
+    std::atomic<uint64_t> u64Affinity{0};
+    std::atomic<bool> bGo{false};
+    std::atomic<bool> bSteppedAside{false};
+    std::atomic<int32_t> eStateAfterStop{0};
+    std::atomic<uint64_t> u64IdAfterStop{1};
+    std::atomic<bool> bUnwound{false};
+    std::atomic<bool> bPastExit{false};
+    std::atomic<bool> bReturned{false};
+};
+
+Probe* ProbeOf(COsThread* a_posthread)
+{
+    return static_cast<Probe*>(a_posthread->GetArg());
+}
+
+// Notes what it sees, then sleeps on the event until asked to stop.
+uint32_t ProcUntilStop(COsThread* a_posthread)
+{
+    Probe* pprobe = ProbeOf(a_posthread);
+    pprobe->pvArg = a_posthread->GetArg();
+    pprobe->u64ThreadId = OsThreadGetCurrentThreadId();
+    while (a_posthread->GetRequest() == OS_THREADREQUEST_RUN)
+    {
+        a_posthread->WaitForEvent(-1);
+    }
+    pprobe->lIdealProcessor = OsPlatThreadGetIdealProcessor(nullptr);
+    pprobe->u64Affinity = a_posthread->GetAffinity();
+    pprobe->bReturned = true;
+    return 7;
+}
+
+int CreateRefused(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*)
+{
+    return EAGAIN;
+}
+
+// Shortens the time a start waits for its thread, for the life of the object.
+class StartBudget
+{
+public:
+    explicit StartBudget(int32_t a_lMilliseconds)
+        : m_lSaved(s_lThreadStartLimitMs.exchange(a_lMilliseconds))
+    {
+    }
+    ~StartBudget() { s_lThreadStartLimitMs = m_lSaved; }
+    StartBudget(const StartBudget&) = delete;
+    StartBudget& operator=(const StartBudget&) = delete;
+
+private:
+    int32_t m_lSaved;
+};
+
+// Creates the thread but holds it back longer than a start waits for it; bDone once the held
+// thread has run its start routine.
+struct LateStart
+{
+    void* (*pfnStart)(void*);
+    void* pvArg;
+    std::atomic<bool> bDone;
+};
+LateStart s_latestart;
+
+void* LateStartMain(void*)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(2 * s_lThreadStartLimitMs.load()));
+    void* pvResult = s_latestart.pfnStart(s_latestart.pvArg);
+    s_latestart.bDone = true;
+    return pvResult;
+}
+
+int CreateLate(pthread_t* a_pthread, const pthread_attr_t* a_pattr, void* (*a_pfnStart)(void*),
+               void* a_pvArg)
+{
+    s_latestart.pfnStart = a_pfnStart;
+    s_latestart.pvArg = a_pvArg;
+    s_latestart.bDone = false;
+    return ::pthread_create(a_pthread, a_pattr, LateStartMain, nullptr);
+}
+
+} // namespace
+
+TEST(ThreadStart, AFailedCreationLeavesTheObjectStoppedAndRestartable)
+{
+    OsTestLog log;
+    OsTestSysGuard sysguard;
+    COsThread osthread;
+    g_osposixsys.pfnThreadCreate = CreateRefused;
+    EXPECT_EQ(OS_STS_FAIL, osthread.Start("refused", ProcUntilStop, nullptr));
+    EXPECT_TRUE(log.Contains("thr>>> _beginthreadex failed...<refused>"));
+    EXPECT_EQ(OS_THREADSTATE_STOPPED, osthread.GetState());
+
+    OsPosixSysReset();
+    Probe probe;
+    ASSERT_EQ(OS_STS_SUCCESS, osthread.Start("again", ProcUntilStop, &probe));
+    osthread.Stop(0);
+    EXPECT_TRUE(probe.bReturned);
+}
+
+TEST(ThreadStart, AStartThatTimesOutLeavesTheObjectStoppedAndRestartable)
+{
+    OsTestLog log;
+    OsTestSysGuard sysguard;
+    StartBudget startbudget(200);
+    COsThread osthread;
+    Probe probeLate;
+    g_osposixsys.pfnThreadCreate = CreateLate;
+    EXPECT_EQ(OS_STS_FAIL, osthread.Start("late", ProcUntilStop, &probeLate));
+    EXPECT_TRUE(log.Contains("thr>>> pthread_create failed...")) << log.Text();
+    EXPECT_EQ(OS_THREADSTATE_STOPPED, osthread.GetState());
+
+    OsPosixSysReset();
+    Probe probe;
+    ASSERT_EQ(OS_STS_SUCCESS, osthread.Start("again", ProcUntilStop, &probe));
+    ASSERT_TRUE(WaitUntil([&] { return probe.u64ThreadId != 0; }));
+    osthread.Stop(0);
+    EXPECT_TRUE(probe.bReturned);
+    // The late thread, once it runs, finds its start abandoned and never calls the procedure.
+    ASSERT_TRUE(WaitUntil([] { return s_latestart.bDone.load(); }));
+    EXPECT_EQ(0u, probeLate.u64ThreadId.load());
+}
