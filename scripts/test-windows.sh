@@ -19,5 +19,12 @@ trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 cmake --preset mingw64 >/dev/null
 cmake --build --preset mingw64
 ctest --preset mingw64 -j2 --no-tests=error
+# The Windows build read what the Linux build wrote (test_crossformat); now the Linux build, where
+# it is built, reads what the Windows build wrote.
+if [ -x build/default/tests/test_crossformat ]; then
+  [ -f build/crossformat/windows/profile.ini ] || { echo "the Windows build wrote no files" >&2; exit 1; }
+  OS_CROSSFORMAT_DIR="$PWD/build/crossformat" build/default/tests/test_crossformat \
+    --gtest_filter=CrossFormat.ReadsTheOtherPlatformsSet --gtest_brief=1
+fi
 cmake --preset mingw32 >/dev/null
 cmake --build --preset mingw32 --target osservices hearthkeep

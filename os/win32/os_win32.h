@@ -24,6 +24,7 @@
 #include <windows.h>
 
 #include <aclapi.h>
+#include <powrprof.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -65,7 +66,13 @@ enum EOSWIN32FAIL : int32_t
       ::LockFileEx, FALSE)                                                                         \
     X(SetFileInformationByHandle, BOOL,                                                            \
       (HANDLE a_hFile, FILE_INFO_BY_HANDLE_CLASS a_eClass, LPVOID a_pvInfo, DWORD a_dwBytes),      \
-      ::SetFileInformationByHandle, FALSE) /* delete and rename by handle, times */                \
+      ::SetFileInformationByHandle, FALSE) /* delete by handle, times, attributes */               \
+    X(OpenAt, HANDLE,                                                                              \
+      (HANDLE a_hDir, LPCWSTR a_wszName, DWORD a_dwAccess, DWORD a_dwShare, DWORD a_dwDisposition, \
+       DWORD a_dwOptions, PSECURITY_DESCRIPTOR a_psd),                                             \
+      OsWin32OpenAtSystem, INVALID) /* every open by name in an open directory */                  \
+    X(RenameAt, BOOL, (HANDLE a_h, HANDLE a_hDstDir, LPCWSTR a_wszDst, BOOL a_bReplace),           \
+      OsWin32RenameAtSystem, FALSE) /* rename by handle into an open directory */                  \
     /* directories */                                                                              \
     X(CreateDirectoryW, BOOL, (LPCWSTR a_wszPath, LPSECURITY_ATTRIBUTES a_psa),                    \
       ::CreateDirectoryW, FALSE)                                                                   \
@@ -83,6 +90,14 @@ enum EOSWIN32FAIL : int32_t
       (LPSECURITY_ATTRIBUTES a_psa, SIZE_T a_sizeStack, LPTHREAD_START_ROUTINE a_pfnStart,         \
        LPVOID a_pvArg, DWORD a_dwFlags, LPDWORD a_pdwThreadId),                                    \
       ::CreateThread, NULL)                                                                        \
+    X(GlobalAlloc, HGLOBAL, (UINT a_uFlags, SIZE_T a_sizeBytes), ::GlobalAlloc, NULL)              \
+    X(VirtualProtect, BOOL,                                                                        \
+      (LPVOID a_pvAddress, SIZE_T a_sizeBytes, DWORD a_dwProtect, PDWORD a_pdwOld),                \
+      ::VirtualProtect, FALSE)                                                                     \
+    X(VirtualFree, BOOL, (LPVOID a_pvAddress, SIZE_T a_sizeBytes, DWORD a_dwType), ::VirtualFree,  \
+      FALSE)                                                                                       \
+    X(WaitForSingleObject, DWORD, (HANDLE a_h, DWORD a_dwMilliseconds), ::WaitForSingleObject,     \
+      INVALID) /* WAIT_FAILED; events, threads and children */                                     \
     /* security */                                                                                 \
     X(SetSecurityInfo, DWORD,                                                                      \
       (HANDLE a_h, SE_OBJECT_TYPE a_eType, SECURITY_INFORMATION a_info, PSID a_psidOwner,          \
@@ -93,7 +108,34 @@ enum EOSWIN32FAIL : int32_t
       (LPCWSTR a_wszApplication, LPWSTR a_wszCommandLine, LPSECURITY_ATTRIBUTES a_psaProcess,      \
        LPSECURITY_ATTRIBUTES a_psaThread, BOOL a_bInherit, DWORD a_dwFlags, LPVOID a_pvEnv,        \
        LPCWSTR a_wszDirectory, LPSTARTUPINFOW a_pstartup, LPPROCESS_INFORMATION a_ppi),            \
-      ::CreateProcessW, FALSE)
+      ::CreateProcessW, FALSE)                                                                     \
+    X(TerminateProcess, BOOL, (HANDLE a_hProcess, UINT a_uExitCode), ::TerminateProcess, FALSE)    \
+    X(QueryServiceStatusEx, BOOL,                                                                  \
+      (SC_HANDLE a_hService, SC_STATUS_TYPE a_eLevel, LPBYTE a_pbBuffer, DWORD a_dwBytes,          \
+       LPDWORD a_pdwNeeded),                                                                       \
+      ::QueryServiceStatusEx, FALSE) /* is a service running, and its process */                   \
+    X(SetSuspendState, BOOLEAN, (BOOLEAN a_bHibernate, BOOLEAN a_bForce, BOOLEAN a_bNoWakeEvents), \
+      ::SetSuspendState, FALSE) /* really sleeps: tests replace it */                              \
+    X(SetWaitableTimer, BOOL,                                                                      \
+      (HANDLE a_hTimer, const LARGE_INTEGER* a_pliDue, LONG a_lPeriod,                             \
+       PTIMERAPCROUTINE a_pfnCompletion, LPVOID a_pvArg, BOOL a_bResume),                          \
+      ::SetWaitableTimer, FALSE) /* the wake-up of a sleep */                                      \
+    /* environment and system facts */                                                             \
+    X(RegOpenKeyExW, LSTATUS,                                                                      \
+      (HKEY a_hkey, LPCWSTR a_wszSubkey, DWORD a_dwOptions, REGSAM a_samDesired, PHKEY a_phkey),   \
+      ::RegOpenKeyExW, ERRNUM)                                                                     \
+    X(RegQueryValueExW, LSTATUS,                                                                   \
+      (HKEY a_hkey, LPCWSTR a_wszValueName, LPDWORD a_pdwReserved, LPDWORD a_pdwType,              \
+       LPBYTE a_pbData, LPDWORD a_pdwBytes),                                                       \
+      ::RegQueryValueExW, ERRNUM)                                                                  \
+    X(GetFileVersionInfoW, BOOL,                                                                   \
+      (LPCWSTR a_wszPath, DWORD a_dwHandle, DWORD a_dwBytes, LPVOID a_pvData),                     \
+      ::GetFileVersionInfoW, FALSE) /* a module file's version */                                  \
+    X(OpenThread, HANDLE, (DWORD a_dwAccess, BOOL a_bInherit, DWORD a_dwThreadId), ::OpenThread,   \
+      NULL) /* hardware breakpoints */                                                             \
+    X(GetThreadContext, BOOL, (HANDLE a_hThread, LPCONTEXT a_pcontext), ::GetThreadContext, FALSE) \
+    X(SetThreadContext, BOOL, (HANDLE a_hThread, const CONTEXT* a_pcontext), ::SetThreadContext,   \
+      FALSE)
 
 // The table: one entry per line of the list.
 struct OsWin32Sys
@@ -174,3 +216,93 @@ inline FILETIME OsWin32NsToFileTime(int64_t a_i64Ns)
     ft.dwHighDateTime = static_cast<DWORD>(u64 >> 32);
     return ft;
 }
+
+// ---- Places below folders that other users may write (dir, file, security) ----
+//
+// A path is walked from its root (a drive, a share, the current drive's root or the current
+// directory) one directory at a time, each level opened by name in the level above. Above the
+// first directory that a user other than the effective one, the system or the administrators may
+// change (OsWin32DirShared) reparse points are followed as the system does. From that directory
+// on down the place is shared: no level may be a reparse point and ".." is refused, so whoever
+// writes there can not lead the walk anywhere else, and a file written there must be the
+// effective user's own (OsWin32FileIsOwn).
+
+// Room for one path component in UTF-16 units and its terminator.
+constexpr size_t OS_WIN32_NAME_UNITS = 256;
+
+// The table's default for OpenAt: NtCreateFile of the single component a_wszName in the open
+// directory a_hDir (L"" opens a_hDir itself again), synchronous, never inheritable, with the
+// system's create disposition and options (FILE_OPEN_REPARSE_POINT opens a reparse point as
+// itself); a_psd, when given, is the security of a new entry. INVALID_HANDLE_VALUE and the last
+// error on failure (ERROR_DELETE_PENDING for a name whose deletion is pending).
+HANDLE WINAPI OsWin32OpenAtSystem(HANDLE a_hDir, LPCWSTR a_wszName, DWORD a_dwAccess,
+                                  DWORD a_dwShare, DWORD a_dwDisposition, DWORD a_dwOptions,
+                                  PSECURITY_DESCRIPTOR a_psd);
+
+// The length of the root of a path whose separators are '\': "X:\", "\\server\share\",
+// "\\?\X:\", "\\?\UNC\server\share\" (with \\.\ as \\?\), "\" for the current drive's root, or 0
+// for a relative path. False (last error ERROR_INVALID_NAME) for the forms a walk does not
+// take: a drive without a separator ("X:name"), a share without its name, other device paths.
+bool OsWin32RootText(const char* a_szPath, size_t* a_psizeRoot);
+// True when others may add, remove or rename entries of the open directory (its access list
+// lets someone else write it, it has none, or its owner is someone else); also when its
+// security can not be read.
+bool OsWin32DirShared(HANDLE a_hDir);
+// True for a regular file with one name whose owner is the effective user (the token's user or
+// its default owner): the only file a process writes in a shared directory.
+bool OsWin32FileIsOwn(HANDLE a_hFile);
+// A descriptor whose access list grants the effective user alone full access (new private
+// files); built once, null when it can not be.
+PSECURITY_DESCRIPTOR OsWin32PrivateDescriptor();
+
+// The directory that holds a path's last component, open, and that component.
+struct OsWin32Place
+{
+    HANDLE hDir;  // INVALID_HANDLE_VALUE when closed
+    bool bShared; // the directory lies at or below one that others may change
+    bool bSelf;   // the path names the directory itself (a root, or it ends in "." or "..")
+    wchar_t wszName[OS_WIN32_NAME_UNITS]; // empty with bSelf
+};
+// Opens the directory that holds the path's last component, creating missing directories above
+// it when a_bCreate. False, with the last error set, when a level is missing, refused or not a
+// directory.
+bool OsWin32PlaceOpen(const char* a_szPath, bool a_bCreate, OsWin32Place* a_pplace);
+void OsWin32PlaceClose(OsWin32Place* a_pplace);
+
+// An entry named by an open directory and one name, or by a path (OS_PLATDIR_CURRENT), as the
+// directory for OpenAt and the name in it. A name given with a directory is one component ("."
+// names the directory itself; "..", separators and an empty name are refused), and the
+// directory counts as shared: it was reached by a walk that never follows a reparse point.
+class OsWin32At
+{
+public:
+    OsWin32At(OSPLATDIR a_hDir, const char* a_szName, bool a_bCreate = false);
+    ~OsWin32At();
+    OsWin32At(const OsWin32At&) = delete;
+    OsWin32At& operator=(const OsWin32At&) = delete;
+
+    bool Ok() const { return m_bOk; }
+    HANDLE Dir() const { return m_place.hDir; }
+    const wchar_t* Name() const { return m_place.wszName; }
+    bool Self() const { return m_place.bSelf; }
+    bool Shared() const { return m_place.bShared || m_bGiven; }
+
+private:
+    OsWin32Place m_place;
+    bool m_bGiven; // the caller gave the directory
+    bool m_bOk;
+};
+
+// Closes a handle without losing the last error that explains an earlier failure.
+void OsWin32CloseKeepError(HANDLE a_h);
+// Deletes the open entry (opened with DELETE and FILE_WRITE_ATTRIBUTES) by its handle; the
+// read-only attribute, which would keep it, goes first and comes back when the delete fails.
+bool OsWin32DeleteByHandle(HANDLE a_h);
+// The table's default for RenameAt: renames the open entry (opened with DELETE) to the single
+// component a_wszDst in the open directory a_hDstDir (NtSetInformationFile, which takes the
+// name as it is); an entry under that name is replaced only with a_bReplace.
+BOOL WINAPI OsWin32RenameAtSystem(HANDLE a_h, HANDLE a_hDstDir, LPCWSTR a_wszDst, BOOL a_bReplace);
+
+// The prepared descriptor's record for objects created with it (events, mutexes); null for
+// none.
+SECURITY_ATTRIBUTES* OsWin32SecurityAttributes(const OsPlatSecurity* a_psecurity);
