@@ -3,7 +3,7 @@
 # (mingw64-bench preset) and runs them under Wine, printing ratios as scripts/bench.sh does: each
 # binary's repetitions interleaved, the process:one_thread cases in a process of their own, the
 # median of ours against the median of each peer with the range of the paired repetitions.
-# Wine is not Windows: the ratios are reported, goals are shown but judge nothing there.
+# Wine is not Windows: the ratios, and the goals printed beside them, are for reading only.
 #
 # Peers on Windows: the C library's copies and snprintf (bench_cosstring), the file appends of
 # the system's own calls and the file logger from Debian's headers, header-only (bench_coslog),
@@ -71,9 +71,9 @@ export WINEPREFIX="${WINEPREFIX:-$PWD/build/wine}" WINEDEBUG="-all"
 # and free of downloads.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 # One server for the whole run instead of one per program, started before the prefix is set up
-# (a server that already runs makes a second one refuse to start).
+# (a second server refuses to start; one that still runs for this prefix serves as well).
 mkdir -p "$WINEPREFIX"
-wineserver -p 120
+wineserver -p 120 || true
 trap 'wineserver -k >/dev/null 2>&1 || true; rm -rf "$run_dir"' EXIT
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wineboot -i >/dev/null 2>&1
