@@ -1,15 +1,27 @@
 // Text conversions against their peers doing the same work: UTF-8 to UTF-16 and back on a
 // 260-byte ASCII path, a path with one two-byte character in five and 64 KiB of CJK text, against
 // ICU's conversions with substitution (where ICU is installed) and glibc's iconv with a handle
-// opened once; code page 1252 both ways against iconv. Every conversion reads a terminated
-// source, so the peers measure its length as well. No case starts a thread: all measure a process
-// with one thread.
+// opened once; code page 1252 both ways against iconv. On Windows, which has neither, the peer is
+// the system's own conversion (MultiByteToWideChar and WideCharToMultiByte). Every conversion
+// reads a terminated source, so the peers measure its length as well. No case starts a thread:
+// all measure a process with one thread.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
-#include <iconv.h>
 #include <string>
 #include <vector>
+
+#if defined(_WIN32)
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
+#include <iconv.h>
+#endif
 
 #include "os_bench.h"
 #include "os_coslocale.h"
@@ -121,34 +133,6 @@ std::u16string BenchCp1252Utf16()
     return wstr;
 }
 
-size_t BenchWcsLen(const char16_t* a_pwsz)
-{
-    const char16_t* pwsz = a_pwsz;
-    while (*pwsz != 0)
-    {
-        ++pwsz;
-    }
-    return static_cast<size_t>(pwsz - a_pwsz);
-}
-
-#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-const char c_szBenchUtf16[] = "UTF-16LE";
-#else
-const char c_szBenchUtf16[] = "UTF-16BE";
-#endif
-
-// One conversion with a handle opened once: reset, convert the whole text, terminate.
-size_t BenchIconv(iconv_t a_hiconv, const void* a_pvSrc, size_t a_sizeSrc, void* a_pvDst,
-                  size_t a_sizeDst)
-{
-    ::iconv(a_hiconv, nullptr, nullptr, nullptr, nullptr);
-    char* pIn = static_cast<char*>(const_cast<void*>(a_pvSrc));
-    char* pOut = static_cast<char*>(a_pvDst);
-    size_t sizeOut = a_sizeDst;
-    ::iconv(a_hiconv, &pIn, &a_sizeSrc, &pOut, &sizeOut);
-    return a_sizeDst - sizeOut;
-}
-
 void BenchBytes(benchmark::State& a_state, size_t a_sizeBytes)
 {
     a_state.SetBytesProcessed(static_cast<int64_t>(a_state.iterations()) *
@@ -192,24 +176,6 @@ void BM_Utf8ToUtf16_icu(benchmark::State& a_state, EOSBENCHTEXT a_eosbenchtext)
 }
 #endif
 
-void BM_Utf8ToUtf16_iconv(benchmark::State& a_state, EOSBENCHTEXT a_eosbenchtext)
-{
-    const std::string str = BenchUtf8(a_eosbenchtext);
-    std::vector<char16_t> vwch(str.size() + 2);
-    const iconv_t hiconv = ::iconv_open(c_szBenchUtf16, "UTF-8");
-    for (auto _ : a_state)
-    {
-        const char* sz = str.c_str();
-        benchmark::DoNotOptimize(sz);
-        const size_t sizeBytes = BenchIconv(hiconv, sz, std::strlen(sz), vwch.data(),
-                                            (vwch.size() - 1) * sizeof(char16_t));
-        vwch[sizeBytes / sizeof(char16_t)] = 0;
-        benchmark::ClobberMemory();
-    }
-    ::iconv_close(hiconv);
-    BenchBytes(a_state, str.size());
-}
-
 // ---- UTF-16 to UTF-8 ----
 
 void BM_Utf16ToUtf8_ours(benchmark::State& a_state, EOSBENCHTEXT a_eosbenchtext)
@@ -247,24 +213,6 @@ void BM_Utf16ToUtf8_icu(benchmark::State& a_state, EOSBENCHTEXT a_eosbenchtext)
 }
 #endif
 
-void BM_Utf16ToUtf8_iconv(benchmark::State& a_state, EOSBENCHTEXT a_eosbenchtext)
-{
-    const std::u16string wstr = BenchUtf16(a_eosbenchtext);
-    std::vector<char> vch(wstr.size() * 3 + 2);
-    const iconv_t hiconv = ::iconv_open("UTF-8", c_szBenchUtf16);
-    for (auto _ : a_state)
-    {
-        const char16_t* wsz = wstr.c_str();
-        benchmark::DoNotOptimize(wsz);
-        const size_t sizeBytes = BenchIconv(hiconv, wsz, BenchWcsLen(wsz) * sizeof(char16_t),
-                                            vch.data(), vch.size() - 1);
-        vch[sizeBytes] = 0;
-        benchmark::ClobberMemory();
-    }
-    ::iconv_close(hiconv);
-    BenchBytes(a_state, wstr.size() * sizeof(char16_t));
-}
-
 // ---- code page 1252 ----
 
 void BM_Cp1252ToUtf16_ours(benchmark::State& a_state)
@@ -281,6 +229,146 @@ void BM_Cp1252ToUtf16_ours(benchmark::State& a_state)
         benchmark::ClobberMemory();
     }
     BenchBytes(a_state, str.size());
+}
+
+void BM_Utf16ToCp1252_ours(benchmark::State& a_state)
+{
+    const std::u16string wstr = BenchCp1252Utf16();
+    std::vector<char> vch(wstr.size() + 2);
+    const uint32_t u32Size = static_cast<uint32_t>(vch.size());
+    COsLocale oslocale;
+    for (auto _ : a_state)
+    {
+        const char16_t* wsz = wstr.c_str();
+        benchmark::DoNotOptimize(wsz);
+        benchmark::DoNotOptimize(oslocale.CopyStringFromUnicode(vch.data(), u32Size, wsz));
+        benchmark::ClobberMemory();
+    }
+    BenchBytes(a_state, wstr.size() * sizeof(char16_t));
+}
+
+// ---- the system's conversions ----
+
+#if defined(_WIN32)
+
+// One conversion by the system into UTF-16; the call measures the terminated source itself.
+void BenchWinapiToUtf16(benchmark::State& a_state, UINT a_uCodePage, const std::string& a_str)
+{
+    std::vector<wchar_t> vwch(a_str.size() + 2);
+    const int iSize = static_cast<int>(vwch.size());
+    for (auto _ : a_state)
+    {
+        const char* sz = a_str.c_str();
+        benchmark::DoNotOptimize(sz);
+        benchmark::DoNotOptimize(::MultiByteToWideChar(a_uCodePage, 0, sz, -1, vwch.data(), iSize));
+        benchmark::ClobberMemory();
+    }
+    BenchBytes(a_state, a_str.size());
+}
+
+// One conversion by the system from UTF-16 into a buffer of a_sizeDst bytes.
+void BenchWinapiFromUtf16(benchmark::State& a_state, UINT a_uCodePage, const std::u16string& a_wstr,
+                          size_t a_sizeDst)
+{
+    std::vector<char> vch(a_sizeDst);
+    const int iSize = static_cast<int>(vch.size());
+    for (auto _ : a_state)
+    {
+        const wchar_t* wsz = reinterpret_cast<const wchar_t*>(a_wstr.c_str());
+        benchmark::DoNotOptimize(wsz);
+        benchmark::DoNotOptimize(
+            ::WideCharToMultiByte(a_uCodePage, 0, wsz, -1, vch.data(), iSize, nullptr, nullptr));
+        benchmark::ClobberMemory();
+    }
+    BenchBytes(a_state, a_wstr.size() * sizeof(char16_t));
+}
+
+void BM_Utf8ToUtf16_winapi(benchmark::State& a_state, EOSBENCHTEXT a_eosbenchtext)
+{
+    BenchWinapiToUtf16(a_state, CP_UTF8, BenchUtf8(a_eosbenchtext));
+}
+
+void BM_Utf16ToUtf8_winapi(benchmark::State& a_state, EOSBENCHTEXT a_eosbenchtext)
+{
+    const std::u16string wstr = BenchUtf16(a_eosbenchtext);
+    BenchWinapiFromUtf16(a_state, CP_UTF8, wstr, wstr.size() * 3 + 2);
+}
+
+void BM_Cp1252ToUtf16_winapi(benchmark::State& a_state)
+{
+    BenchWinapiToUtf16(a_state, 1252, BenchCp1252());
+}
+
+void BM_Utf16ToCp1252_winapi(benchmark::State& a_state)
+{
+    const std::u16string wstr = BenchCp1252Utf16();
+    BenchWinapiFromUtf16(a_state, 1252, wstr, wstr.size() + 2);
+}
+
+#else
+
+size_t BenchWcsLen(const char16_t* a_pwsz)
+{
+    const char16_t* pwsz = a_pwsz;
+    while (*pwsz != 0)
+    {
+        ++pwsz;
+    }
+    return static_cast<size_t>(pwsz - a_pwsz);
+}
+
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+const char c_szBenchUtf16[] = "UTF-16LE";
+#else
+const char c_szBenchUtf16[] = "UTF-16BE";
+#endif
+
+// One conversion with a handle opened once: reset, convert the whole text, terminate.
+size_t BenchIconv(iconv_t a_hiconv, const void* a_pvSrc, size_t a_sizeSrc, void* a_pvDst,
+                  size_t a_sizeDst)
+{
+    ::iconv(a_hiconv, nullptr, nullptr, nullptr, nullptr);
+    char* pIn = static_cast<char*>(const_cast<void*>(a_pvSrc));
+    char* pOut = static_cast<char*>(a_pvDst);
+    size_t sizeOut = a_sizeDst;
+    ::iconv(a_hiconv, &pIn, &a_sizeSrc, &pOut, &sizeOut);
+    return a_sizeDst - sizeOut;
+}
+
+void BM_Utf8ToUtf16_iconv(benchmark::State& a_state, EOSBENCHTEXT a_eosbenchtext)
+{
+    const std::string str = BenchUtf8(a_eosbenchtext);
+    std::vector<char16_t> vwch(str.size() + 2);
+    const iconv_t hiconv = ::iconv_open(c_szBenchUtf16, "UTF-8");
+    for (auto _ : a_state)
+    {
+        const char* sz = str.c_str();
+        benchmark::DoNotOptimize(sz);
+        const size_t sizeBytes = BenchIconv(hiconv, sz, std::strlen(sz), vwch.data(),
+                                            (vwch.size() - 1) * sizeof(char16_t));
+        vwch[sizeBytes / sizeof(char16_t)] = 0;
+        benchmark::ClobberMemory();
+    }
+    ::iconv_close(hiconv);
+    BenchBytes(a_state, str.size());
+}
+
+void BM_Utf16ToUtf8_iconv(benchmark::State& a_state, EOSBENCHTEXT a_eosbenchtext)
+{
+    const std::u16string wstr = BenchUtf16(a_eosbenchtext);
+    std::vector<char> vch(wstr.size() * 3 + 2);
+    const iconv_t hiconv = ::iconv_open("UTF-8", c_szBenchUtf16);
+    for (auto _ : a_state)
+    {
+        const char16_t* wsz = wstr.c_str();
+        benchmark::DoNotOptimize(wsz);
+        const size_t sizeBytes = BenchIconv(hiconv, wsz, BenchWcsLen(wsz) * sizeof(char16_t),
+                                            vch.data(), vch.size() - 1);
+        vch[sizeBytes] = 0;
+        benchmark::ClobberMemory();
+    }
+    ::iconv_close(hiconv);
+    BenchBytes(a_state, wstr.size() * sizeof(char16_t));
 }
 
 void BM_Cp1252ToUtf16_iconv(benchmark::State& a_state)
@@ -301,22 +389,6 @@ void BM_Cp1252ToUtf16_iconv(benchmark::State& a_state)
     BenchBytes(a_state, str.size());
 }
 
-void BM_Utf16ToCp1252_ours(benchmark::State& a_state)
-{
-    const std::u16string wstr = BenchCp1252Utf16();
-    std::vector<char> vch(wstr.size() + 2);
-    const uint32_t u32Size = static_cast<uint32_t>(vch.size());
-    COsLocale oslocale;
-    for (auto _ : a_state)
-    {
-        const char16_t* wsz = wstr.c_str();
-        benchmark::DoNotOptimize(wsz);
-        benchmark::DoNotOptimize(oslocale.CopyStringFromUnicode(vch.data(), u32Size, wsz));
-        benchmark::ClobberMemory();
-    }
-    BenchBytes(a_state, wstr.size() * sizeof(char16_t));
-}
-
 void BM_Utf16ToCp1252_iconv(benchmark::State& a_state)
 {
     const std::u16string wstr = BenchCp1252Utf16();
@@ -335,6 +407,8 @@ void BM_Utf16ToCp1252_iconv(benchmark::State& a_state)
     BenchBytes(a_state, wstr.size() * sizeof(char16_t));
 }
 
+#endif
+
 } // namespace
 
 // Each UTF case on the three texts, named after the text so that peers pair up.
@@ -347,13 +421,29 @@ OS_BENCH_TEXTS(BM_Utf8ToUtf16_ours);
 #if defined(OS_BENCH_ICU)
 OS_BENCH_TEXTS(BM_Utf8ToUtf16_icu);
 #endif
+#if defined(_WIN32)
+OS_BENCH_TEXTS(BM_Utf8ToUtf16_winapi);
+#else
 OS_BENCH_TEXTS(BM_Utf8ToUtf16_iconv);
+#endif
 OS_BENCH_TEXTS(BM_Utf16ToUtf8_ours);
 #if defined(OS_BENCH_ICU)
 OS_BENCH_TEXTS(BM_Utf16ToUtf8_icu);
 #endif
+#if defined(_WIN32)
+OS_BENCH_TEXTS(BM_Utf16ToUtf8_winapi);
+#else
 OS_BENCH_TEXTS(BM_Utf16ToUtf8_iconv);
+#endif
 OS_BENCH(BM_Cp1252ToUtf16_ours, OS_BENCHPROCESS_ONE_THREAD);
+#if defined(_WIN32)
+OS_BENCH(BM_Cp1252ToUtf16_winapi, OS_BENCHPROCESS_ONE_THREAD);
+#else
 OS_BENCH(BM_Cp1252ToUtf16_iconv, OS_BENCHPROCESS_ONE_THREAD);
+#endif
 OS_BENCH(BM_Utf16ToCp1252_ours, OS_BENCHPROCESS_ONE_THREAD);
+#if defined(_WIN32)
+OS_BENCH(BM_Utf16ToCp1252_winapi, OS_BENCHPROCESS_ONE_THREAD);
+#else
 OS_BENCH(BM_Utf16ToCp1252_iconv, OS_BENCHPROCESS_ONE_THREAD);
+#endif

@@ -7,12 +7,24 @@
 // lines fails) and removes the file.
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+
+#if defined(_WIN32)
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include "os_bench.h"
 #include "os_coslog.h"
@@ -84,16 +96,60 @@ void BM_LogLine_ours(benchmark::State& a_state)
 const std::string c_strFloorLine =
     "00005 123456789 " + std::string(32, 'o') + "    42     0 T1234 S9 VE " + c_strText + "\r\n";
 
-// The line appended the cheapest safe way.
-void BM_LogLine_floor(benchmark::State& a_state)
+#if defined(_WIN32)
+// A file's name as the system's calls take it, converted before the case.
+using BenchPath = std::wstring;
+#else
+using BenchPath = std::string;
+#endif
+
+BenchPath BenchFloorPath(const std::string& a_strFile)
+{
+#if defined(_WIN32)
+    return std::filesystem::u8path(a_strFile).wstring();
+#else
+    return a_strFile;
+#endif
+}
+
+// The line appended the cheapest safe way: opened for appending only (created if missing; shared
+// with other writers on Windows), checked when a_bCheck (what the open reached), written in one
+// call and closed.
+void BenchFloorAppend(const BenchPath& a_path, bool a_bCheck)
 {
     const std::string& strLine = c_strFloorLine;
+#if defined(_WIN32)
+    const HANDLE hFile = ::CreateFileW(a_path.c_str(), FILE_APPEND_DATA,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                       nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (a_bCheck)
+    {
+        BY_HANDLE_FILE_INFORMATION info;
+        benchmark::DoNotOptimize(::GetFileInformationByHandle(hFile, &info));
+    }
+    DWORD dwWritten = 0;
+    benchmark::DoNotOptimize(::WriteFile(hFile, strLine.data(), static_cast<DWORD>(strLine.size()),
+                                         &dwWritten, nullptr));
+    ::CloseHandle(hFile);
+#else
+    const int fd = ::open(a_path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (a_bCheck)
+    {
+        struct stat statFile;
+        benchmark::DoNotOptimize(::fstat(fd, &statFile));
+    }
+    benchmark::DoNotOptimize(::write(fd, strLine.data(), strLine.size()));
+    ::close(fd);
+#endif
+}
+
+void BM_LogLine_floor(benchmark::State& a_state)
+{
     const std::string strFile = OsBenchDirectory() + "/floor.log";
+    const BenchPath path = BenchFloorPath(strFile);
     for (auto _ : a_state)
     {
-        const int fd = ::open(strFile.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-        benchmark::DoNotOptimize(::write(fd, strLine.data(), strLine.size()));
-        ::close(fd);
+        BenchFloorAppend(path, false);
     }
     OsBenchRemove(strFile);
 }
@@ -144,13 +200,10 @@ void BM_LogThroughput_ours(benchmark::State& a_state)
 void BM_LogThroughput_floor(benchmark::State& a_state)
 {
     const std::string strFile = OsBenchDirectory() + "/floor_threads.log";
+    const BenchPath path = BenchFloorPath(strFile);
     for (auto _ : a_state)
     {
-        const int fd = ::open(strFile.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-        struct stat statFile;
-        benchmark::DoNotOptimize(::fstat(fd, &statFile));
-        benchmark::DoNotOptimize(::write(fd, c_strFloorLine.data(), c_strFloorLine.size()));
-        ::close(fd);
+        BenchFloorAppend(path, true);
     }
     a_state.SetItemsProcessed(a_state.iterations());
     if (a_state.thread_index() == 0)

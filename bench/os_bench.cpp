@@ -4,31 +4,42 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <thread>
-#include <unistd.h>
 
 #include "os_plat.h"
 
 namespace
 {
 
-// The program's directory; removed when the program ends.
+// The program's directory: a new one below the system's temporary directory ($TMPDIR, else /tmp;
+// on Windows the user's), readable by its owner only; removed when the program ends.
 struct BenchDirectory
 {
     std::string strPath;
 
     BenchDirectory()
     {
-        const char* szTmp = std::getenv("TMPDIR");
-        std::string strTemplate =
-            std::string(szTmp != nullptr && szTmp[0] != '\0' ? szTmp : "/tmp") + "/osbench.XXXXXX";
-        if (::mkdtemp(&strTemplate[0]) == nullptr)
+        namespace fs = std::filesystem;
+        std::error_code errorcode;
+        const fs::path pathTmp = fs::temp_directory_path(errorcode);
+        std::random_device randomdevice;
+        for (int i = 0; !errorcode && i < 100 && strPath.empty(); ++i)
+        {
+            const fs::path path = pathTmp / ("osbench." + std::to_string(randomdevice()));
+            if (fs::create_directory(path, errorcode))
+            {
+                fs::permissions(path, fs::perms::owner_all, errorcode);
+                strPath = path.u8string();
+            }
+        }
+        if (strPath.empty())
         {
             // Without a directory of its own no case may write anywhere.
-            std::perror(strTemplate.c_str());
+            std::fprintf(stderr, "no directory below %s: %s\n", pathTmp.u8string().c_str(),
+                         errorcode.message().c_str());
             std::exit(1);
         }
-        strPath = strTemplate;
     }
 
     ~BenchDirectory()
@@ -39,6 +50,18 @@ struct BenchDirectory
         }
     }
 };
+
+// True when a second thread has run in this process. Windows has no such state to check: the
+// loader's own threads may run in any process and the system's heap always locks; there a case
+// of one thread runs in a process that started no thread of its own.
+bool BenchThreadRan()
+{
+#if defined(_WIN32)
+    return false;
+#else
+    return !OsPlatProcessSingleThreaded();
+#endif
+}
 
 } // namespace
 
@@ -66,7 +89,7 @@ bool OsBenchProcessEnter(benchmark::State& a_state, EOSBENCHPROCESS a_eosbenchpr
         }();
         return s_bThreadRan;
     }
-    if (a_eosbenchprocess == OS_BENCHPROCESS_ONE_THREAD && !OsPlatProcessSingleThreaded())
+    if (a_eosbenchprocess == OS_BENCHPROCESS_ONE_THREAD && BenchThreadRan())
     {
         a_state.SkipWithError("a second thread has run in this process: run the "
                               "process:one_thread cases alone (--benchmark_filter)");
@@ -90,5 +113,5 @@ const std::string& OsBenchDirectory()
 void OsBenchRemove(const std::string& a_strPath)
 {
     std::error_code errorcode;
-    std::filesystem::remove_all(a_strPath, errorcode);
+    std::filesystem::remove_all(std::filesystem::u8path(a_strPath), errorcode);
 }

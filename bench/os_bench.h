@@ -50,8 +50,8 @@ benchmark::internal::Benchmark* OsBenchRegister(const std::string& a_strName,
 // against the same gain of the peer instead. The script judges the median ratio against it.
 bool OsBenchGoal(const char* a_szCase, const char* a_szGoal);
 
-// The directory of this program's files: below $TMPDIR (else /tmp), made on first use and removed
-// with everything in it when the program ends.
+// The directory of this program's files (UTF-8): below $TMPDIR (else /tmp; on Windows the user's
+// temporary directory), made on first use and removed with everything in it when the program ends.
 const std::string& OsBenchDirectory();
 // Removes a file or a directory tree below the program's directory (links are removed, never
 // followed).

@@ -10,7 +10,11 @@ packages=(g++ clang libclang-rt-dev cmake ninja-build libgtest-dev libgmock-dev 
   dpkg-dev file pkgconf man-db groff-base lintian python3)
 for option in "$@"; do
   case "$option" in
-    --bench) packages+=(libbenchmark-dev libspdlog-dev libicu-dev libinih-dev strace) ;;
+    # The archive's key checks the Google Benchmark sources scripts/bench-windows.sh fetches.
+    --bench)
+      packages+=(libbenchmark-dev libspdlog-dev libicu-dev libinih-dev strace
+        debian-archive-keyring)
+      ;;
     --windows) packages+=(mingw-w64 wine64) ;;
     *) echo "install-deps.sh: unknown option $option" >&2; exit 2 ;;
   esac
