@@ -8,7 +8,6 @@
 
 #include "os_types.h"
 
-
 // Copy and append. A result that does not fit, or a destination without a terminator within
 // its capacity, leaves the destination empty. The source may lie inside the destination.
 void SStrCpy(char* a_szDst, uint32_t a_u32Size, const char* a_szSrc);

@@ -43,8 +43,8 @@ int wmain(int argc, wchar_t** argv)
         return 1;
     }
     char szText[4096];
-    const int iBytes = ::WideCharToMultiByte(CP_UTF8, 0, wszText, -1, szText, sizeof(szText),
-                                             nullptr, nullptr);
+    const int iBytes =
+        ::WideCharToMultiByte(CP_UTF8, 0, wszText, -1, szText, sizeof(szText), nullptr, nullptr);
     ::LocalFree(wszText);
     if (iBytes <= 0)
     {
