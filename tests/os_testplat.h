@@ -31,6 +31,36 @@ const char* OsTestNoUserReason();
 // when it can not be read.
 std::string OsTestDirRights(const std::string& a_strPath);
 
+// True under Wine, which runs the Windows build here but lacks some of the system's behaviour: it
+// keeps no access list of a file (only permission bits), follows Unix symbolic links where a
+// reparse point would stop a walk, and fires no hardware breakpoint. Tests that need one of these
+// skip there, naming the limitation; false elsewhere.
+bool OsTestUnderWine();
+
+// The system's name as the configuration reports it (its OsName): "linux", or the name of the
+// Windows version the program is told it runs on ("Win7", "Win8", ...).
+std::string OsTestOsName();
+
+// The platform layer's name of the system: "linux", "windows".
+const char* OsTestPlatformName();
+
+// What a program file's name ends in: "" or ".exe".
+const char* OsTestProgramSuffix();
+
+// A text written to a standard stream as GoogleTest's capture of that stream gives it back:
+// Windows reads the capture in text mode, which turns each CR LF into LF.
+std::string OsTestCaptured(const std::string& a_strWritten);
+
+// True where sharing is the system's share modes (Windows), which also limit the access a later
+// open may ask for: a file shared for writing only can not be opened again for reading. False
+// where sharing is a lock on the whole file (POSIX), exclusive for "share none" and shared for
+// the other modes, whatever the access.
+bool OsTestShareLimitsAccess();
+
+// Sets a directory's last access and last write time, nanoseconds since 1970 UTC; false when
+// the directory can not be opened or changed.
+bool OsTestSetDirTime(const std::string& a_strPath, int64_t a_i64Ns);
+
 // The system's empty device, for a stream that is to read nothing ("/dev/null", "NUL").
 const char* OsTestNullDevice();
 
