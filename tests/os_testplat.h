@@ -7,6 +7,7 @@
 #include <ctime>
 #include <functional>
 #include <string>
+#include <vector>
 
 // Runs a_fn in a child process and returns its answer as the child's exit code (0 to 255);
 // -1 when the child could not be started or did not end within c_lPatienceMs (it is then
@@ -40,6 +41,20 @@ bool OsTestUnderWine();
 // The system's name as the configuration reports it (its OsName): "linux", or the name of the
 // Windows version the program is told it runs on ("Win7", "Win8", ...).
 std::string OsTestOsName();
+
+// The running program's argument vector as UTF-8, its name first: POSIX the bytes it was given,
+// Windows the C runtime's parse of the wide command line (the narrow vector holds the ANSI code
+// page).
+std::vector<std::string> OsTestArguments();
+
+// What the system's converter of code page 932 makes of the single byte 0x80: '?' where it has
+// no mapping (glibc), U+0080 where the system's own table keeps one (Windows).
+char16_t OsTestCp932Byte80();
+
+// Why a test can not choose the user's language and measurement system through LC_ALL, the
+// LC_ category variables and LANG: Windows takes them from the user's settings, which a test
+// does not change. Null where the environment decides them (POSIX).
+const char* OsTestNoLocaleReason();
 
 // The platform layer's name of the system: "linux", "windows".
 const char* OsTestPlatformName();

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -115,6 +116,21 @@ bool OsTestUnderWine()
 std::string OsTestOsName()
 {
     return "linux";
+}
+
+std::vector<std::string> OsTestArguments()
+{
+    return ::testing::internal::GetArgvs();
+}
+
+char16_t OsTestCp932Byte80()
+{
+    return u'?';
+}
+
+const char* OsTestNoLocaleReason()
+{
+    return nullptr;
 }
 
 const char* OsTestPlatformName()

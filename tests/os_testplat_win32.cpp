@@ -18,6 +18,14 @@
 #include "os_plat.h"
 #include "os_testutil.h"
 
+// The C runtime's parser of the wide command line, as it fills the wide argument vector.
+struct OsTestStartupInfo
+{
+    int iNewMode;
+};
+extern "C" int __wgetmainargs(int* a_piArgc, wchar_t*** a_pwszArgv, wchar_t*** a_pwszEnv,
+                              int a_iWildcard, OsTestStartupInfo* a_pstartupinfo);
+
 namespace
 {
 
@@ -151,6 +159,35 @@ std::string OsTestOsName()
     std::snprintf(szName, sizeof(szName), "WinNT%02lu%02lu", osvi.dwMajorVersion,
                   osvi.dwMinorVersion);
     return szName;
+}
+
+std::vector<std::string> OsTestArguments()
+{
+    int iArgc = 0;
+    wchar_t** pwszArgv = nullptr;
+    wchar_t** pwszEnv = nullptr;
+    OsTestStartupInfo startupinfo = {0};
+    std::vector<std::string> vstrArguments;
+    if (::__wgetmainargs(&iArgc, &pwszArgv, &pwszEnv, 0, &startupinfo) < 0 || pwszArgv == nullptr)
+    {
+        return vstrArguments;
+    }
+    for (int i = 0; i < iArgc; ++i)
+    {
+        vstrArguments.push_back(Narrow(pwszArgv[i]));
+    }
+    return vstrArguments;
+}
+
+char16_t OsTestCp932Byte80()
+{
+    return u'\u0080';
+}
+
+const char* OsTestNoLocaleReason()
+{
+    return "the user's language and measurement come from the user's settings on Windows, not from "
+           "LC_ALL, LC_* and LANG";
 }
 
 const char* OsTestPlatformName()
