@@ -716,6 +716,11 @@ TEST(Log, TwoProcessesAppendToOneFile)
     {
         GTEST_SKIP() << "needs OS_TEST_BINARY (set by ctest)";
     }
+    if (OsTestUnderWine())
+    {
+        GTEST_SKIP() << "Wine appends by taking the file's size and then writing there, so lines "
+                        "that two processes append at once overwrite each other";
+    }
     OsTestDir dir;
     const std::string strFile = dir.Join("shared.log");
     OsTestChild childA("Log.ChildAppender", "OSTEST_APPEND_FILE", strFile);
