@@ -1,7 +1,9 @@
 #include "os_testplat.h"
 
 #include <cstdio>
+#include <fcntl.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -104,4 +106,58 @@ bool OsTestSystemUtc(int64_t a_i64Seconds, std::tm* a_ptm)
 {
     const time_t t = static_cast<time_t>(a_i64Seconds);
     return ::gmtime_r(&t, a_ptm) != nullptr;
+}
+
+bool OsTestUnderWine()
+{
+    return false;
+}
+
+std::string OsTestOsName()
+{
+    return "linux";
+}
+
+std::vector<std::string> OsTestArguments()
+{
+    return ::testing::internal::GetArgvs();
+}
+
+char16_t OsTestCp932Byte80()
+{
+    return u'?';
+}
+
+const char* OsTestNoLocaleReason()
+{
+    return nullptr;
+}
+
+const char* OsTestPlatformName()
+{
+    return "linux";
+}
+
+const char* OsTestProgramSuffix()
+{
+    return "";
+}
+
+std::string OsTestCaptured(const std::string& a_strWritten)
+{
+    return a_strWritten;
+}
+
+bool OsTestShareLimitsAccess()
+{
+    return false;
+}
+
+bool OsTestSetDirTime(const std::string& a_strPath, int64_t a_i64Ns)
+{
+    timespec ts;
+    ts.tv_sec = static_cast<time_t>(a_i64Ns / 1000000000);
+    ts.tv_nsec = static_cast<long>(a_i64Ns % 1000000000);
+    const timespec ats[2] = {ts, ts};
+    return ::utimensat(AT_FDCWD, a_strPath.c_str(), ats, AT_SYMLINK_NOFOLLOW) == 0;
 }

@@ -18,6 +18,14 @@
 #include "os_plat.h"
 #include "os_testutil.h"
 
+// The C runtime's parser of the wide command line, as it fills the wide argument vector.
+struct OsTestStartupInfo
+{
+    int iNewMode;
+};
+extern "C" int __wgetmainargs(int* a_piArgc, wchar_t*** a_pwszArgv, wchar_t*** a_pwszEnv,
+                              int a_iWildcard, OsTestStartupInfo* a_pstartupinfo);
+
 namespace
 {
 
@@ -116,4 +124,114 @@ bool OsTestSystemUtc(int64_t a_i64Seconds, std::tm* a_ptm)
 {
     const __time64_t t = a_i64Seconds;
     return ::_gmtime64_s(a_ptm, &t) == 0;
+}
+
+bool OsTestUnderWine()
+{
+    const HMODULE hNtdll = ::GetModuleHandleW(L"ntdll.dll");
+    return hNtdll != nullptr && ::GetProcAddress(hNtdll, "wine_get_version") != nullptr;
+}
+
+std::string OsTestOsName()
+{
+    OSVERSIONINFOEXW osvi = {};
+    osvi.dwOSVersionInfoSize = sizeof(osvi);
+    if (!::GetVersionExW(reinterpret_cast<OSVERSIONINFOW*>(&osvi)))
+    {
+        return std::string();
+    }
+    const bool bServer = osvi.wProductType != VER_NT_WORKSTATION;
+    if (osvi.dwMajorVersion == 6)
+    {
+        switch (osvi.dwMinorVersion)
+        {
+        case 0:
+            return bServer ? "Win2008" : "WinVista";
+        case 1:
+            return bServer ? "Win2008R2" : "Win7";
+        case 3:
+            return "WinBlue";
+        default:
+            return "Win8";
+        }
+    }
+    char szName[16];
+    std::snprintf(szName, sizeof(szName), "WinNT%02lu%02lu", osvi.dwMajorVersion,
+                  osvi.dwMinorVersion);
+    return szName;
+}
+
+std::vector<std::string> OsTestArguments()
+{
+    int iArgc = 0;
+    wchar_t** pwszArgv = nullptr;
+    wchar_t** pwszEnv = nullptr;
+    OsTestStartupInfo startupinfo = {0};
+    std::vector<std::string> vstrArguments;
+    if (::__wgetmainargs(&iArgc, &pwszArgv, &pwszEnv, 0, &startupinfo) < 0 || pwszArgv == nullptr)
+    {
+        return vstrArguments;
+    }
+    for (int i = 0; i < iArgc; ++i)
+    {
+        vstrArguments.push_back(Narrow(pwszArgv[i]));
+    }
+    return vstrArguments;
+}
+
+char16_t OsTestCp932Byte80()
+{
+    return u'\u0080';
+}
+
+const char* OsTestNoLocaleReason()
+{
+    return "the user's language and measurement come from the user's settings on Windows, not from "
+           "LC_ALL, LC_* and LANG";
+}
+
+const char* OsTestPlatformName()
+{
+    return "windows";
+}
+
+const char* OsTestProgramSuffix()
+{
+    return ".exe";
+}
+
+std::string OsTestCaptured(const std::string& a_strWritten)
+{
+    std::string strCaptured;
+    for (size_t s = 0; s < a_strWritten.size(); ++s)
+    {
+        if (a_strWritten[s] != '\r' || s + 1 >= a_strWritten.size() || a_strWritten[s + 1] != '\n')
+        {
+            strCaptured += a_strWritten[s];
+        }
+    }
+    return strCaptured;
+}
+
+bool OsTestShareLimitsAccess()
+{
+    return true;
+}
+
+bool OsTestSetDirTime(const std::string& a_strPath, int64_t a_i64Ns)
+{
+    const HANDLE hDir = ::CreateFileW(
+        Wide(a_strPath).c_str(), FILE_WRITE_ATTRIBUTES,
+        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+        FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (hDir == INVALID_HANDLE_VALUE)
+    {
+        return false;
+    }
+    const uint64_t u64 = static_cast<uint64_t>(a_i64Ns / 100 + 116444736000000000LL);
+    FILETIME ft;
+    ft.dwLowDateTime = static_cast<DWORD>(u64);
+    ft.dwHighDateTime = static_cast<DWORD>(u64 >> 32);
+    const bool bSet = ::SetFileTime(hDir, nullptr, &ft, &ft) != FALSE;
+    return ::CloseHandle(hDir) && bSet;
 }

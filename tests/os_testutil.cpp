@@ -86,9 +86,14 @@ std::string OsTestDir::Join(const std::string& a_strName) const
     return m_strPath + OS_PATH_SEP + a_strName;
 }
 
+std::filesystem::path OsTestPath(const std::string& a_strPath)
+{
+    return std::filesystem::u8path(a_strPath);
+}
+
 std::string OsTestReadFile(const std::string& a_strPath)
 {
-    std::ifstream file(a_strPath, std::ios::binary);
+    std::ifstream file(OsTestPath(a_strPath), std::ios::binary);
     std::ostringstream text;
     text << file.rdbuf();
     return text.str();

@@ -3,6 +3,7 @@
 // What differs between the platforms is in os_testplat.h.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -27,6 +28,9 @@ private:
     std::string m_strPath;
 };
 
+// A UTF-8 path as the standard library's streams and file system calls take it: Windows would
+// read a narrow path in its ANSI code page.
+std::filesystem::path OsTestPath(const std::string& a_strPath);
 std::string OsTestReadFile(const std::string& a_strPath);
 // A file of tests/fixtures, as the build copies them beside the test programs.
 std::string OsTestFixture(const std::string& a_strName);

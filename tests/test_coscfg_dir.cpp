@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,8 @@
 #include "os_coscfgtags.h"
 #include "os_cosfile.h"
 #include "os_coslog.h"
+#include "os_plat.h"
+#include "os_testplat.h"
 #include "os_testutil.h"
 
 namespace
@@ -184,7 +187,9 @@ TEST(Layout, OverridesOfTheRoot)
         OsTestEnv envShared("TRQ_SHGETFOLDERPATH", dirBase.Path().c_str());
         CfgRun run("app", OS_CFGENTITY_APPLICATION);
         const COsCfgImpl& impl = run.Impl();
-        EXPECT_EQ(dirBase.Path() + strAppData + OsTestNative("/trq_corva"),
+        // The data folder joins the base without its drive.
+        const std::string strBelow = strAppData.substr(OsPlatPathRootLength(strAppData.c_str()));
+        EXPECT_EQ(dirBase.Path() + strBelow + OsTestNative("/trq_corva"),
                   impl.m_szRootWriteableDirectory);
         EXPECT_STREQ(impl.m_szRootWriteableDirectory, impl.m_szSharedRootWriteableDirectory);
         EXPECT_STREQ(impl.m_szUserDirectory, impl.m_szSharedUserDirectory);
@@ -350,8 +355,11 @@ TEST(Layout, HousekeepingOfOldLogDirectories)
         ArgumentsOwner owner(false); // the housekeeping runs below, once the value is set
         const std::string strUser = env.Root() + OsTestNative("/app/app");
         fs::create_directories(strUser);
-        const fs::file_time_type timeOld =
-            fs::last_write_time(strUser) - std::chrono::hours(24 * 3650);
+        const int64_t i64OldNs =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(
+                (std::chrono::system_clock::now() - std::chrono::hours(24 * 3650))
+                    .time_since_epoch())
+                .count();
         for (const char* szName :
              {"log.20200101000000001", "log.20200101000000002", "log.20200101000000003",
               "log.20200101000000004", "log.20200101000000005", "log.29990101000000000"})
@@ -359,7 +367,7 @@ TEST(Layout, HousekeepingOfOldLogDirectories)
             fs::create_directory(strUser + OsTestNative("/") + szName);
             if (std::strcmp(szName, "log.29990101000000000") != 0)
             {
-                fs::last_write_time(strUser + OsTestNative("/") + szName, timeOld);
+                ASSERT_TRUE(OsTestSetDirTime(strUser + OsTestNative("/") + szName, i64OldNs));
             }
         }
         // The newest old one is held open by a living program.
@@ -368,7 +376,7 @@ TEST(Layout, HousekeepingOfOldLogDirectories)
             OS_STS_SUCCESS,
             osfileHeld.Open((strUser + OsTestNative("/log.20200101000000005/log.lock")).c_str(),
                             OS_FILEOPEN_TEMPORARY, OS_FILEACCESS_READWRITE, OS_FILESHARE_NONE));
-        fs::last_write_time(strUser + OsTestNative("/log.20200101000000005"), timeOld);
+        ASSERT_TRUE(OsTestSetDirTime(strUser + OsTestNative("/log.20200101000000005"), i64OldNs));
         CfgRun run("app", OS_CFGENTITY_APPLICATION);
         run.Impl().SetValue(OS_CFGSECTION_MAIN, OS_CFGTAG_LOGBACKUP, c.szBackup);
         s_bOsServicesArgumentsOwner = true;

@@ -12,6 +12,7 @@
 #include "os_coscfgtags.h"
 #include "os_cosmem.h"
 #include "os_plat.h"
+#include "os_testplat.h"
 #include "os_testutil.h"
 
 namespace
@@ -341,6 +342,7 @@ TEST(CfgStore, ConstantDefaults)
 {
     OsTestEnv env("ZEDUVORIV_VERSION", nullptr);
     CfgRun run;
+    const std::string strOsName = OsTestOsName();
     const struct
     {
         int32_t lSection;
@@ -369,7 +371,7 @@ TEST(CfgStore, ConstantDefaults)
         {c_lMain, OS_CFGTAG_FORCEQUARNELMAXMEMORY, "1800000000"},
         {c_lMain, OS_CFGTAG_ZEDUVORIVVERSION, "00000000"},
         {c_lMain, OS_CFGTAG_FORCEDESKTOP, "WinSta0\\Default"},
-        {c_lMain, OS_CFGTAG_OSNAME, "linux"},
+        {c_lMain, OS_CFGTAG_OSNAME, strOsName.c_str()},
         {OS_CFGSECTION_SIMULATION, OS_CFGTAG_SIMULATION, "false"},
         {OS_CFGSECTION_SIMULATION, OS_CFGTAG_SIMFLATBED, "0"},
         {c_lMain, OS_CFGTAG_SIMULATION, ""},

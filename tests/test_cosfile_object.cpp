@@ -8,6 +8,7 @@
 #include "os_cosfile.h"
 #include "os_cosfileimpl.h"
 #include "os_plat.h"
+#include "os_testplat.h"
 #include "os_testutil.h"
 
 namespace
@@ -185,7 +186,9 @@ TEST(File, SharingBetweenTwoObjects)
         {OS_FILESHARE_NONE, OS_FILESHARE_NONE, OS_STS_INUSE},
         {OS_FILESHARE_READ, OS_FILESHARE_NONE, OS_STS_INUSE},
         {OS_FILESHARE_READ, OS_FILESHARE_READ, OS_STS_SUCCESS},
-        {OS_FILESHARE_WRITE, OS_FILESHARE_READWRITE, OS_STS_SUCCESS},
+        // Shared for writing only: a reader is refused where sharing limits the access.
+        {OS_FILESHARE_WRITE, OS_FILESHARE_READWRITE,
+         OsTestShareLimitsAccess() ? OS_STS_INUSE : OS_STS_SUCCESS},
         {OS_FILESHARE_READWRITE, OS_FILESHARE_READ, OS_STS_SUCCESS},
     };
     for (const Case& c : acase)
@@ -216,9 +219,9 @@ TEST(File, CreateDoesNotEmptyAFileHeldExclusively)
         EXPECT_EQ(OS_STS_INUSE, osfile.Open(strFile.c_str(), eosfileopen, OS_FILEACCESS_WRITE,
                                             OS_FILESHARE_READWRITE));
     }
-    EXPECT_EQ("data", OsTestReadFile(strFile));
     EXPECT_EQ(OS_STS_SUCCESS, osfileHolder.Close());
     EXPECT_TRUE(Exists(strFile));
+    EXPECT_EQ("data", OsTestReadFile(strFile));
 }
 
 // ---- Reading, writing, positions --------------------------------------------------------------
@@ -374,13 +377,14 @@ TEST(File, GetNameNeedsRoomForTheWholeName)
 
 // ---- Formatted writes -------------------------------------------------------------------------
 
+// The file is shared for reading, so that the test can read it back while it is open.
 TEST(File, PrintfThroughThePrintBuffer)
 {
     OsTestDir dir;
     const std::string strFile = dir.Join("p.txt");
     COsFile osfile;
     ASSERT_EQ(OS_STS_SUCCESS, osfile.Open(strFile.c_str(), OS_FILEOPEN_CREATE, OS_FILEACCESS_WRITE,
-                                          OS_FILESHARE_NONE));
+                                          OS_FILESHARE_READ));
     EXPECT_EQ(9, osfile.Printf("%s=%04d\n", "key", 42));
     EXPECT_EQ(-1, osfile.Printf("%s", ""));
     // Longer than the buffer: nothing at all is written.

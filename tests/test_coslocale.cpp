@@ -11,6 +11,7 @@
 #include "os_coscfg.h"
 #include "os_coscfgtags.h"
 #include "os_coslocale.h"
+#include "os_testplat.h"
 #include "os_testutil.h"
 
 namespace
@@ -319,7 +320,7 @@ TEST(LocaleCodePage, WithoutMappingBecomesQuestionMark)
         {932,
          "\x80"
          "a",
-         u"?a"},
+         std::u16string(1, OsTestCp932Byte80()) + u"a"},
         {932,
          "\x85\x40"
          "A",
@@ -866,6 +867,10 @@ TEST(LocaleLanguage, SetByName)
         EXPECT_EQ(langcase.lExpected, oslocale.GetLanguage()) << szName;
     }
     EXPECT_EQ(OS_STS_SUCCESS, oslocale.SetLanguage("auto"));
+    if (OsTestNoLocaleReason() != nullptr)
+    {
+        GTEST_SKIP() << OsTestNoLocaleReason();
+    }
     EXPECT_EQ(74, oslocale.GetLanguage());
 }
 
@@ -962,6 +967,10 @@ TEST(LocaleLanguage, SupportedName)
 // identifier in full, then by primary language, else takes English (United States).
 TEST(LocaleLanguage, DetectionFromTheEnvironment)
 {
+    if (OsTestNoLocaleReason() != nullptr)
+    {
+        GTEST_SKIP() << OsTestNoLocaleReason();
+    }
     const struct
     {
         const char* szAll;
@@ -1016,6 +1025,33 @@ TEST(LocaleLanguage, DetectionFromTheEnvironment)
 // ForceMeasurement overrides the locale with 1 or 2.
 TEST(LocaleMeasurement, FromLocaleAndConfiguration)
 {
+    {
+        LocaleEnv env(nullptr, "LC_MEASUREMENT", nullptr, "en_US.UTF-8");
+        // What the configuration does not decide is the locale's answer (U.S. here, where the
+        // environment decides it: checked below).
+        const int32_t lLocale = COsLocale::GetMeasurement();
+        // The services keep their directories in a temporary place.
+        OsTestDir dir;
+        OsTestEnv envAppData("TRQ_APPDATADIR", dir.Path().c_str());
+        OsServicesStart(nullptr);
+        ASSERT_NE(nullptr, s_poscfg);
+        const struct
+        {
+            const char* szForced;
+            int32_t lExpected;
+        } c_acaseForced[] = {{"1", 1},       {"0x1", 1},    {"2", 2},
+                             {"3", lLocale}, {"", lLocale}, {"01", 1}};
+        for (const auto& forcedcase : c_acaseForced)
+        {
+            s_poscfg->SetValue(OS_CFGSECTION_MAIN, OS_CFGTAG_FORCEMEASUREMENT, forcedcase.szForced);
+            EXPECT_EQ(forcedcase.lExpected, COsLocale::GetMeasurement()) << forcedcase.szForced;
+        }
+        OsServicesStop();
+    }
+    if (OsTestNoLocaleReason() != nullptr)
+    {
+        GTEST_SKIP() << OsTestNoLocaleReason();
+    }
     const struct
     {
         const char* szAll;
@@ -1034,22 +1070,4 @@ TEST(LocaleMeasurement, FromLocaleAndConfiguration)
         EXPECT_EQ(envcase.lExpected, COsLocale::GetMeasurement())
             << (envcase.szLang == nullptr ? "(null)" : envcase.szLang);
     }
-
-    LocaleEnv env(nullptr, "LC_MEASUREMENT", nullptr, "en_US.UTF-8");
-    // The services keep their directories in a temporary place.
-    OsTestDir dir;
-    OsTestEnv envAppData("TRQ_APPDATADIR", dir.Path().c_str());
-    OsServicesStart(nullptr);
-    ASSERT_NE(nullptr, s_poscfg);
-    const struct
-    {
-        const char* szForced;
-        int32_t lExpected;
-    } c_acaseForced[] = {{"1", 1}, {"0x1", 1}, {"2", 2}, {"3", 2}, {"", 2}, {"01", 1}};
-    for (const auto& forcedcase : c_acaseForced)
-    {
-        s_poscfg->SetValue(OS_CFGSECTION_MAIN, OS_CFGTAG_FORCEMEASUREMENT, forcedcase.szForced);
-        EXPECT_EQ(forcedcase.lExpected, COsLocale::GetMeasurement()) << forcedcase.szForced;
-    }
-    OsServicesStop();
 }

@@ -16,6 +16,7 @@
 #include "os_coslog.h"
 #include "os_costhread.h"
 #include "os_plat.h"
+#include "os_testplat.h"
 #include "os_testutil.h"
 
 namespace
@@ -114,10 +115,16 @@ TEST(Log, LineLayoutAndHeaderBlock)
         "\r\n"
         "00001 [^\r]* VE ### systemInfo <arch:\\d+ ps:\\d+ pmask:0x[0-9a-f]{8} ncpu:\\d+ [^\r]* "
         "integrity:(high|medium)>\r\n"
-        "00002 [^\r]* VE ### osInfo <Os:linux Major:\\d+ Minor:\\d+ Build:\\d+/0x[0-9a-f]{8} "
+        "00002 [^\r]* VE ### osInfo <Os:" +
+        OsTestPlatformName() +
+        " Major:\\d+ Minor:\\d+ Build:\\d+/0x[0-9a-f]{8} "
         "Platform:\\d+ Info:\\[[^\r]*\\]>\r\n"
-        "00003 [^\r]* VE ### appInfo <[^\r]*test_coslog> internal=0\\.0\\.0\\.0 build= package=\r\n"
-        "00004 [^\r]* VE ### dllInfo <[^\r]*test_coslog> internal=0\\.0\\.0\\.0 build= package=\r\n"
+        "00003 [^\r]* VE ### appInfo <[^\r]*test_coslog" +
+        std::regex_replace(OsTestProgramSuffix(), std::regex("\\."), "\\.") +
+        "> internal=0\\.0\\.0\\.0 build= package=\r\n"
+        "00004 [^\r]* VE ### dllInfo <[^\r]*test_coslog" +
+        std::regex_replace(OsTestProgramSuffix(), std::regex("\\."), "\\.") +
+        "> internal=0\\.0\\.0\\.0 build= package=\r\n"
         "00005 \\d{9} os_cosmem {24}   42    17 T\\d{4,} S9 VE value 7 <x>\r\n"
         "00006 \\d{9} a_module_name_that_is_longer_tha     7    17 T\\d{4,} S9 VA assert\r\n"
         "00007 \\d{9} os_cosfile {23}    1    17 T\\d{4,} S9 VP print\r\n"
@@ -454,9 +461,7 @@ TEST(Log, DebugDirMovesTheLogIntoANewDirectory)
     log.Print("os_cosfile.cpp", OS_LOGFLAG_ERROR, "moved");
     char szLogFile[OS_PATH_SIZE];
     log.oslog.GetLogFilename(szLogFile);
-    EXPECT_TRUE(
-        std::regex_match(std::string(szLogFile), std::regex(strDebugDir + "/\\d{17}\\.log")))
-        << szLogFile;
+    EXPECT_TRUE(InDirectoryMatching(szLogFile, strDebugDir, "\\d{17}\\.log")) << szLogFile;
     EXPECT_NE(std::string::npos, OsTestReadFile(szLogFile).find("moved"));
     EXPECT_FALSE(Exists(dir.Join("a.log")));
 }
@@ -468,7 +473,8 @@ TEST(Log, AssertIsEchoedEvenWhenFilteredOut)
     LocalLog log(dir.Join("a.log"), 1, "only_this_module");
     testing::internal::CaptureStderr();
     OsLogPrintf(&log.oslog, "os_cosfile.cpp", 77, OS_LOGFLAG_ASSERT, "broken %d", 5);
-    EXPECT_EQ("<os_cosfile.cpp> <77> <broken %d>\r\n", testing::internal::GetCapturedStderr());
+    EXPECT_EQ(OsTestCaptured("<os_cosfile.cpp> <77> <broken %d>\r\n"),
+              testing::internal::GetCapturedStderr());
     EXPECT_TRUE(Messages(OsTestReadFile(dir.Join("a.log"))).empty());
 
     OsTestEnv envOff("TRQ_ASSERT", "0");
@@ -709,6 +715,11 @@ TEST(Log, TwoProcessesAppendToOneFile)
     if (OsTestBinary().empty())
     {
         GTEST_SKIP() << "needs OS_TEST_BINARY (set by ctest)";
+    }
+    if (OsTestUnderWine())
+    {
+        GTEST_SKIP() << "Wine appends by taking the file's size and then writing there, so lines "
+                        "that two processes append at once overwrite each other";
     }
     OsTestDir dir;
     const std::string strFile = dir.Join("shared.log");

@@ -568,7 +568,10 @@ TEST(MemVirtual, PagesOfTheirOwnWithSwitchableProtection)
 {
     MemRun run;
     const uint32_t u32Page = OsPlatMemPageSize();
-    EXPECT_EQ(u32Page, run.m_osmem.GetGranularity());
+    // The manager's granularity is the system's for addresses of reserved memory (Windows: 64 KiB
+    // blocks of pages).
+    EXPECT_EQ(OsPlatMemGranularity(), run.m_osmem.GetGranularity());
+    EXPECT_EQ(0u, OsPlatMemGranularity() % u32Page);
     char* pch = static_cast<char*>(run.Alloc(100, OS_LOGFLAG_VIRTUAL));
     ASSERT_NE(nullptr, pch);
     EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(pch) % u32Page);

@@ -334,6 +334,10 @@ TEST(StrFormat, IntegersAsCLibrary)
     {
         for (int iValue : c_aiValue)
         {
+            if (std::strcmp(szFormat, "%#.0o") == 0 && iValue == 0)
+            {
+                continue; // checked below: C libraries disagree there
+            }
             if (std::strchr(szFormat, 'l') != nullptr)
             {
                 ExpectAsCLibrary(szFormat, static_cast<long>(iValue));
@@ -344,6 +348,11 @@ TEST(StrFormat, IntegersAsCLibrary)
             }
         }
     }
+    // '#' with 'o' makes the first digit a zero, so a zero with precision 0 is "0", as the C
+    // standard says (mingw-w64's library prints nothing there).
+    char szZero[8];
+    EXPECT_EQ(1, SStrPrintf(szZero, sizeof(szZero), "%#.0o", 0));
+    EXPECT_STREQ("0", szZero);
     const char* c_aszFormat64[] = {"%lld", "%22lld", "%-+25lld|", "%llx", "%#llo",
                                    "%llu", "%jd",    "%zu",       "%td",  "%.20llX"};
     const long long c_aiValue64[] = {0, -1, LLONG_MIN, LLONG_MAX, 1234567890123LL};

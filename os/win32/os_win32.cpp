@@ -13,6 +13,14 @@ const OsWin32Sys c_oswin32sysDefault = {
 #undef OS_WIN32_SYS_DEFAULT
 };
 
+// Sets both the system's last error, which OsWin32Result records after a later check, and the
+// layer's.
+void OsWin32SetError(DWORD a_dwError)
+{
+    ::SetLastError(a_dwError);
+    OsPlatSetLastError(static_cast<int32_t>(a_dwError));
+}
+
 } // namespace
 
 OsWin32Sys g_oswin32sys = c_oswin32sysDefault;
@@ -38,7 +46,7 @@ OsWin32Wide::OsWin32Wide(const char* a_sz)
     if (!m_bOk)
     {
         m_wsz[0] = L'\0';
-        OsPlatSetLastError(ERROR_FILENAME_EXCED_RANGE);
+        OsWin32SetError(ERROR_FILENAME_EXCED_RANGE);
     }
 }
 
@@ -47,14 +55,14 @@ bool OsWin32Narrow(const wchar_t* a_wszSrc, char* a_szDst, size_t a_sizeDst)
     const uint32_t u32Dst = a_sizeDst > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(a_sizeDst);
     if (a_szDst == nullptr || a_sizeDst == 0)
     {
-        OsPlatSetLastError(ERROR_INSUFFICIENT_BUFFER);
+        OsWin32SetError(ERROR_INSUFFICIENT_BUFFER);
         return false;
     }
     if (a_wszSrc == nullptr ||
         OsUtf16ToUtf8(a_szDst, u32Dst, reinterpret_cast<const char16_t*>(a_wszSrc), -1) < 0)
     {
         a_szDst[0] = '\0';
-        OsPlatSetLastError(ERROR_INSUFFICIENT_BUFFER);
+        OsWin32SetError(ERROR_INSUFFICIENT_BUFFER);
         return false;
     }
     return true;

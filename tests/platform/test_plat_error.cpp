@@ -11,7 +11,7 @@
 
 bool PlatWriteFile(const std::string& a_strPath, const std::string& a_strText)
 {
-    std::ofstream file(a_strPath, std::ios::binary);
+    std::ofstream file(OsTestPath(a_strPath), std::ios::binary);
     file << a_strText;
     return static_cast<bool>(file);
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "os_testplat.h"
 #include "os_testutil.h"
 #include "test_plat.h"
 
@@ -54,8 +55,8 @@ TEST(PlatChild, Echo)
     {
         GTEST_SKIP() << "runs as a child of PlatProcess tests";
     }
-    std::ofstream file(strOut, std::ios::binary);
-    for (const std::string& strArgument : ::testing::internal::GetArgvs())
+    std::ofstream file(OsTestPath(strOut), std::ios::binary);
+    for (const std::string& strArgument : OsTestArguments())
     {
         file << strArgument << '\0';
     }

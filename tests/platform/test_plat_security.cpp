@@ -35,6 +35,11 @@ TEST_F(PlatSecurity, ApplyGivesTheDirectoryItsRights)
     const std::string strBefore = OsTestDirRights(strDir);
     ASSERT_TRUE(OsPlatSecurityApply(strDir.c_str(), m_psecurity));
     EXPECT_NE(strBefore, OsTestDirRights(strDir));
+    if (OsTestUnderWine())
+    {
+        GTEST_SKIP() << "Wine keeps no access list of a file, so nothing created inside "
+                        "inherits one";
+    }
     // What is created inside inherits them.
     const std::string strInner = strDir + OS_PATH_SEP + "inner";
     const std::string strOther = m_dir.Join("other");

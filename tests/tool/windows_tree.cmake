@@ -41,10 +41,14 @@ endif()
 # Full control for the system, the administrators, everyone and the users, passed on to files
 # and directories created inside. Wine keeps no access list of its own on a file: it turns the
 # list into the permission bits and reads back the list those bits give, so there it is enough
-# that everyone may now create, write and delete inside.
+# that everyone may now create, write and delete inside; and nothing created inside inherits a
+# list there, so the common directory, which gets its rights by inheritance, is only checked to
+# exist.
+set(checked "${brandroot}" "${brandroot}/common")
 if(EMULATOR)
   set(trustees WD)
   set(full "(0x1301ff|FA)")
+  set(checked "${brandroot}")
 else()
   set(trustees SY BA WD BU)
   set(full "(SDGA|GA|FA|0x1f01ff)")
@@ -53,6 +57,8 @@ foreach(dir "${brandroot}" "${brandroot}/common")
   if(NOT IS_DIRECTORY "${dir}")
     message(FATAL_ERROR "${dir} was not created")
   endif()
+endforeach()
+foreach(dir ${checked})
   windows_path(dir_w "${dir}")
   execute_process(COMMAND ${EMULATOR} "${DESCRIPTOR}" "${dir_w}"
                   RESULT_VARIABLE result OUTPUT_VARIABLE descriptor ERROR_VARIABLE errors)
