@@ -22,21 +22,7 @@ fi
 wine cmd.exe /c exit </dev/null >/dev/null 2>&1
 cmake --preset mingw64 >/dev/null
 cmake --build --preset mingw64
-# Tests that do not pass under Wine yet; the Windows layer's work on them goes on, and each of
-# them runs on Linux.
-open_under_wine=(
-  tool.windows_tree Layout.OverridesOfTheRoot Layout.HousekeepingOfOldLogDirectories
-  CfgStore.ConstantDefaults File.SharingBetweenTwoObjects
-  File.CreateDoesNotEmptyAFileHeldExclusively File.PrintfThroughThePrintBuffer FilePath.CurrentDirectory
-  LocaleCodePage.WithoutMappingBecomesQuestionMark LocaleLanguage.SetByName
-  LocaleLanguage.DetectionFromTheEnvironment LocaleMeasurement.FromLocaleAndConfiguration
-  Log.LineLayoutAndHeaderBlock Log.DebugDirMovesTheLogIntoANewDirectory
-  Log.AssertIsEchoedEvenWhenFilteredOut Log.TwoProcessesAppendToOneFile
-  MemVirtual.PagesOfTheirOwnWithSwitchableProtection StrFormat.IntegersAsCLibrary
-  PlatSecurity.ApplyGivesTheDirectoryItsRights PlatProcess.TheArgumentVectorArrivesUnchanged
-  PlatError.KindsOfTheFailuresTheModulesTellApart PlatDir.NamesComeDotsFirstThenByteOrder
-)
-ctest --preset mingw64 -j2 --no-tests=error -E "^($(IFS='|'; echo "${open_under_wine[*]}"))\$"
+ctest --preset mingw64 -j2 --no-tests=error
 # The Windows build read what the Linux build wrote (test_crossformat); now the Linux build, where
 # it is built, reads what the Windows build wrote.
 if [ -x build/default/tests/test_crossformat ]; then
