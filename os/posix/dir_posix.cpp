@@ -146,9 +146,14 @@ bool OsPosixGrow(void** a_ppv, size_t, size_t a_sizeNew)
     return true;
 }
 
-// Reads every entry of the directory into the list.
+// Reads every entry of the directory into the list, from the directory's start: a second list
+// of the same open directory holds the names again.
 bool OsPosixNamesRead(int a_fd, OsPlatDirNames* a_pnames)
 {
+    if (g_osposixsys.pfnLseek(a_fd, 0, SEEK_SET) != 0)
+    {
+        return false;
+    }
     alignas(struct dirent64) char achBuffer[c_sizeListingChunk];
     for (;;)
     {
