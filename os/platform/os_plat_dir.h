@@ -78,6 +78,8 @@ bool OsPlatDirStat(OSPLATDIR a_hDir, const char* a_szName, OsPlatDirEntry* a_pos
 
 // The names of an open directory, read whole when the list is made, so entries may be removed
 // while the caller works through the list: "." and ".." first, then the others sorted byte-wise.
+// Each list reads the directory from its start: a second list of the same open directory holds
+// its names again, as they are then.
 struct OsPlatDirNames;
 OsPlatDirNames* OsPlatDirReadNames(OSPLATDIR a_hDir);
 uint32_t OsPlatDirNamesCount(const OsPlatDirNames* a_posplatdirnames);

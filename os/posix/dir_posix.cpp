@@ -13,26 +13,16 @@
 #include <unistd.h>
 
 #include "os_plat.h"
+#include "os_plat_dir_common.h"
 #include "os_posix.h"
 
 namespace
 {
 
-// One name of a listing: where its text starts and its kind.
-struct OsPosixDirName
-{
-    uint32_t u32Offset;
-    EOSPLATENTRY eosplatentry;
-};
-
 // Bytes read from a directory per call.
 constexpr size_t c_sizeListingChunk = 16384;
 // Bytes copied per read and write.
 constexpr size_t c_sizeCopyChunk = 65536;
-// Random characters of a unique name, and the names tried before giving up.
-constexpr size_t c_sizeUniqueChars = 6;
-constexpr int c_iUniqueAttempts = 100;
-constexpr char c_szUniqueSuffix[] = ".tmp";
 
 EOSPLATENTRY OsPosixEntryKind(mode_t a_mode)
 {
@@ -69,20 +59,6 @@ int64_t OsPosixNanoseconds(const struct timespec& a_timespec)
     return static_cast<int64_t>(a_timespec.tv_sec) * 1000000000 + a_timespec.tv_nsec;
 }
 
-// "." first, ".." second, every other name after them.
-int OsPosixDotRank(const char* a_szName)
-{
-    if (a_szName[0] != '.')
-    {
-        return 2;
-    }
-    if (a_szName[1] == '\0')
-    {
-        return 0;
-    }
-    return a_szName[1] == '.' && a_szName[2] == '\0' ? 1 : 2;
-}
-
 // The process's file-creation mask, read without changing it; 022 when it can not be read.
 mode_t OsPosixUmask()
 {
@@ -96,26 +72,16 @@ mode_t OsPosixUmask()
 // Random characters for a unique name: the system's random source, else the clock.
 void OsPosixUniqueChars(char* a_pchDst)
 {
-    static const char c_szAlphabet[] =
-        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    unsigned char abRandom[c_sizeUniqueChars];
+    unsigned char abRandom[OS_PLATDIR_UNIQUE_CHARS];
     if (::getrandom(abRandom, sizeof(abRandom), GRND_NONBLOCK) !=
         static_cast<ssize_t>(sizeof(abRandom)))
     {
         struct timespec timespec = {};
         ::clock_gettime(CLOCK_MONOTONIC, &timespec);
-        uint64_t u64Mix = static_cast<uint64_t>(timespec.tv_nsec) * 0x9E3779B97F4A7C15ull ^
-                          static_cast<uint64_t>(::getpid()) << 20;
-        for (unsigned char& b : abRandom)
-        {
-            u64Mix = u64Mix * 6364136223846793005ull + 1442695040888963407ull;
-            b = static_cast<unsigned char>(u64Mix >> 56);
-        }
+        OsPlatDirUniqueMix(static_cast<uint64_t>(timespec.tv_nsec),
+                           static_cast<uint64_t>(::getpid()), abRandom);
     }
-    for (size_t i = 0; i < sizeof(abRandom); ++i)
-    {
-        a_pchDst[i] = c_szAlphabet[abRandom[i] % (sizeof(c_szAlphabet) - 1)];
-    }
+    OsPlatDirUniqueSpell(abRandom, a_pchDst);
 }
 
 // Writes the whole buffer, going on after short writes; a write that takes nothing is a full
@@ -168,68 +134,26 @@ bool OsPosixCopyData(int a_fdSrc, int a_fdDst)
     return bOk && g_osposixsys.pfnFsync(a_fdDst) == 0;
 }
 
-} // namespace
-
-struct OsPlatDirNames
+// The list's heap: the C library's, whose blocks grow in place where they can.
+bool OsPosixGrow(void** a_ppv, size_t, size_t a_sizeNew)
 {
-    OsPosixDirName* aosposixdirname;
-    uint32_t u32Count;
-    uint32_t u32Capacity;
-    char* pchText;
-    size_t sizeText;
-    size_t sizeTextCapacity;
-};
-
-namespace
-{
-
-// Adds one name to the list; false when memory runs out.
-bool OsPosixNamesAdd(OsPlatDirNames* a_pnames, const char* a_szName, EOSPLATENTRY a_eosplatentry)
-{
-    const size_t sizeName = std::strlen(a_szName) + 1;
-    if (a_pnames->u32Count == a_pnames->u32Capacity)
+    void* pv = std::realloc(*a_ppv, a_sizeNew);
+    if (pv == nullptr)
     {
-        if (a_pnames->u32Capacity > UINT32_MAX / 2)
-        {
-            errno = ENOMEM;
-            return false;
-        }
-        const uint32_t u32Capacity = a_pnames->u32Capacity == 0 ? 64 : a_pnames->u32Capacity * 2;
-        void* pv = std::realloc(a_pnames->aosposixdirname,
-                                static_cast<size_t>(u32Capacity) * sizeof(OsPosixDirName));
-        if (pv == nullptr)
-        {
-            errno = ENOMEM;
-            return false;
-        }
-        a_pnames->aosposixdirname = static_cast<OsPosixDirName*>(pv);
-        a_pnames->u32Capacity = u32Capacity;
+        return false;
     }
-    if (a_pnames->sizeText + sizeName > a_pnames->sizeTextCapacity)
-    {
-        // Offsets into the text are 32-bit.
-        const size_t sizeCapacity =
-            std::max(a_pnames->sizeTextCapacity * 2, a_pnames->sizeText + sizeName + 1024);
-        void* pv =
-            sizeCapacity > UINT32_MAX ? nullptr : std::realloc(a_pnames->pchText, sizeCapacity);
-        if (pv == nullptr)
-        {
-            errno = ENOMEM;
-            return false;
-        }
-        a_pnames->pchText = static_cast<char*>(pv);
-        a_pnames->sizeTextCapacity = sizeCapacity;
-    }
-    std::memcpy(a_pnames->pchText + a_pnames->sizeText, a_szName, sizeName);
-    a_pnames->aosposixdirname[a_pnames->u32Count++] = {static_cast<uint32_t>(a_pnames->sizeText),
-                                                       a_eosplatentry};
-    a_pnames->sizeText += sizeName;
+    *a_ppv = pv;
     return true;
 }
 
-// Reads every entry of the directory into the list.
+// Reads every entry of the directory into the list, from the directory's start: a second list
+// of the same open directory holds the names again.
 bool OsPosixNamesRead(int a_fd, OsPlatDirNames* a_pnames)
 {
+    if (g_osposixsys.pfnLseek(a_fd, 0, SEEK_SET) != 0)
+    {
+        return false;
+    }
     alignas(struct dirent64) char achBuffer[c_sizeListingChunk];
     for (;;)
     {
@@ -243,8 +167,10 @@ bool OsPosixNamesRead(int a_fd, OsPlatDirNames* a_pnames)
         {
             const struct dirent64* pdirent =
                 reinterpret_cast<const struct dirent64*>(achBuffer + sAt);
-            if (!OsPosixNamesAdd(a_pnames, pdirent->d_name, OsPosixListingKind(pdirent->d_type)))
+            if (!OsPlatDirNamesAdd(a_pnames, pdirent->d_name, OsPosixListingKind(pdirent->d_type),
+                                   OsPosixGrow))
             {
+                errno = ENOMEM;
                 return false;
             }
             sAt += pdirent->d_reclen;
@@ -436,49 +362,16 @@ OsPlatDirNames* OsPlatDirReadNames(OSPLATDIR a_hDir)
         OsPosixResult(false);
         return nullptr;
     }
-    const char* pchText = pnames->pchText;
-    std::sort(pnames->aosposixdirname, pnames->aosposixdirname + pnames->u32Count,
-              [pchText](const OsPosixDirName& a_left, const OsPosixDirName& a_right)
-              {
-                  const char* szLeft = pchText + a_left.u32Offset;
-                  const char* szRight = pchText + a_right.u32Offset;
-                  const int iRankLeft = OsPosixDotRank(szLeft);
-                  const int iRankRight = OsPosixDotRank(szRight);
-                  if (iRankLeft != iRankRight)
-                  {
-                      return iRankLeft < iRankRight;
-                  }
-                  return std::strcmp(szLeft, szRight) < 0;
-              });
+    OsPlatDirNamesSort(pnames);
     OsPosixResult(true);
     return pnames;
-}
-
-uint32_t OsPlatDirNamesCount(const OsPlatDirNames* a_posplatdirnames)
-{
-    return a_posplatdirnames == nullptr ? 0 : a_posplatdirnames->u32Count;
-}
-
-const char* OsPlatDirNamesAt(const OsPlatDirNames* a_posplatdirnames, uint32_t a_u32Index,
-                             EOSPLATENTRY* a_peosplatentry)
-{
-    if (a_posplatdirnames == nullptr || a_u32Index >= a_posplatdirnames->u32Count)
-    {
-        return nullptr;
-    }
-    const OsPosixDirName& name = a_posplatdirnames->aosposixdirname[a_u32Index];
-    if (a_peosplatentry != nullptr)
-    {
-        *a_peosplatentry = name.eosplatentry;
-    }
-    return a_posplatdirnames->pchText + name.u32Offset;
 }
 
 void OsPlatDirNamesFree(OsPlatDirNames* a_posplatdirnames)
 {
     if (a_posplatdirnames != nullptr)
     {
-        std::free(a_posplatdirnames->aosposixdirname);
+        std::free(a_posplatdirnames->aosplatdirname);
         std::free(a_posplatdirnames->pchText);
         delete a_posplatdirnames;
     }
@@ -746,20 +639,18 @@ bool OsPlatPathAbsolute(const char* a_szPath, char* a_szDst, size_t a_sizeDst)
 
 bool OsPlatPathCreateUnique(char* a_szPath, size_t a_sizePath)
 {
-    const size_t sizeStem = std::strlen(a_szPath);
-    if (sizeStem + c_sizeUniqueChars + sizeof(c_szUniqueSuffix) > a_sizePath)
+    size_t sizeStem = 0;
+    if (!OsPlatDirUniqueRoom(a_szPath, a_sizePath, &sizeStem))
     {
         errno = ENAMETOOLONG;
         return OsPosixResult(false);
     }
-    std::memcpy(a_szPath + sizeStem + c_sizeUniqueChars, c_szUniqueSuffix,
-                sizeof(c_szUniqueSuffix));
     OsPosixUniqueChars(a_szPath + sizeStem);
     // The directory is reached once; each attempt names a new file in it.
     const OsPosixAt at(OS_PLATDIR_CURRENT, a_szPath);
     const char* pszSlash = std::strrchr(a_szPath, '/');
     const char* pszLeaf = pszSlash == nullptr ? a_szPath : pszSlash + 1;
-    for (int iAttempt = 0; at.Ok() && iAttempt < c_iUniqueAttempts; ++iAttempt)
+    for (int iAttempt = 0; at.Ok() && iAttempt < OS_PLATDIR_UNIQUE_ATTEMPTS; ++iAttempt)
     {
         if (iAttempt > 0)
         {

@@ -1,27 +1,11 @@
-// The calling thread's last system error.
+// Outcomes recorded as the calling thread's last system error, and what errno values mean to the
+// layer.
 #include "os_plat.h"
 #include "os_posix.h"
 
-namespace
-{
-
-thread_local int32_t t_lLastError = 0;
-
-} // namespace
-
-int32_t OsPlatGetLastError()
-{
-    return t_lLastError;
-}
-
-void OsPlatSetLastError(int32_t a_lError)
-{
-    t_lLastError = a_lError;
-}
-
 bool OsPosixResult(bool a_bOk)
 {
-    t_lLastError = a_bOk ? 0 : errno;
+    OsPlatSetLastError(a_bOk ? 0 : errno);
     return a_bOk;
 }
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "os_plat.h"
+#include "os_plat_file_common.h"
 #include "os_posix.h"
 
 namespace
@@ -153,23 +154,6 @@ bool OsPlatFileClose(OSPLATFILE a_hFile)
     return OsPosixResult(g_osposixsys.pfnClose(static_cast<int>(a_hFile)) == 0);
 }
 
-bool OsPlatFileAppend(const char* a_szPath, const void* a_pvData, size_t a_sizeBytes)
-{
-    const OSPLATFILE hFile = OsPlatFileOpenAppend(a_szPath);
-    if (hFile == OS_PLATFILE_INVALID)
-    {
-        return false;
-    }
-    const bool bWritten = OsPlatFileWrite(hFile, a_pvData, a_sizeBytes);
-    const int32_t lError = OsPlatGetLastError();
-    const bool bClosed = OsPlatFileClose(hFile);
-    if (!bWritten)
-    {
-        OsPlatSetLastError(lError);
-    }
-    return bWritten && bClosed;
-}
-
 EOSPLATREAD OsPlatFileReadRegular(const char* a_szPath, void* a_pvDst, size_t a_sizeDst,
                                   size_t* a_psizeRead)
 {
@@ -244,18 +228,10 @@ bool OsPosixProcRead(const char* a_szFile, char* a_szDst, size_t a_sizeDst)
 namespace
 {
 
-// How often a TEMPORARY open tries again when a deleting close took the name from under it.
-constexpr int32_t c_lOpenAttempts = 4;
-
-bool OsPosixModeCreates(EOSPLATFILEMODE a_eMode)
-{
-    return a_eMode == OS_PLATFILEMODE_CREATE || a_eMode == OS_PLATFILEMODE_TEMPORARY;
-}
-
 int OsPosixOpenFlags(EOSPLATFILEMODE a_eMode, EOSPLATFILEACCESS a_eAccess)
 {
     int iFlags = O_NONBLOCK | O_NOCTTY;
-    if (OsPosixModeCreates(a_eMode))
+    if (OsPlatFileModeCreates(a_eMode))
     {
         // Emptying the file needs a descriptor that may write.
         iFlags |= (a_eAccess == OS_PLATFILEACCESS_WRITE ? O_WRONLY : O_RDWR) | O_CREAT | O_NOFOLLOW;
@@ -274,24 +250,6 @@ int OsPosixOpenFlags(EOSPLATFILEMODE a_eMode, EOSPLATFILEACCESS a_eAccess)
         break;
     }
     return a_eMode == OS_PLATFILEMODE_ALWAYS ? iFlags | O_CREAT : iFlags;
-}
-
-EOSPLATOPEN OsPosixOpenStatus(int a_iError)
-{
-    switch (OsPlatErrorKind(a_iError))
-    {
-    case OS_PLATERROR_NOTFOUND:
-    case OS_PLATERROR_NOTDIRECTORY:
-        return OS_PLATOPEN_NOFILE;
-    case OS_PLATERROR_ACCESSDENIED:
-        return OS_PLATOPEN_DENIED;
-    case OS_PLATERROR_INUSE:
-        return OS_PLATOPEN_INUSE;
-    case OS_PLATERROR_NOSPACE:
-        return OS_PLATOPEN_CANNOTMAKE;
-    default:
-        return OS_PLATOPEN_FAILED;
-    }
 }
 
 // Opens the entry and checks its kind on the descriptor itself (its status in *a_pst): a regular
@@ -383,7 +341,7 @@ int OsPosixOpenShared(const OsPosixAt& a_at, EOSPLATFILEMODE a_eMode, EOSPLATFIL
         OsPosixCloseKeepError(fd);
         return -1;
     }
-    if (OsPosixModeCreates(a_eMode) && st.st_size != 0 &&
+    if (OsPlatFileModeCreates(a_eMode) && st.st_size != 0 &&
         OsPosixRetry([&] { return g_osposixsys.pfnFtruncate(fd, 0); }) != 0)
     {
         OsPosixCloseKeepError(fd);
@@ -402,13 +360,13 @@ EOSPLATOPEN OsPlatFileOpen(const char* a_szPath, EOSPLATFILEMODE a_eMode,
     const OsPosixAt at(OS_PLATDIR_CURRENT, a_szPath);
     int fd = -1;
     bool bRaced = at.Ok();
-    for (int32_t lAttempt = 0; fd < 0 && bRaced && lAttempt < c_lOpenAttempts; ++lAttempt)
+    for (int32_t lAttempt = 0; fd < 0 && bRaced && lAttempt < OS_PLATFILE_OPEN_ATTEMPTS; ++lAttempt)
     {
         fd = OsPosixOpenShared(at, a_eMode, a_eAccess, a_eShare, &bRaced);
     }
     if (!OsPosixResult(fd >= 0))
     {
-        return OsPosixOpenStatus(errno);
+        return OsPlatFileOpenStatus(errno);
     }
     *a_phFile = static_cast<OSPLATFILE>(fd);
     return OS_PLATOPEN_DONE;

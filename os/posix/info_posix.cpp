@@ -1,7 +1,6 @@
 // Facts about the machine and the operating system: processors, affinity, memory, version. What
 // stays while the process runs is read once, on first use; the memory in use and the process's
 // affinity are read anew on every call.
-#include <cpuid.h>
 #include <climits>
 #include <cstdio>
 #include <sched.h>
@@ -11,6 +10,7 @@
 #include <unistd.h>
 
 #include "os_plat.h"
+#include "os_plat_info_common.h"
 #include "os_posix.h"
 
 namespace
@@ -18,9 +18,6 @@ namespace
 
 // Size of the user address space of a 64-bit process (47 bits).
 constexpr int64_t OS_POSIX_USER_SPACE = int64_t{1} << 47;
-// Processors whose clock the machine's record keeps; the clocks of any further ones are read
-// from /proc/cpuinfo when asked.
-constexpr int32_t OS_POSIX_CLOCKS = 256;
 
 // Reads a file line by line in pieces, however long it is; a line longer than the piece is
 // handed over cut. False when the file can not be opened or read.
@@ -161,16 +158,6 @@ int32_t OsPosixMachineBits()
     return ::uname(&uts) == 0 && std::strstr(uts.machine, "64") != nullptr ? 64 : 32;
 }
 
-// What stays while the process runs. Each error is the errno of its read, 0 when it succeeded.
-struct OsPosixMachine
-{
-    OsPlatSystemFacts facts;   // without the process's affinity and the memory in use
-    OsPlatMemoryStatus totals; // the totals only
-    int32_t alMhz[OS_POSIX_CLOCKS];
-    int32_t lClocksError;
-    int32_t lTotalsError;
-};
-
 // The system's version, read once on its own: one question to the system.
 struct OsPosixVersion
 {
@@ -204,7 +191,7 @@ const OsPosixProcessors& OsPosixProcessorsKnown()
     return s_processors;
 }
 
-void OsPosixMachineProcessors(OsPosixMachine* a_pmachine)
+void OsPosixMachineProcessors(OsPlatMachine* a_pmachine)
 {
     OsPlatSystemFacts& facts = a_pmachine->facts;
     OsPosixProcessor(&facts);
@@ -219,22 +206,21 @@ void OsPosixMachineProcessors(OsPosixMachine* a_pmachine)
     facts.u64ActiveProcessorMask = facts.u64SystemAffinity;
     facts.lProcessBits = static_cast<int32_t>(sizeof(void*) * 8);
     facts.lMachineBits = OsPosixMachineBits();
-    a_pmachine->lClocksError = OsPosixError(OsPosixClocksRead(a_pmachine->alMhz, OS_POSIX_CLOCKS));
-    facts.lMhz = a_pmachine->alMhz[0] < 0 ? 0 : a_pmachine->alMhz[0];
+    OsPlatMachineKeepClocks(a_pmachine,
+                            OsPosixError(OsPosixClocksRead(a_pmachine->alMhz, OS_PLATINFO_CLOCKS)));
 }
 
-void OsPosixMachineTotals(OsPosixMachine* a_pmachine)
+void OsPosixMachineTotals(OsPlatMachine* a_pmachine)
 {
     static const char* const c_apszKey[] = {"MemTotal", "SwapTotal"};
     int64_t ai64Value[2];
-    a_pmachine->lTotalsError =
-        OsPosixError(OsPosixProcNumbers("/proc/meminfo", c_apszKey, ai64Value));
-    OsPlatMemoryStatus& totals = a_pmachine->totals;
+    const bool bRead = OsPosixProcNumbers("/proc/meminfo", c_apszKey, ai64Value);
+    const int32_t lError = OsPosixError(bRead);
+    OsPlatMemoryStatus totals = {};
     totals.i64TotalPhysical = ai64Value[0] * 1024;
     totals.i64TotalPageFile = totals.i64TotalPhysical + ai64Value[1] * 1024;
     totals.i64TotalVirtual = OS_POSIX_USER_SPACE;
-    a_pmachine->facts.i64TotalPhysical = totals.i64TotalPhysical;
-    a_pmachine->facts.i64TotalVirtual = totals.i64TotalVirtual;
+    OsPlatMachineKeepTotals(a_pmachine, totals, lError);
 }
 
 OsPosixVersion OsPosixVersionRead()
@@ -276,26 +262,19 @@ const OsPosixVersion& OsPosixVersionKnown()
     return s_version;
 }
 
-OsPosixMachine OsPosixMachineRead()
+OsPlatMachine OsPosixMachineRead()
 {
-    OsPosixMachine machine = {};
+    OsPlatMachine machine = {};
     OsPosixMachineProcessors(&machine);
     OsPosixMachineTotals(&machine);
     return machine;
 }
 
 // The record, read by the first caller while any other waits for it.
-const OsPosixMachine& OsPosixMachineKnown()
+const OsPlatMachine& OsPosixMachineKnown()
 {
-    static const OsPosixMachine s_machine = OsPosixMachineRead();
+    static const OsPlatMachine s_machine = OsPosixMachineRead();
     return s_machine;
-}
-
-// Records a read of the record as the calling thread's last system error.
-bool OsPosixKnownResult(int32_t a_lError)
-{
-    OsPlatSetLastError(a_lError);
-    return a_lError == 0;
 }
 
 } // namespace
@@ -323,14 +302,14 @@ bool OsPlatMemoryStatusGet(OsPlatMemoryStatus* a_posplatmemorystatus)
         status.lMemoryLoad =
             static_cast<int32_t>(100 - status.i64AvailablePhysical * 100 / status.i64TotalPhysical);
     }
-    return bStatus ? OsPosixKnownResult(lMeminfoError) : OsPosixResult(false);
+    return bStatus ? OsPlatInfoKnownResult(lMeminfoError) : OsPosixResult(false);
 }
 
 bool OsPlatMemoryTotalsGet(OsPlatMemoryStatus* a_posplatmemorystatus)
 {
-    const OsPosixMachine& machine = OsPosixMachineKnown();
+    const OsPlatMachine& machine = OsPosixMachineKnown();
     *a_posplatmemorystatus = machine.totals;
-    return OsPosixKnownResult(machine.lTotalsError);
+    return OsPlatInfoKnownResult(machine.lTotalsError);
 }
 
 bool OsPlatMachineFactsGet(OsPlatSystemFacts* a_pfacts)
@@ -339,31 +318,17 @@ bool OsPlatMachineFactsGet(OsPlatSystemFacts* a_pfacts)
     return OsPosixResult(true);
 }
 
-bool OsPlatSystemFactsGet(OsPlatSystemFacts* a_pfacts)
-{
-    *a_pfacts = OsPosixMachineKnown().facts;
-    OsPlatAffinityGet(&a_pfacts->u64ProcessAffinity, nullptr);
-    OsPlatMemoryStatus status;
-    OsPlatMemoryStatusGet(&status);
-    a_pfacts->i64TotalPhysical = status.i64TotalPhysical;
-    a_pfacts->i64AvailablePhysical = status.i64AvailablePhysical;
-    a_pfacts->i64TotalVirtual = status.i64TotalVirtual;
-    a_pfacts->i64AvailableVirtual = status.i64AvailableVirtual;
-    a_pfacts->lMemoryLoad = status.lMemoryLoad;
-    return OsPosixResult(true);
-}
-
 bool OsPlatOsVersionGet(OsPlatOsVersion* a_posversion)
 {
     const OsPosixVersion& version = OsPosixVersionKnown();
     *a_posversion = version.osversion;
-    return OsPosixKnownResult(version.lError);
+    return OsPlatInfoKnownResult(version.lError);
 }
 
 int32_t OsPlatCpuCount()
 {
     const OsPosixProcessors& processors = OsPosixProcessorsKnown();
-    OsPosixKnownResult(processors.lError);
+    OsPlatInfoKnownResult(processors.lError);
     return processors.lCount;
 }
 
@@ -392,40 +357,12 @@ bool OsPlatAffinityGet(uint64_t* a_pu64Process, uint64_t* a_pu64System)
     return OsPosixResult(bOk);
 }
 
-bool OsPlatCpuid(uint32_t a_u32Leaf, uint32_t a_u32SubLeaf, uint32_t a_au32Regs[4])
-{
-    a_au32Regs[0] = a_au32Regs[1] = a_au32Regs[2] = a_au32Regs[3] = 0;
-#if defined(__x86_64__) || defined(__i386__)
-    // The highest leaf of the range (basic or extended) the leaf belongs to bounds what may be
-    // asked: a leaf above it answers with another leaf's data. Both are asked once: the
-    // instruction is slow where a hypervisor answers it.
-    static const uint32_t s_u32Basic = __get_cpuid_max(0, nullptr);
-    static const uint32_t s_u32Extended = __get_cpuid_max(0x80000000u, nullptr);
-    if (((a_u32Leaf & 0x80000000u) == 0 ? s_u32Basic : s_u32Extended) < a_u32Leaf)
-    {
-        return true;
-    }
-    __cpuid_count(a_u32Leaf, a_u32SubLeaf, a_au32Regs[0], a_au32Regs[1], a_au32Regs[2],
-                  a_au32Regs[3]);
-    return true;
-#else
-    (void)a_u32Leaf;
-    (void)a_u32SubLeaf;
-    return false;
-#endif
-}
-
 void OsPlatCpuMhzGet(int32_t* a_alMhz, int32_t a_lCount)
 {
-    if (a_lCount > OS_POSIX_CLOCKS)
+    if (a_lCount > OS_PLATINFO_CLOCKS)
     {
         OsPosixResult(OsPosixClocksRead(a_alMhz, a_lCount));
         return;
     }
-    const OsPosixMachine& machine = OsPosixMachineKnown();
-    for (int32_t l = 0; l < a_lCount; ++l)
-    {
-        a_alMhz[l] = machine.alMhz[l];
-    }
-    OsPosixKnownResult(machine.lClocksError);
+    OsPlatMachineClocksGet(OsPosixMachineKnown(), a_alMhz, a_lCount);
 }

@@ -5,6 +5,7 @@
 #include <iconv.h>
 
 #include "os_plat.h"
+#include "os_plat_locale_common.h"
 #include "os_posix.h"
 
 namespace
@@ -201,24 +202,6 @@ char OsPosixMeasurementFromName(const char* a_szName)
 
 // ---- double-byte code pages ----
 
-struct OsPosixDbcs
-{
-    int32_t lCodePage;
-    const char* szName;
-    // Lead bytes, and the trail bytes a lead byte takes with it when the pair has no mapping.
-    uint8_t bLeadLow1, bLeadHigh1, bLeadLow2, bLeadHigh2;
-    uint8_t bTrailLow1, bTrailHigh1, bTrailLow2, bTrailHigh2;
-};
-
-const OsPosixDbcs c_aosposixdbcs[] = {
-    {932, "CP932", 0x81, 0x9F, 0xE0, 0xFC, 0x40, 0x7E, 0x80, 0xFC},
-    {936, "CP936", 0x81, 0xFE, 0x81, 0xFE, 0x40, 0x7E, 0x80, 0xFE},
-    {949, "CP949", 0x81, 0xFE, 0x81, 0xFE, 0x41, 0x7A, 0x81, 0xFE},
-    {950, "CP950", 0x81, 0xFE, 0x81, 0xFE, 0x40, 0x7E, 0xA1, 0xFE},
-    {1361, "JOHAB", 0x84, 0xD3, 0xD8, 0xF9, 0x31, 0x7E, 0x81, 0xFE},
-};
-constexpr size_t OS_POSIX_DBCS_COUNT = sizeof(c_aosposixdbcs) / sizeof(c_aosposixdbcs[0]);
-
 #if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
 const char c_szPosixUtf16[] = "UTF-16LE";
 #else
@@ -235,19 +218,6 @@ int32_t OsPosixConvertFail(int a_iError)
     return -1;
 }
 
-const OsPosixDbcs* OsPosixDbcsFind(int32_t a_lCodePage, size_t* a_psizeIndex)
-{
-    for (size_t s = 0; s < OS_POSIX_DBCS_COUNT; ++s)
-    {
-        if (c_aosposixdbcs[s].lCodePage == a_lCodePage)
-        {
-            *a_psizeIndex = s;
-            return &c_aosposixdbcs[s];
-        }
-    }
-    return nullptr;
-}
-
 // Converters of the calling thread, opened on first use and closed when the thread ends:
 // a converter carries state, so threads never share one.
 class OsPosixIconvCache
@@ -255,7 +225,7 @@ class OsPosixIconvCache
 public:
     OsPosixIconvCache()
     {
-        for (size_t s = 0; s < OS_POSIX_DBCS_COUNT; ++s)
+        for (size_t s = 0; s < OS_PLATDBCS_COUNT; ++s)
         {
             m_aiconv[s][0] = c_iconvNone;
             m_aiconv[s][1] = c_iconvNone;
@@ -263,7 +233,7 @@ public:
     }
     ~OsPosixIconvCache()
     {
-        for (size_t s = 0; s < OS_POSIX_DBCS_COUNT; ++s)
+        for (size_t s = 0; s < OS_PLATDBCS_COUNT; ++s)
         {
             for (iconv_t hiconv : m_aiconv[s])
             {
@@ -279,12 +249,12 @@ public:
 
     // The converter from (a_bToUtf16) or to the page, in its initial state; c_iconvNone when
     // the system has none.
-    iconv_t Get(size_t a_sizeIndex, bool a_bToUtf16)
+    iconv_t Get(const OsPlatDbcs& a_dbcs, size_t a_sizeIndex, bool a_bToUtf16)
     {
         iconv_t& hiconv = m_aiconv[a_sizeIndex][a_bToUtf16 ? 1 : 0];
         if (hiconv == c_iconvNone)
         {
-            const char* szPage = c_aosposixdbcs[a_sizeIndex].szName;
+            const char* szPage = a_dbcs.szName;
             hiconv = a_bToUtf16 ? ::iconv_open(c_szPosixUtf16, szPage)
                                 : ::iconv_open(szPage, c_szPosixUtf16);
             return hiconv;
@@ -294,33 +264,13 @@ public:
     }
 
 private:
-    iconv_t m_aiconv[OS_POSIX_DBCS_COUNT][2];
+    iconv_t m_aiconv[OS_PLATDBCS_COUNT][2];
 };
 
 OsPosixIconvCache& OsPosixIconvThread()
 {
     thread_local OsPosixIconvCache t_cache;
     return t_cache;
-}
-
-inline bool OsPosixInRange(uint8_t a_b, uint8_t a_bLow, uint8_t a_bHigh)
-{
-    return a_b >= a_bLow && a_b <= a_bHigh;
-}
-
-// Bytes of a code-page sequence without a mapping: a lead byte takes a valid trail byte with
-// it, so the pair becomes one '?' and its trail byte is not read as a character of its own.
-size_t OsPosixDbcsBadLength(const OsPosixDbcs& a_dbcs, const uint8_t* a_pb, size_t a_sizeLeft)
-{
-    const bool bLead = OsPosixInRange(a_pb[0], a_dbcs.bLeadLow1, a_dbcs.bLeadHigh1) ||
-                       OsPosixInRange(a_pb[0], a_dbcs.bLeadLow2, a_dbcs.bLeadHigh2);
-    if (!bLead || a_sizeLeft < 2)
-    {
-        return 1;
-    }
-    const bool bTrail = OsPosixInRange(a_pb[1], a_dbcs.bTrailLow1, a_dbcs.bTrailHigh1) ||
-                        OsPosixInRange(a_pb[1], a_dbcs.bTrailLow2, a_dbcs.bTrailHigh2);
-    return bTrail ? 2 : 1;
 }
 
 // UTF-16 units of a character without a mapping: a whole pair, else one unit.
@@ -355,20 +305,21 @@ char OsPlatLocaleMeasurement()
 bool OsPlatLocaleDbcsAvailable(int32_t a_lCodePage)
 {
     size_t sizeIndex = 0;
-    if (OsPosixDbcsFind(a_lCodePage, &sizeIndex) == nullptr)
+    const OsPlatDbcs* pdbcs = OsPlatDbcsFind(a_lCodePage, &sizeIndex);
+    if (pdbcs == nullptr)
     {
         return false;
     }
-    return OsPosixIconvThread().Get(sizeIndex, true) != c_iconvNone;
+    return OsPosixIconvThread().Get(*pdbcs, sizeIndex, true) != c_iconvNone;
 }
 
 int32_t OsPlatLocaleDbcsToUtf16(int32_t a_lCodePage, const char* a_pSrc, size_t a_sizeSrc,
                                 char16_t* a_pwDst, size_t a_sizeDst)
 {
     size_t sizeIndex = 0;
-    const OsPosixDbcs* pdbcs = OsPosixDbcsFind(a_lCodePage, &sizeIndex);
+    const OsPlatDbcs* pdbcs = OsPlatDbcsFind(a_lCodePage, &sizeIndex);
     const iconv_t hiconv =
-        pdbcs == nullptr ? c_iconvNone : OsPosixIconvThread().Get(sizeIndex, true);
+        pdbcs == nullptr ? c_iconvNone : OsPosixIconvThread().Get(*pdbcs, sizeIndex, true);
     if (hiconv == c_iconvNone || a_sizeDst > INT32_MAX)
     {
         return OsPosixConvertFail(EINVAL);
@@ -396,7 +347,7 @@ int32_t OsPlatLocaleDbcsToUtf16(int32_t a_lCodePage, const char* a_pSrc, size_t 
         pOut += sizeof(wch);
         sizeOut -= sizeof(wch);
         const size_t sizeBad =
-            OsPosixDbcsBadLength(*pdbcs, reinterpret_cast<const uint8_t*>(pIn), sizeIn);
+            OsPlatDbcsCharLength(*pdbcs, reinterpret_cast<const uint8_t*>(pIn), sizeIn);
         pIn += sizeBad;
         sizeIn -= sizeBad;
         ::iconv(hiconv, nullptr, nullptr, nullptr, nullptr);
@@ -409,9 +360,9 @@ int32_t OsPlatLocaleDbcsFromUtf16(int32_t a_lCodePage, const char16_t* a_pwSrc, 
                                   char* a_pDst, size_t a_sizeDst)
 {
     size_t sizeIndex = 0;
-    const OsPosixDbcs* pdbcs = OsPosixDbcsFind(a_lCodePage, &sizeIndex);
+    const OsPlatDbcs* pdbcs = OsPlatDbcsFind(a_lCodePage, &sizeIndex);
     const iconv_t hiconv =
-        pdbcs == nullptr ? c_iconvNone : OsPosixIconvThread().Get(sizeIndex, false);
+        pdbcs == nullptr ? c_iconvNone : OsPosixIconvThread().Get(*pdbcs, sizeIndex, false);
     if (hiconv == c_iconvNone || a_sizeDst > INT32_MAX)
     {
         return OsPosixConvertFail(EINVAL);

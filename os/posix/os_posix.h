@@ -2,8 +2,10 @@
 //
 // Rules of os/posix:
 // - Each file implements one section of the seam and is named after it: the functions of
-//   os/platform/os_plat_<section>.h live in <section>_posix.cpp (os/win32 mirrors the names).
-// - Include the seam (os_plat.h), this header, the leaf codec (os_utf.h) and system headers.
+//   os/platform/os_plat_<section>.h live in <section>_posix.cpp (os/win32 mirrors the names),
+//   except those written once for both layers in os/platform/os_plat_<section>_common.cpp.
+// - Include the seam (os_plat.h), this header, the leaf codec (os_utf.h), what both layers share
+//   (os_plat_<section>_common.h) and system headers.
 //   Never a module header (os_cos*.h): the platform layer knows nothing of the modules.
 // - Every risky system call goes through g_osposixsys, so tests can make any of them fail.
 //   A call that may be interrupted goes through OsPosixRetry.

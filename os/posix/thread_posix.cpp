@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "os_plat.h"
+#include "os_plat_thread_common.h"
 #include "os_posix.h"
 
 uint64_t OsPlatThreadId()
@@ -57,8 +58,6 @@ namespace
 
 // The record of the calling thread when this layer started it.
 thread_local OsPlatThread* t_pthreadSelf = nullptr;
-// The ideal processor of a calling thread that this layer did not start.
-thread_local int32_t t_lIdealProcessor = -1;
 
 void OsPosixThreadRelease(OsPlatThread* a_pthread)
 {
@@ -258,22 +257,13 @@ bool OsPlatThreadSetIdealProcessor(OsPlatThread* a_pthread, uint32_t a_u32Proces
         return OsPosixResult(false);
     }
     // Linux has no ideal processor: the layer records it so that it can be read back.
-    std::atomic<int32_t>* plIdeal = OsPosixIdealSlot(a_pthread);
-    if (plIdeal == nullptr)
-    {
-        t_lIdealProcessor = static_cast<int32_t>(a_u32Processor);
-    }
-    else
-    {
-        plIdeal->store(static_cast<int32_t>(a_u32Processor), std::memory_order_relaxed);
-    }
+    OsPlatIdealKeep(OsPosixIdealSlot(a_pthread), a_u32Processor);
     return OsPosixResult(true);
 }
 
 int32_t OsPlatThreadGetIdealProcessor(OsPlatThread* a_pthread)
 {
-    std::atomic<int32_t>* plIdeal = OsPosixIdealSlot(a_pthread);
-    return plIdeal == nullptr ? t_lIdealProcessor : plIdeal->load(std::memory_order_relaxed);
+    return OsPlatIdealKept(OsPosixIdealSlot(a_pthread));
 }
 
 bool OsPlatThreadSetAffinity(OsPlatThread* a_pthread, uint64_t a_u64Mask)

@@ -2,6 +2,7 @@
 // through open directories, copying and moving, the absolute form of paths, and the walk that
 // every path below a folder that other users may write goes through.
 #include "os_plat.h"
+#include "os_plat_dir_common.h"
 #include "os_utf.h"
 #include "os_win32.h"
 
@@ -27,10 +28,6 @@ constexpr size_t c_sizePathText = OS_WIN32_PATH_UNITS * 3;
 // Bytes read from a directory per call, and copied per read and write.
 constexpr DWORD c_dwListingChunk = 16384;
 constexpr DWORD c_dwCopyChunk = 65536;
-// Random characters of a unique name, and the names tried before giving up.
-constexpr size_t c_sizeUniqueChars = 6;
-constexpr int c_iUniqueAttempts = 100;
-constexpr char c_szUniqueSuffix[] = ".tmp";
 // The rights that let a holder add entries to a directory, and those that let a holder remove
 // or rename its entries, or the directory itself, or change who may.
 constexpr DWORD c_dwAddRights = FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY;
@@ -664,20 +661,6 @@ EOSPLATENTRY OsWin32EntryKind(DWORD a_dwAttributes)
     return (a_dwAttributes & FILE_ATTRIBUTE_DEVICE) != 0 ? OS_PLATENTRY_OTHER : OS_PLATENTRY_FILE;
 }
 
-// "." first, ".." second, every other name after them.
-int OsWin32DotRank(const char* a_szName)
-{
-    if (a_szName[0] != '.')
-    {
-        return 2;
-    }
-    if (a_szName[1] == '\0')
-    {
-        return 0;
-    }
-    return a_szName[1] == '.' && a_szName[2] == '\0' ? 1 : 2;
-}
-
 void* OsWin32Alloc(size_t a_sizeBytes)
 {
     void* pv = g_oswin32sys.pfnHeapAlloc(::GetProcessHeap(), 0, a_sizeBytes);
@@ -713,13 +696,6 @@ bool OsWin32Grow(void** a_ppv, size_t a_sizeOld, size_t a_sizeNew)
     *a_ppv = pv;
     return true;
 }
-
-// One name of a listing: where its text starts and its kind.
-struct OsWin32DirName
-{
-    uint32_t u32Offset;
-    EOSPLATENTRY eosplatentry;
-};
 
 // Opens an entry as itself (a reparse point is not followed) with the access given.
 HANDLE OsWin32OpenEntry(const OsWin32At& a_at, DWORD a_dwAccess, DWORD a_dwOptions)
@@ -811,53 +787,17 @@ BOOL WINAPI OsWin32RenameAtSystem(HANDLE a_h, HANDLE a_hDstDir, LPCWSTR a_wszDst
     return TRUE;
 }
 
-struct OsPlatDirNames
-{
-    OsWin32DirName* aoswin32dirname;
-    uint32_t u32Count;
-    uint32_t u32Capacity;
-    char* pchText;
-    size_t sizeText;
-    size_t sizeTextCapacity;
-};
-
 namespace
 {
 
 // Adds one name to the list; false when memory runs out.
 bool OsWin32NamesAdd(OsPlatDirNames* a_pnames, const char* a_szName, EOSPLATENTRY a_eosplatentry)
 {
-    const size_t sizeName = std::strlen(a_szName) + 1;
-    if (a_pnames->u32Count == a_pnames->u32Capacity)
+    if (!OsPlatDirNamesAdd(a_pnames, a_szName, a_eosplatentry, OsWin32Grow))
     {
-        const uint32_t u32Capacity = a_pnames->u32Capacity == 0 ? 64 : a_pnames->u32Capacity * 2;
-        if (a_pnames->u32Capacity > UINT32_MAX / 2 ||
-            !OsWin32Grow(reinterpret_cast<void**>(&a_pnames->aoswin32dirname),
-                         a_pnames->u32Count * sizeof(OsWin32DirName),
-                         u32Capacity * sizeof(OsWin32DirName)))
-        {
-            ::SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-            return false;
-        }
-        a_pnames->u32Capacity = u32Capacity;
+        ::SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return false;
     }
-    if (a_pnames->sizeText + sizeName > a_pnames->sizeTextCapacity)
-    {
-        // Offsets into the text are 32-bit.
-        const size_t sizeCapacity =
-            std::max(a_pnames->sizeTextCapacity * 2, a_pnames->sizeText + sizeName + 1024);
-        if (sizeCapacity > UINT32_MAX || !OsWin32Grow(reinterpret_cast<void**>(&a_pnames->pchText),
-                                                      a_pnames->sizeText, sizeCapacity))
-        {
-            ::SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-            return false;
-        }
-        a_pnames->sizeTextCapacity = sizeCapacity;
-    }
-    std::memcpy(a_pnames->pchText + a_pnames->sizeText, a_szName, sizeName);
-    a_pnames->aoswin32dirname[a_pnames->u32Count++] = {static_cast<uint32_t>(a_pnames->sizeText),
-                                                       a_eosplatentry};
-    a_pnames->sizeText += sizeName;
     return true;
 }
 
@@ -909,25 +849,15 @@ bool OsWin32NamesRead(HANDLE a_hDir, OsPlatDirNames* a_pnames)
 // Random characters for a unique name: the system's random source, else the clock.
 void OsWin32UniqueChars(char* a_pchDst)
 {
-    static const char c_szAlphabet[] =
-        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    unsigned char abRandom[c_sizeUniqueChars];
+    unsigned char abRandom[OS_PLATDIR_UNIQUE_CHARS];
     if (!::RtlGenRandom(abRandom, sizeof(abRandom)))
     {
         LARGE_INTEGER li = {};
         ::QueryPerformanceCounter(&li);
-        uint64_t u64Mix = static_cast<uint64_t>(li.QuadPart) * 0x9E3779B97F4A7C15ull ^
-                          static_cast<uint64_t>(::GetCurrentProcessId()) << 20;
-        for (unsigned char& b : abRandom)
-        {
-            u64Mix = u64Mix * 6364136223846793005ull + 1442695040888963407ull;
-            b = static_cast<unsigned char>(u64Mix >> 56);
-        }
+        OsPlatDirUniqueMix(static_cast<uint64_t>(li.QuadPart),
+                           static_cast<uint64_t>(::GetCurrentProcessId()), abRandom);
     }
-    for (size_t i = 0; i < sizeof(abRandom); ++i)
-    {
-        a_pchDst[i] = c_szAlphabet[abRandom[i] % (sizeof(c_szAlphabet) - 1)];
-    }
+    OsPlatDirUniqueSpell(abRandom, a_pchDst);
 }
 
 // Copies the rest of one open file into another and flushes it.
@@ -1202,49 +1132,16 @@ OsPlatDirNames* OsPlatDirReadNames(OSPLATDIR a_hDir)
         OsWin32Result(false);
         return nullptr;
     }
-    const char* pchText = pnames->pchText;
-    std::sort(pnames->aoswin32dirname, pnames->aoswin32dirname + pnames->u32Count,
-              [pchText](const OsWin32DirName& a_left, const OsWin32DirName& a_right)
-              {
-                  const char* szLeft = pchText + a_left.u32Offset;
-                  const char* szRight = pchText + a_right.u32Offset;
-                  const int iRankLeft = OsWin32DotRank(szLeft);
-                  const int iRankRight = OsWin32DotRank(szRight);
-                  if (iRankLeft != iRankRight)
-                  {
-                      return iRankLeft < iRankRight;
-                  }
-                  return std::strcmp(szLeft, szRight) < 0;
-              });
+    OsPlatDirNamesSort(pnames);
     OsWin32Result(true);
     return pnames;
-}
-
-uint32_t OsPlatDirNamesCount(const OsPlatDirNames* a_posplatdirnames)
-{
-    return a_posplatdirnames == nullptr ? 0 : a_posplatdirnames->u32Count;
-}
-
-const char* OsPlatDirNamesAt(const OsPlatDirNames* a_posplatdirnames, uint32_t a_u32Index,
-                             EOSPLATENTRY* a_peosplatentry)
-{
-    if (a_posplatdirnames == nullptr || a_u32Index >= a_posplatdirnames->u32Count)
-    {
-        return nullptr;
-    }
-    const OsWin32DirName& name = a_posplatdirnames->aoswin32dirname[a_u32Index];
-    if (a_peosplatentry != nullptr)
-    {
-        *a_peosplatentry = name.eosplatentry;
-    }
-    return a_posplatdirnames->pchText + name.u32Offset;
 }
 
 void OsPlatDirNamesFree(OsPlatDirNames* a_posplatdirnames)
 {
     if (a_posplatdirnames != nullptr)
     {
-        OsWin32Free(a_posplatdirnames->aoswin32dirname);
+        OsWin32Free(a_posplatdirnames->aosplatdirname);
         OsWin32Free(a_posplatdirnames->pchText);
         OsWin32Free(a_posplatdirnames);
     }
@@ -1483,14 +1380,12 @@ bool OsPlatPathAbsolute(const char* a_szPath, char* a_szDst, size_t a_sizeDst)
 
 bool OsPlatPathCreateUnique(char* a_szPath, size_t a_sizePath)
 {
-    const size_t sizeStem = std::strlen(a_szPath);
-    if (sizeStem + c_sizeUniqueChars + sizeof(c_szUniqueSuffix) > a_sizePath)
+    size_t sizeStem = 0;
+    if (!OsPlatDirUniqueRoom(a_szPath, a_sizePath, &sizeStem))
     {
         ::SetLastError(ERROR_FILENAME_EXCED_RANGE);
         return OsWin32Result(false);
     }
-    std::memcpy(a_szPath + sizeStem + c_sizeUniqueChars, c_szUniqueSuffix,
-                sizeof(c_szUniqueSuffix));
     OsWin32UniqueChars(a_szPath + sizeStem);
     // The directory is reached once; each attempt names a new file in it.
     const OsWin32At at(OS_PLATDIR_CURRENT, a_szPath);
@@ -1504,13 +1399,13 @@ bool OsPlatPathCreateUnique(char* a_szPath, size_t a_sizePath)
     wchar_t wszName[OS_WIN32_NAME_UNITS];
     std::wcscpy(wszName, at.Name());
     const size_t sizeRandom =
-        std::wcslen(wszName) - c_sizeUniqueChars - (sizeof(c_szUniqueSuffix) - 1);
-    for (int iAttempt = 0; bReady && iAttempt < c_iUniqueAttempts; ++iAttempt)
+        std::wcslen(wszName) - OS_PLATDIR_UNIQUE_CHARS - (sizeof(OS_PLATDIR_UNIQUE_SUFFIX) - 1);
+    for (int iAttempt = 0; bReady && iAttempt < OS_PLATDIR_UNIQUE_ATTEMPTS; ++iAttempt)
     {
         if (iAttempt > 0)
         {
             OsWin32UniqueChars(a_szPath + sizeStem);
-            for (size_t i = 0; i < c_sizeUniqueChars; ++i)
+            for (size_t i = 0; i < OS_PLATDIR_UNIQUE_CHARS; ++i)
             {
                 wszName[sizeRandom + i] = static_cast<wchar_t>(a_szPath[sizeStem + i]);
             }

@@ -1,33 +1,17 @@
-// The calling thread's last system error, and what the system's error numbers mean to the layer.
+// Outcomes recorded as the calling thread's last system error, and what the system's error numbers
+// mean to the layer.
 #include "os_plat.h"
 #include "os_win32.h"
 
-namespace
-{
-
-thread_local int32_t t_lLastError = 0;
-
-} // namespace
-
-int32_t OsPlatGetLastError()
-{
-    return t_lLastError;
-}
-
-void OsPlatSetLastError(int32_t a_lError)
-{
-    t_lLastError = a_lError;
-}
-
 bool OsWin32Result(bool a_bOk)
 {
-    t_lLastError = a_bOk ? 0 : static_cast<int32_t>(::GetLastError());
+    OsPlatSetLastError(a_bOk ? 0 : static_cast<int32_t>(::GetLastError()));
     return a_bOk;
 }
 
 bool OsWin32ErrorResult(DWORD a_dwError)
 {
-    t_lLastError = static_cast<int32_t>(a_dwError);
+    OsPlatSetLastError(static_cast<int32_t>(a_dwError));
     return a_dwError == ERROR_SUCCESS;
 }
 

@@ -1,6 +1,7 @@
 // Files: appending, writing, reading a regular file whole, the new file of a report, the
 // standard error stream, and the general open file of the file object.
 #include "os_plat.h"
+#include "os_plat_file_common.h"
 #include "os_win32.h"
 
 #include <winternl.h>
@@ -14,8 +15,6 @@ namespace
 constexpr DWORD c_dwShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 // The most one call reads or writes.
 constexpr DWORD c_dwChunk = 1u << 30;
-// How often a TEMPORARY open tries again when a deleting close holds the name.
-constexpr int32_t c_lOpenAttempts = 4;
 
 // Opens a_wszName in the open directory a_hDir as itself (a reparse point is refused, never
 // followed unless a_bFollow), with the disposition and options given, and refuses anything but a
@@ -220,23 +219,6 @@ bool OsPlatFileClose(OSPLATFILE a_hFile)
     return OsWin32Result(g_oswin32sys.pfnCloseHandle(OsWin32Handle(a_hFile)) != FALSE);
 }
 
-bool OsPlatFileAppend(const char* a_szPath, const void* a_pvData, size_t a_sizeBytes)
-{
-    const OSPLATFILE hFile = OsPlatFileOpenAppend(a_szPath);
-    if (hFile == OS_PLATFILE_INVALID)
-    {
-        return false;
-    }
-    const bool bWritten = OsPlatFileWrite(hFile, a_pvData, a_sizeBytes);
-    const int32_t lError = OsPlatGetLastError();
-    const bool bClosed = OsPlatFileClose(hFile);
-    if (!bWritten)
-    {
-        OsPlatSetLastError(lError);
-    }
-    return bWritten && bClosed;
-}
-
 EOSPLATREAD OsPlatFileReadRegular(const char* a_szPath, void* a_pvDst, size_t a_sizeDst,
                                   size_t* a_psizeRead)
 {
@@ -306,11 +288,6 @@ bool OsPlatStderrWrite(const char* a_szText, size_t a_sizeBytes)
 namespace
 {
 
-bool OsWin32ModeCreates(EOSPLATFILEMODE a_eMode)
-{
-    return a_eMode == OS_PLATFILEMODE_CREATE || a_eMode == OS_PLATFILEMODE_TEMPORARY;
-}
-
 DWORD OsWin32OpenAccess(EOSPLATFILEMODE a_eMode, EOSPLATFILEACCESS a_eAccess)
 {
     DWORD dwAccess = READ_CONTROL | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
@@ -330,7 +307,7 @@ DWORD OsWin32OpenAccess(EOSPLATFILEMODE a_eMode, EOSPLATFILEACCESS a_eAccess)
         break;
     }
     // A created file is emptied, which takes writing; a temporary one is deleted by its handle.
-    if (OsWin32ModeCreates(a_eMode))
+    if (OsPlatFileModeCreates(a_eMode))
     {
         dwAccess |= FILE_WRITE_DATA | FILE_WRITE_ATTRIBUTES;
     }
@@ -367,24 +344,6 @@ DWORD OsWin32OpenDisposition(EOSPLATFILEMODE a_eMode)
     }
 }
 
-EOSPLATOPEN OsWin32OpenStatus(int32_t a_lError)
-{
-    switch (OsPlatErrorKind(a_lError))
-    {
-    case OS_PLATERROR_NOTFOUND:
-    case OS_PLATERROR_NOTDIRECTORY:
-        return OS_PLATOPEN_NOFILE;
-    case OS_PLATERROR_ACCESSDENIED:
-        return OS_PLATOPEN_DENIED;
-    case OS_PLATERROR_INUSE:
-        return OS_PLATOPEN_INUSE;
-    case OS_PLATERROR_NOSPACE:
-        return OS_PLATOPEN_CANNOTMAKE;
-    default:
-        return OS_PLATOPEN_FAILED;
-    }
-}
-
 // Opens the entry and checks its kind on the handle itself: a regular file, or with DIRECTORY
 // also a directory. A link under the name is never followed by the modes that create, nor in a
 // shared directory, where a file opened to be written must also be the effective user's own.
@@ -393,7 +352,7 @@ HANDLE OsWin32OpenEntry(const OsWin32At& a_at, EOSPLATFILEMODE a_eMode, EOSPLATF
                         EOSPLATFILESHARE a_eShare)
 {
     const DWORD dwAccess = OsWin32OpenAccess(a_eMode, a_eAccess);
-    const bool bFollow = !a_at.Shared() && !OsWin32ModeCreates(a_eMode);
+    const bool bFollow = !a_at.Shared() && !OsPlatFileModeCreates(a_eMode);
     const bool bDirectoryMode = a_eMode == OS_PLATFILEMODE_DIRECTORY;
     const DWORD dwOptions =
         (bDirectoryMode ? 0 : FILE_NON_DIRECTORY_FILE) | (bFollow ? 0 : FILE_OPEN_REPARSE_POINT);
@@ -403,7 +362,7 @@ HANDLE OsWin32OpenEntry(const OsWin32At& a_at, EOSPLATFILEMODE a_eMode, EOSPLATF
     HANDLE h = g_oswin32sys.pfnOpenAt(a_at.Dir(), wszName, dwAccess, dwShare, dwDisposition,
                                       dwOptions, nullptr);
     if (h == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_ACCESS_DENIED &&
-        a_eAccess == OS_PLATFILEACCESS_NONE && !OsWin32ModeCreates(a_eMode))
+        a_eAccess == OS_PLATFILEACCESS_NONE && !OsPlatFileModeCreates(a_eMode))
     {
         // An entry whose times the user may read but not set is opened to read them.
         h = g_oswin32sys.pfnOpenAt(a_at.Dir(), wszName, dwAccess & ~FILE_WRITE_ATTRIBUTES, dwShare,
@@ -436,7 +395,7 @@ HANDLE OsWin32OpenEntry(const OsWin32At& a_at, EOSPLATFILEMODE a_eMode, EOSPLATF
     {
         dwError = ERROR_ACCESS_DENIED;
     }
-    else if (OsWin32ModeCreates(a_eMode) && (info.nFileSizeHigh != 0 || info.nFileSizeLow != 0))
+    else if (OsPlatFileModeCreates(a_eMode) && (info.nFileSizeHigh != 0 || info.nFileSizeLow != 0))
     {
         FILE_END_OF_FILE_INFO end = {};
         if (!g_oswin32sys.pfnSetFileInformationByHandle(h, FileEndOfFileInfo, &end, sizeof(end)))
@@ -469,7 +428,7 @@ EOSPLATOPEN OsPlatFileOpen(const char* a_szPath, EOSPLATFILEMODE a_eMode,
     else if (at.Ok())
     {
         // A name whose deletion is pending (a temporary file being closed) frees up at once.
-        for (int32_t lAttempt = 0; lAttempt < c_lOpenAttempts; ++lAttempt)
+        for (int32_t lAttempt = 0; lAttempt < OS_PLATFILE_OPEN_ATTEMPTS; ++lAttempt)
         {
             h = OsWin32OpenEntry(at, a_eMode, a_eAccess, a_eShare);
             if (h != INVALID_HANDLE_VALUE || ::GetLastError() != ERROR_DELETE_PENDING)
@@ -481,7 +440,7 @@ EOSPLATOPEN OsPlatFileOpen(const char* a_szPath, EOSPLATFILEMODE a_eMode,
     }
     if (!OsWin32Result(h != INVALID_HANDLE_VALUE))
     {
-        return OsWin32OpenStatus(OsPlatGetLastError());
+        return OsPlatFileOpenStatus(OsPlatGetLastError());
     }
     *a_phFile = OsWin32Int(h);
     return OS_PLATOPEN_DONE;

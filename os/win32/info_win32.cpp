@@ -3,28 +3,16 @@
 // affinity are read anew on every call.
 #include <cstdio>
 #include <cstring>
-#if defined(__x86_64__) || defined(__i386__)
-#include <cpuid.h>
-#endif
 
 #include "os_plat.h"
+#include "os_plat_info_common.h"
 #include "os_win32.h"
 
 namespace
 {
 
-// Processors whose clock the machine's record keeps; the clocks of any further ones are read
-// from the registry when asked.
-constexpr int32_t OS_WIN32_CLOCKS = 256;
 // The registry key of each processor: its number follows.
 const char c_szWin32ProcessorKey[] = "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\";
-
-// Records a read of a record as the calling thread's last system error.
-bool OsWin32KnownResult(int32_t a_lError)
-{
-    OsPlatSetLastError(a_lError);
-    return a_lError == 0;
-}
 
 int32_t OsWin32Error(bool a_bOk)
 {
@@ -96,7 +84,7 @@ bool OsWin32ClocksRead(int32_t* a_alMhz, int32_t a_lCount)
             break; // no more processors
         }
     }
-    return OsWin32KnownResult(lFirstError);
+    return OsPlatInfoKnownResult(lFirstError);
 }
 
 // The processor as the system describes it. The architecture codes are the system's own.
@@ -124,17 +112,6 @@ int32_t OsWin32MachineBits(const SYSTEM_INFO& a_si)
     }
 }
 
-// What stays while the process runs. Each error is the system's of its read, 0 when it
-// succeeded.
-struct OsWin32Machine
-{
-    OsPlatSystemFacts facts;   // without the process's affinity and the memory in use
-    OsPlatMemoryStatus totals; // the totals only
-    int32_t alMhz[OS_WIN32_CLOCKS];
-    int32_t lClocksError;
-    int32_t lTotalsError;
-};
-
 // The number of processors, read once on its own: asked for far more often than the rest of the
 // machine's record, which costs a registry read per processor.
 int32_t OsWin32ProcessorsKnown()
@@ -148,9 +125,9 @@ int32_t OsWin32ProcessorsKnown()
     return s_lCount;
 }
 
-OsWin32Machine OsWin32MachineRead()
+OsPlatMachine OsWin32MachineRead()
 {
-    OsWin32Machine machine = {};
+    OsPlatMachine machine = {};
     OsPlatSystemFacts& facts = machine.facts;
     SYSTEM_INFO si;
     ::GetNativeSystemInfo(&si);
@@ -164,23 +141,18 @@ OsWin32Machine OsWin32MachineRead()
     {
         facts.u64SystemAffinity = static_cast<uint64_t>(dwpSystem);
     }
-    OsWin32ClocksRead(machine.alMhz, OS_WIN32_CLOCKS);
-    machine.lClocksError = OsPlatGetLastError();
-    facts.lMhz = machine.alMhz[0] < 0 ? 0 : machine.alMhz[0];
+    OsWin32ClocksRead(machine.alMhz, OS_PLATINFO_CLOCKS);
+    OsPlatMachineKeepClocks(&machine, OsPlatGetLastError());
     OsPlatMemoryStatus status;
-    machine.lTotalsError = OsWin32Error(OsWin32MemoryRead(&status));
-    machine.totals.i64TotalPhysical = status.i64TotalPhysical;
-    machine.totals.i64TotalPageFile = status.i64TotalPageFile;
-    machine.totals.i64TotalVirtual = status.i64TotalVirtual;
-    facts.i64TotalPhysical = status.i64TotalPhysical;
-    facts.i64TotalVirtual = status.i64TotalVirtual;
+    const int32_t lTotalsError = OsWin32Error(OsWin32MemoryRead(&status));
+    OsPlatMachineKeepTotals(&machine, status, lTotalsError);
     return machine;
 }
 
 // The record, read by the first caller while any other waits for it.
-const OsWin32Machine& OsWin32MachineKnown()
+const OsPlatMachine& OsWin32MachineKnown()
 {
-    static const OsWin32Machine s_machine = OsWin32MachineRead();
+    static const OsPlatMachine s_machine = OsWin32MachineRead();
     return s_machine;
 }
 
@@ -231,9 +203,9 @@ bool OsPlatMemoryStatusGet(OsPlatMemoryStatus* a_posplatmemorystatus)
 
 bool OsPlatMemoryTotalsGet(OsPlatMemoryStatus* a_posplatmemorystatus)
 {
-    const OsWin32Machine& machine = OsWin32MachineKnown();
+    const OsPlatMachine& machine = OsWin32MachineKnown();
     *a_posplatmemorystatus = machine.totals;
-    return OsWin32KnownResult(machine.lTotalsError);
+    return OsPlatInfoKnownResult(machine.lTotalsError);
 }
 
 bool OsPlatMachineFactsGet(OsPlatSystemFacts* a_pfacts)
@@ -242,25 +214,11 @@ bool OsPlatMachineFactsGet(OsPlatSystemFacts* a_pfacts)
     return OsWin32ErrorResult(ERROR_SUCCESS);
 }
 
-bool OsPlatSystemFactsGet(OsPlatSystemFacts* a_pfacts)
-{
-    *a_pfacts = OsWin32MachineKnown().facts;
-    OsPlatAffinityGet(&a_pfacts->u64ProcessAffinity, nullptr);
-    OsPlatMemoryStatus status;
-    OsWin32MemoryRead(&status);
-    a_pfacts->i64TotalPhysical = status.i64TotalPhysical;
-    a_pfacts->i64AvailablePhysical = status.i64AvailablePhysical;
-    a_pfacts->i64TotalVirtual = status.i64TotalVirtual;
-    a_pfacts->i64AvailableVirtual = status.i64AvailableVirtual;
-    a_pfacts->lMemoryLoad = status.lMemoryLoad;
-    return OsWin32ErrorResult(ERROR_SUCCESS);
-}
-
 bool OsPlatOsVersionGet(OsPlatOsVersion* a_posversion)
 {
     const OsWin32Version& version = OsWin32VersionKnown();
     *a_posversion = version.osversion;
-    return OsWin32KnownResult(version.lError);
+    return OsPlatInfoKnownResult(version.lError);
 }
 
 int32_t OsPlatCpuCount()
@@ -285,40 +243,12 @@ bool OsPlatAffinityGet(uint64_t* a_pu64Process, uint64_t* a_pu64System)
     return OsWin32Result(bOk);
 }
 
-bool OsPlatCpuid(uint32_t a_u32Leaf, uint32_t a_u32SubLeaf, uint32_t a_au32Regs[4])
-{
-    a_au32Regs[0] = a_au32Regs[1] = a_au32Regs[2] = a_au32Regs[3] = 0;
-#if defined(__x86_64__) || defined(__i386__)
-    // The highest leaf of the range (basic or extended) the leaf belongs to bounds what may be
-    // asked: a leaf above it answers with another leaf's data. Both are asked once: the
-    // instruction is slow where a hypervisor answers it.
-    static const uint32_t s_u32Basic = __get_cpuid_max(0, nullptr);
-    static const uint32_t s_u32Extended = __get_cpuid_max(0x80000000u, nullptr);
-    if (((a_u32Leaf & 0x80000000u) == 0 ? s_u32Basic : s_u32Extended) < a_u32Leaf)
-    {
-        return true;
-    }
-    __cpuid_count(a_u32Leaf, a_u32SubLeaf, a_au32Regs[0], a_au32Regs[1], a_au32Regs[2],
-                  a_au32Regs[3]);
-    return true;
-#else
-    (void)a_u32Leaf;
-    (void)a_u32SubLeaf;
-    return false;
-#endif
-}
-
 void OsPlatCpuMhzGet(int32_t* a_alMhz, int32_t a_lCount)
 {
-    if (a_lCount > OS_WIN32_CLOCKS)
+    if (a_lCount > OS_PLATINFO_CLOCKS)
     {
         OsWin32ClocksRead(a_alMhz, a_lCount);
         return;
     }
-    const OsWin32Machine& machine = OsWin32MachineKnown();
-    for (int32_t l = 0; l < a_lCount; ++l)
-    {
-        a_alMhz[l] = machine.alMhz[l];
-    }
-    OsWin32KnownResult(machine.lClocksError);
+    OsPlatMachineClocksGet(OsWin32MachineKnown(), a_alMhz, a_lCount);
 }

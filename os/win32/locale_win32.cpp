@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "os_plat.h"
+#include "os_plat_locale_common.h"
 #include "os_utf.h"
 #include "os_win32.h"
 
@@ -12,55 +13,12 @@ namespace
 
 constexpr int32_t OS_WIN32_LANGID_ENGLISH_US = 0x0409;
 
-// The double-byte code pages the layer converts, with their lead bytes and the trail bytes a
-// lead byte takes with it when the pair has no mapping.
-struct OsWin32Dbcs
-{
-    int32_t lCodePage;
-    uint8_t bLeadLow1, bLeadHigh1, bLeadLow2, bLeadHigh2;
-    uint8_t bTrailLow1, bTrailHigh1, bTrailLow2, bTrailHigh2;
-};
-
-const OsWin32Dbcs c_aoswin32dbcs[] = {
-    {932, 0x81, 0x9F, 0xE0, 0xFC, 0x40, 0x7E, 0x80, 0xFC},
-    {936, 0x81, 0xFE, 0x81, 0xFE, 0x40, 0x7E, 0x80, 0xFE},
-    {949, 0x81, 0xFE, 0x81, 0xFE, 0x41, 0x7A, 0x81, 0xFE},
-    {950, 0x81, 0xFE, 0x81, 0xFE, 0x40, 0x7E, 0xA1, 0xFE},
-    {1361, 0x84, 0xD3, 0xD8, 0xF9, 0x31, 0x7E, 0x81, 0xFE},
-};
-
 // The page's record when the layer converts it and the system knows it; null otherwise.
-const OsWin32Dbcs* OsWin32DbcsFind(int32_t a_lCodePage)
+const OsPlatDbcs* OsWin32DbcsFind(int32_t a_lCodePage)
 {
-    for (const OsWin32Dbcs& dbcs : c_aoswin32dbcs)
-    {
-        if (dbcs.lCodePage == a_lCodePage)
-        {
-            return ::IsValidCodePage(static_cast<UINT>(a_lCodePage)) ? &dbcs : nullptr;
-        }
-    }
-    return nullptr;
-}
-
-inline bool OsWin32InRange(uint8_t a_b, uint8_t a_bLow, uint8_t a_bHigh)
-{
-    return a_b >= a_bLow && a_b <= a_bHigh;
-}
-
-// Bytes of the code-page character at a_pb: a lead byte takes a valid trail byte with it, so a
-// pair without a mapping becomes one '?' and its trail byte is not read as a character of its
-// own.
-size_t OsWin32DbcsLength(const OsWin32Dbcs& a_dbcs, const uint8_t* a_pb, size_t a_sizeLeft)
-{
-    const bool bLead = OsWin32InRange(a_pb[0], a_dbcs.bLeadLow1, a_dbcs.bLeadHigh1) ||
-                       OsWin32InRange(a_pb[0], a_dbcs.bLeadLow2, a_dbcs.bLeadHigh2);
-    if (!bLead || a_sizeLeft < 2)
-    {
-        return 1;
-    }
-    const bool bTrail = OsWin32InRange(a_pb[1], a_dbcs.bTrailLow1, a_dbcs.bTrailHigh1) ||
-                        OsWin32InRange(a_pb[1], a_dbcs.bTrailLow2, a_dbcs.bTrailHigh2);
-    return bTrail ? 2 : 1;
+    size_t sizeIndex = 0;
+    const OsPlatDbcs* pdbcs = OsPlatDbcsFind(a_lCodePage, &sizeIndex);
+    return pdbcs != nullptr && ::IsValidCodePage(static_cast<UINT>(a_lCodePage)) ? pdbcs : nullptr;
 }
 
 // Records a failed conversion.
@@ -68,6 +26,33 @@ int32_t OsWin32ConvertFail(DWORD a_dwError)
 {
     OsWin32ErrorResult(a_dwError);
     return -1;
+}
+
+// The page's record for a conversion of a_sizeSrc elements into a_sizeDst, or null when there
+// is nothing to convert, with the call's result in *a_plResult: 0 for an empty text (recorded as
+// a success), -1 for a page not converted, sizes the system does not take, or no room at all.
+const OsPlatDbcs* OsWin32ConvertStart(int32_t a_lCodePage, size_t a_sizeSrc, size_t a_sizeDst,
+                                      int32_t* a_plResult)
+{
+    const OsPlatDbcs* pdbcs = OsWin32DbcsFind(a_lCodePage);
+    if (pdbcs == nullptr || a_sizeSrc > INT_MAX || a_sizeDst > INT_MAX)
+    {
+        *a_plResult = OsWin32ConvertFail(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    if (a_sizeSrc == 0)
+    {
+        OsWin32ErrorResult(ERROR_SUCCESS);
+        *a_plResult = 0;
+        return nullptr;
+    }
+    // The system measures instead of converting into a destination of no room.
+    if (a_sizeDst == 0)
+    {
+        *a_plResult = OsWin32ConvertFail(ERROR_INSUFFICIENT_BUFFER);
+        return nullptr;
+    }
+    return pdbcs;
 }
 
 // Appends a_sizeUnits elements to the destination; false when they do not fit.
@@ -84,14 +69,14 @@ bool OsWin32Append(const T* a_p, size_t a_size, T* a_pDst, size_t a_sizeDst, siz
 }
 
 // One character at a time, for a text with bytes that have no mapping: each becomes '?'.
-int32_t OsWin32DbcsToUtf16Each(const OsWin32Dbcs& a_dbcs, const char* a_pSrc, size_t a_sizeSrc,
+int32_t OsWin32DbcsToUtf16Each(const OsPlatDbcs& a_dbcs, const char* a_pSrc, size_t a_sizeSrc,
                                char16_t* a_pwDst, size_t a_sizeDst)
 {
     const UINT uCodePage = static_cast<UINT>(a_dbcs.lCodePage);
     size_t sizeAt = 0;
     for (size_t sizeIn = 0; sizeIn < a_sizeSrc;)
     {
-        const size_t sizeChar = OsWin32DbcsLength(
+        const size_t sizeChar = OsPlatDbcsCharLength(
             a_dbcs, reinterpret_cast<const uint8_t*>(a_pSrc + sizeIn), a_sizeSrc - sizeIn);
         wchar_t awch[2];
         int iUnits = ::MultiByteToWideChar(uCodePage, MB_ERR_INVALID_CHARS, a_pSrc + sizeIn,
@@ -114,7 +99,7 @@ int32_t OsWin32DbcsToUtf16Each(const OsWin32Dbcs& a_dbcs, const char* a_pSrc, si
 
 // One character at a time, for a text with characters that have no mapping: each becomes one
 // '?', a surrogate pair included.
-int32_t OsWin32DbcsFromUtf16Each(const OsWin32Dbcs& a_dbcs, const char16_t* a_pwSrc,
+int32_t OsWin32DbcsFromUtf16Each(const OsPlatDbcs& a_dbcs, const char16_t* a_pwSrc,
                                  size_t a_sizeSrc, char* a_pDst, size_t a_sizeDst)
 {
     const UINT uCodePage = static_cast<UINT>(a_dbcs.lCodePage);
@@ -170,20 +155,11 @@ bool OsPlatLocaleDbcsAvailable(int32_t a_lCodePage)
 int32_t OsPlatLocaleDbcsToUtf16(int32_t a_lCodePage, const char* a_pSrc, size_t a_sizeSrc,
                                 char16_t* a_pwDst, size_t a_sizeDst)
 {
-    const OsWin32Dbcs* pdbcs = OsWin32DbcsFind(a_lCodePage);
-    if (pdbcs == nullptr || a_sizeSrc > INT_MAX || a_sizeDst > INT_MAX)
+    int32_t lResult = 0;
+    const OsPlatDbcs* pdbcs = OsWin32ConvertStart(a_lCodePage, a_sizeSrc, a_sizeDst, &lResult);
+    if (pdbcs == nullptr)
     {
-        return OsWin32ConvertFail(ERROR_INVALID_PARAMETER);
-    }
-    if (a_sizeSrc == 0)
-    {
-        OsWin32ErrorResult(ERROR_SUCCESS);
-        return 0;
-    }
-    // The system measures instead of converting into a destination of no room.
-    if (a_sizeDst == 0)
-    {
-        return OsWin32ConvertFail(ERROR_INSUFFICIENT_BUFFER);
+        return lResult;
     }
     // The whole text at once; only a text with bytes that have no mapping goes one character at a
     // time, as the system would put its own default character for them.
@@ -208,19 +184,11 @@ int32_t OsPlatLocaleDbcsToUtf16(int32_t a_lCodePage, const char* a_pSrc, size_t 
 int32_t OsPlatLocaleDbcsFromUtf16(int32_t a_lCodePage, const char16_t* a_pwSrc, size_t a_sizeSrc,
                                   char* a_pDst, size_t a_sizeDst)
 {
-    const OsWin32Dbcs* pdbcs = OsWin32DbcsFind(a_lCodePage);
-    if (pdbcs == nullptr || a_sizeSrc > INT_MAX || a_sizeDst > INT_MAX)
+    int32_t lResult = 0;
+    const OsPlatDbcs* pdbcs = OsWin32ConvertStart(a_lCodePage, a_sizeSrc, a_sizeDst, &lResult);
+    if (pdbcs == nullptr)
     {
-        return OsWin32ConvertFail(ERROR_INVALID_PARAMETER);
-    }
-    if (a_sizeSrc == 0)
-    {
-        OsWin32ErrorResult(ERROR_SUCCESS);
-        return 0;
-    }
-    if (a_sizeDst == 0)
-    {
-        return OsWin32ConvertFail(ERROR_INSUFFICIENT_BUFFER);
+        return lResult;
     }
     // No best-fit mappings: a character the page lacks is not replaced by a look-alike. Where the
     // system used its default character, or its result did not fit, the text goes again one

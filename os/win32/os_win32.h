@@ -2,8 +2,10 @@
 //
 // Rules of os/win32:
 // - Each file implements one section of the seam and is named after it: the functions of
-//   os/platform/os_plat_<section>.h live in <section>_win32.cpp, beside <section>_posix.cpp.
-// - Include the seam (os_plat.h), this header, the leaf codec (os_utf.h) and system headers.
+//   os/platform/os_plat_<section>.h live in <section>_win32.cpp, beside <section>_posix.cpp,
+//   except those written once for both layers in os/platform/os_plat_<section>_common.cpp.
+// - Include the seam (os_plat.h), this header, the leaf codec (os_utf.h), what both layers share
+//   (os_plat_<section>_common.h) and system headers.
 //   Never a module header (os_cos*.h): the platform layer knows nothing of the modules.
 // - Texts cross the seam as UTF-8 and reach the system as UTF-16, converted at each call by
 //   OsWin32Wide; a text that does not fit is refused, never cut. Only the wide ("W") functions

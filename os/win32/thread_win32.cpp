@@ -3,6 +3,7 @@
 #include <new>
 
 #include "os_plat.h"
+#include "os_plat_thread_common.h"
 #include "os_win32.h"
 
 uint64_t OsPlatThreadId()
@@ -59,8 +60,6 @@ struct OsWin32ThreadExit
 
 // The record of the calling thread when this layer started it.
 thread_local OsPlatThread* t_pthreadSelf = nullptr;
-// The ideal processor of a calling thread that this layer did not start.
-thread_local int32_t t_lIdealProcessor = -1;
 
 void OsWin32ThreadRelease(OsPlatThread* a_pthread)
 {
@@ -251,15 +250,7 @@ bool OsPlatThreadSetIdealProcessor(OsPlatThread* a_pthread, uint32_t a_u32Proces
     {
         return OsWin32Result(false);
     }
-    std::atomic<int32_t>* plIdeal = OsWin32IdealSlot(a_pthread);
-    if (plIdeal == nullptr)
-    {
-        t_lIdealProcessor = static_cast<int32_t>(a_u32Processor);
-    }
-    else
-    {
-        plIdeal->store(static_cast<int32_t>(a_u32Processor), std::memory_order_relaxed);
-    }
+    OsPlatIdealKeep(OsWin32IdealSlot(a_pthread), a_u32Processor);
     return OsWin32Result(true);
 }
 
@@ -267,8 +258,7 @@ bool OsPlatThreadSetIdealProcessor(OsPlatThread* a_pthread, uint32_t a_u32Proces
 // affinity leaves it out; what reads back is the preference set here, or "none set".
 int32_t OsPlatThreadGetIdealProcessor(OsPlatThread* a_pthread)
 {
-    std::atomic<int32_t>* plIdeal = OsWin32IdealSlot(a_pthread);
-    return plIdeal == nullptr ? t_lIdealProcessor : plIdeal->load(std::memory_order_relaxed);
+    return OsPlatIdealKept(OsWin32IdealSlot(a_pthread));
 }
 
 bool OsPlatThreadSetAffinity(OsPlatThread* a_pthread, uint64_t a_u64Mask)

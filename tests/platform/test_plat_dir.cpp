@@ -41,8 +41,9 @@ TEST(PlatDir, NamesComeDotsFirstThenByteOrder)
     ASSERT_TRUE(OsPlatDirCreate(dir.Join("sub").c_str()));
     OSPLATDIR hDir = OsPlatDirOpen(OS_PLATDIR_CURRENT, dir.Path().c_str());
     ASSERT_NE(OS_PLATDIR_INVALID, hDir);
+    const auto vlisting = Listing(hDir);
     std::vector<std::string> vstrNames;
-    for (const auto& entry : Listing(hDir))
+    for (const auto& entry : vlisting)
     {
         vstrNames.push_back(entry.first);
         const EOSPLATENTRY eosplatentryExpected =
@@ -54,6 +55,8 @@ TEST(PlatDir, NamesComeDotsFirstThenByteOrder)
     }
     EXPECT_EQ((std::vector<std::string>{".", "..", "Z", "_", "a.txt", "b", "sub", "\xc3\xa9"}),
               vstrNames);
+    // Each list reads the open directory from its start.
+    EXPECT_EQ(vlisting, Listing(hDir));
     EXPECT_TRUE(OsPlatDirClose(hDir));
     // The list was read whole: entries removed meanwhile stay in it.
     hDir = OsPlatDirOpen(OS_PLATDIR_CURRENT, dir.Path().c_str());
