@@ -83,12 +83,24 @@ private:
 
 std::string OsTestDir::Join(const std::string& a_strName) const
 {
-    return m_strPath + OS_PATH_SEP + a_strName;
+    return OsTestJoin(m_strPath, a_strName);
+}
+
+std::string OsTestDir::Write(const std::string& a_strName, const std::string& a_strBytes) const
+{
+    const std::string strPath = Join(a_strName);
+    OsTestWriteFile(strPath, a_strBytes);
+    return strPath;
 }
 
 std::filesystem::path OsTestPath(const std::string& a_strPath)
 {
     return std::filesystem::u8path(a_strPath);
+}
+
+std::string OsTestJoin(const std::string& a_strDirectory, const std::string& a_strName)
+{
+    return a_strDirectory + OS_PATH_SEP + a_strName;
 }
 
 std::string OsTestReadFile(const std::string& a_strPath)
@@ -97,6 +109,29 @@ std::string OsTestReadFile(const std::string& a_strPath)
     std::ostringstream text;
     text << file.rdbuf();
     return text.str();
+}
+
+void OsTestWriteFile(const std::string& a_strPath, const std::string& a_strBytes)
+{
+    std::ofstream file(OsTestPath(a_strPath), std::ios::binary | std::ios::trunc);
+    file << a_strBytes;
+}
+
+bool OsTestExists(const std::string& a_strPath)
+{
+    std::error_code ec;
+    return std::filesystem::exists(std::filesystem::symlink_status(OsTestPath(a_strPath), ec));
+}
+
+std::vector<std::string> OsTestDirNames(const std::string& a_strDirectory)
+{
+    std::vector<std::string> vstrNames;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(OsTestPath(a_strDirectory), ec))
+    {
+        vstrNames.push_back(entry.path().filename().string());
+    }
+    return vstrNames;
 }
 
 std::string OsTestFixture(const std::string& a_strName)

@@ -23,6 +23,8 @@ public:
     ~OsTestDir();
     const std::string& Path() const { return m_strPath; }
     std::string Join(const std::string& a_strName) const;
+    // Writes a file of the directory with these bytes, replacing it; its path.
+    std::string Write(const std::string& a_strName, const std::string& a_strBytes) const;
 
 private:
     std::string m_strPath;
@@ -31,7 +33,16 @@ private:
 // A UTF-8 path as the standard library's streams and file system calls take it: Windows would
 // read a narrow path in its ANSI code page.
 std::filesystem::path OsTestPath(const std::string& a_strPath);
+// The directory's path, the native separator and the name.
+std::string OsTestJoin(const std::string& a_strDirectory, const std::string& a_strName);
 std::string OsTestReadFile(const std::string& a_strPath);
+// Writes the bytes to the file, replacing what it held.
+void OsTestWriteFile(const std::string& a_strPath, const std::string& a_strBytes);
+// Whether anything stands at the path, never through a link: a dangling link exists.
+bool OsTestExists(const std::string& a_strPath);
+// The names of a directory's entries in the order the system lists them; empty when it can not
+// be read.
+std::vector<std::string> OsTestDirNames(const std::string& a_strDirectory);
 // A file of tests/fixtures, as the build copies them beside the test programs.
 std::string OsTestFixture(const std::string& a_strName);
 // Sets a file's last access and last write time, nanoseconds since 1970 UTC (the platforms keep

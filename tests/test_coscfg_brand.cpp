@@ -9,6 +9,7 @@
 #include "os_coscfgtags.h"
 #include "os_cosfile.h"
 #include "os_cosresource.h"
+#include "os_testcoscfg.h"
 #include "os_testutil.h"
 
 namespace
@@ -36,23 +37,16 @@ bool EndsWithName(const std::string& a_strPath, const std::string& a_strName)
            a_strPath.compare(a_strPath.size() - strTail.size(), strTail.size(), strTail) == 0;
 }
 
-// A configuration object of its own; s_poscfg is restored at the end.
-class CfgRun
+// A configuration object of its own under the brand tests' name; its main section's values as
+// text.
+class CfgRun : public OsTestCfgRun
 {
 public:
     explicit CfgRun(const OsCfgVersion* a_posversion = nullptr)
-        : m_poscfgPrevious(s_poscfg),
-          m_oscfg("cfgbrand", OS_CFGENTITY_APPLICATION, nullptr, a_posversion)
+        : OsTestCfgRun("cfgbrand", OS_CFGENTITY_APPLICATION, nullptr, a_posversion)
     {
     }
-    ~CfgRun() { s_poscfg = m_poscfgPrevious; }
-    COsCfg& Cfg() { return m_oscfg; }
-    COsCfgImpl& Impl() { return *m_oscfg.m_poscfgimpl; }
-    std::string Value(int32_t a_lTag) const { return m_oscfg.GetValue(c_lMain, a_lTag); }
-
-private:
-    COsCfg* m_poscfgPrevious;
-    COsCfg m_oscfg;
+    std::string Value(int32_t a_lTag) const { return OsTestCfgRun::Value(c_lMain, a_lTag); }
 };
 
 TEST(Brand, PlainPathComponent)

@@ -11,6 +11,7 @@
 #include "../os/os_coscfgimpl.h"
 #include "os_coscfg.h"
 #include "os_coscfgtags.h"
+#include "os_testcoscfg.h"
 #include "os_cosfile.h"
 #include "os_coslog.h"
 #include "os_plat.h"
@@ -21,45 +22,6 @@ namespace
 {
 
 namespace fs = std::filesystem;
-
-// A data root of the test's own, the default brand, no overrides.
-class LayoutEnv
-{
-public:
-    LayoutEnv()
-        : m_envAppData("TRQ_APPDATADIR", m_dir.Path().c_str()),
-          m_envBrand("TRQ_COMPANYNAMESHORT", nullptr), m_envShared("TRQ_SHGETFOLDERPATH", nullptr),
-          m_envDebug("TRQ_DEBUG", nullptr), m_envForce("TRQ_FORCESETACCESS", nullptr)
-    {
-    }
-    std::string Root() const { return m_dir.Join("trq_corva"); }
-    const OsTestDir& Dir() const { return m_dir; }
-
-private:
-    OsTestDir m_dir;
-    OsTestEnv m_envAppData;
-    OsTestEnv m_envBrand;
-    OsTestEnv m_envShared;
-    OsTestEnv m_envDebug;
-    OsTestEnv m_envForce;
-};
-
-// A configuration object of its own; s_poscfg is restored at the end.
-class CfgRun
-{
-public:
-    explicit CfgRun(const char* a_szUniqueName, EOSCFGENTITY a_eoscfgentity)
-        : m_poscfgPrevious(s_poscfg), m_oscfg(a_szUniqueName, a_eoscfgentity, nullptr, nullptr)
-    {
-    }
-    ~CfgRun() { s_poscfg = m_poscfgPrevious; }
-    COsCfgImpl& Impl() { return *m_oscfg.m_poscfgimpl; }
-    COsCfg& Cfg() { return m_oscfg; }
-
-private:
-    COsCfg* m_poscfgPrevious;
-    COsCfg m_oscfg;
-};
 
 std::string ModuleDir()
 {
@@ -84,7 +46,7 @@ private:
 
 TEST(Layout, EveryEntityKind)
 {
-    LayoutEnv env;
+    OsTestLayoutEnv env;
     const std::string R = env.Root();
     const struct
     {
@@ -106,7 +68,7 @@ TEST(Layout, EveryEntityKind)
     };
     for (const auto& c : c_acase)
     {
-        CfgRun run(c.szUnique, c.eoscfgentity);
+        OsTestCfgRun run(c.szUnique, c.eoscfgentity);
         const COsCfgImpl& impl = run.Impl();
         const std::string strModel = c.eoscfgentity == OS_CFGENTITY_DRIVER ? "tests" : c.szUnique;
         const std::string strUserRoot = R + OsTestNative("/") + strModel;
@@ -144,14 +106,14 @@ TEST(Layout, EveryEntityKind)
 
 TEST(Layout, UtilityFollowsItsLogFile)
 {
-    LayoutEnv env;
+    OsTestLayoutEnv env;
     // The log file a utility's start makes: root, model, "zavo", "log", unique name, file.
     const std::string strLogDir = env.Root() + OsTestNative("/mdl/zavo/log/util_a");
     const std::string strLogFile = strLogDir + OsTestNative("/util_a_mdl.log");
     COsLog* poslogPrevious = s_poslog;
     s_poslog = new COsLog("util_a", strLogFile.c_str(), 0, nullptr);
     {
-        CfgRun run("util_a", OS_CFGENTITY_UTILITY);
+        OsTestCfgRun run("util_a", OS_CFGENTITY_UTILITY);
         const COsCfgImpl& impl = run.Impl();
         EXPECT_STREQ("mdl", impl.m_szModelDirectory);
         EXPECT_EQ(strLogDir, impl.m_szUserDirectory);
@@ -170,13 +132,13 @@ TEST(Layout, UtilityFollowsItsLogFile)
 
 TEST(Layout, OverridesOfTheRoot)
 {
-    LayoutEnv env;
+    OsTestLayoutEnv env;
     const std::string strAppData = env.Dir().Path();
     {
         // A root handed over by a caller; the shared root stays below the data folder.
         OsTestDir dirInherited;
         SStrCpy(s_szRootPath, sizeof(s_szRootPath), dirInherited.Path().c_str());
-        CfgRun run("app", OS_CFGENTITY_APPLICATION);
+        OsTestCfgRun run("app", OS_CFGENTITY_APPLICATION);
         s_szRootPath[0] = '\0';
         EXPECT_EQ(dirInherited.Path(), run.Impl().m_szRootWriteableDirectory);
         EXPECT_EQ(env.Root(), run.Impl().m_szSharedRootWriteableDirectory);
@@ -185,7 +147,7 @@ TEST(Layout, OverridesOfTheRoot)
         // TRQ_SHGETFOLDERPATH bases the root elsewhere, and every shared name is its own.
         OsTestDir dirBase;
         OsTestEnv envShared("TRQ_SHGETFOLDERPATH", dirBase.Path().c_str());
-        CfgRun run("app", OS_CFGENTITY_APPLICATION);
+        OsTestCfgRun run("app", OS_CFGENTITY_APPLICATION);
         const COsCfgImpl& impl = run.Impl();
         // The data folder joins the base without its drive.
         const std::string strBelow = strAppData.substr(OsPlatPathRootLength(strAppData.c_str()));
@@ -200,7 +162,7 @@ TEST(Layout, OverridesOfTheRoot)
 
 TEST(Layout, SharedConstIniSwitchesTheProfileNames)
 {
-    LayoutEnv env;
+    OsTestLayoutEnv env;
     const std::string strUser = env.Root() + OsTestNative("/app/app");
     fs::create_directories(strUser);
     for (const char* szName : {"const.ini.txt", "const.ini"})
@@ -208,7 +170,7 @@ TEST(Layout, SharedConstIniSwitchesTheProfileNames)
         {
             std::ofstream(strUser + OsTestNative("/") + szName) << "[dsIdentity]\n";
         }
-        CfgRun run("app", OS_CFGENTITY_APPLICATION);
+        OsTestCfgRun run("app", OS_CFGENTITY_APPLICATION);
         const std::string strExpected = strUser + OsTestNative("/") + szName;
         EXPECT_EQ(strExpected, run.Impl().m_szConfigFilename) << szName;
         EXPECT_EQ(strExpected, run.Impl().m_szSharedConfigFilename) << szName;
@@ -217,7 +179,7 @@ TEST(Layout, SharedConstIniSwitchesTheProfileNames)
 
 TEST(Layout, QueryFormAnswersWithoutTouchingTheDisk)
 {
-    LayoutEnv env;
+    OsTestLayoutEnv env;
     char szRoot[OS_PATH_SIZE];
     char szModel[OS_NAME_SIZE];
     char szAbove[OS_NAME_SIZE];
@@ -239,11 +201,11 @@ TEST(Layout, QueryFormAnswersWithoutTouchingTheDisk)
 
 TEST(Layout, APathThatDoesNotFitCreatesNothing)
 {
-    LayoutEnv env;
+    OsTestLayoutEnv env;
     const std::string strLong = env.Dir().Join(std::string(240, 'd'));
     OsTestEnv envAppData("TRQ_APPDATADIR", strLong.c_str());
     OsTestLog log;
-    CfgRun run("app", OS_CFGENTITY_APPLICATION);
+    OsTestCfgRun run("app", OS_CFGENTITY_APPLICATION);
     EXPECT_TRUE(log.Contains("SetDirectories failed..."));
     EXPECT_STREQ("", run.Impl().m_szRootWriteableDirectory);
     EXPECT_FALSE(fs::exists(strLong));
@@ -252,7 +214,7 @@ TEST(Layout, APathThatDoesNotFitCreatesNothing)
 
 TEST(Layout, TheDataRootLeavesRoomForTheLongestPathBelowIt)
 {
-    LayoutEnv env;
+    OsTestLayoutEnv env;
     // The tool's longest path is its log file, root/hearthkeep/hearthkeep/log.<17 digits>/
     // hearthkeep.log: 59 bytes below the root, so the root may have 200.
     const size_t sizeRootMax = OS_PATH_SIZE - 1 - 59;
@@ -264,7 +226,7 @@ TEST(Layout, TheDataRootLeavesRoomForTheLongestPathBelowIt)
         const std::string strRoot = strAppData + OsTestNative("/trq_corva");
         ASSERT_EQ(sizeRoot, strRoot.size());
         OsTestEnv envAppData("TRQ_APPDATADIR", strAppData.c_str());
-        CfgRun run("hearthkeep", OS_CFGENTITY_APPLICATION);
+        OsTestCfgRun run("hearthkeep", OS_CFGENTITY_APPLICATION);
         if (sizeRoot == sizeRootMax)
         {
             EXPECT_EQ(static_cast<size_t>(OS_PATH_SIZE - 1),
@@ -282,7 +244,7 @@ TEST(Layout, TheDataRootLeavesRoomForTheLongestPathBelowIt)
 
 TEST(Layout, ABaseNamedFromOutsideMustBeAnAbsolutePlainPath)
 {
-    LayoutEnv env;
+    OsTestLayoutEnv env;
     const fs::path pathBase = env.Dir().Path();
     const std::string strBeside = pathBase.filename().string() + "-beside";
     const std::string strAbove = (pathBase.parent_path() / strBeside).string();
@@ -301,7 +263,7 @@ TEST(Layout, ABaseNamedFromOutsideMustBeAnAbsolutePlainPath)
     {
         OsTestEnv envBase(c.szName, c.strValue.c_str());
         OsTestLog log;
-        CfgRun run("app", OS_CFGENTITY_APPLICATION);
+        OsTestCfgRun run("app", OS_CFGENTITY_APPLICATION);
         // Refused, never replaced by another folder: the layout is not formed.
         EXPECT_TRUE(log.Contains("SetDirectories failed...")) << c.strValue;
         EXPECT_STREQ("", run.Impl().m_szRootWriteableDirectory);
@@ -317,9 +279,9 @@ TEST(Layout, ABaseNamedFromOutsideMustBeAnAbsolutePlainPath)
 
 TEST(Layout, ASecondDefaultsRunKeepsItsLogDirectoryAndLock)
 {
-    LayoutEnv env;
+    OsTestLayoutEnv env;
     ArgumentsOwner owner(true);
-    CfgRun run("app", OS_CFGENTITY_APPLICATION);
+    OsTestCfgRun run("app", OS_CFGENTITY_APPLICATION);
     const std::string strLog = run.Impl().m_szLogDirectory;
     ASSERT_TRUE(fs::exists(strLog + OsTestNative("/log.lock")));
     COsFile* posfileLock = run.Impl().m_posfileLogLock;
@@ -351,7 +313,7 @@ TEST(Layout, HousekeepingOfOldLogDirectories)
     };
     for (const auto& c : c_acase)
     {
-        LayoutEnv env;
+        OsTestLayoutEnv env;
         ArgumentsOwner owner(false); // the housekeeping runs below, once the value is set
         const std::string strUser = env.Root() + OsTestNative("/app/app");
         fs::create_directories(strUser);
@@ -377,7 +339,7 @@ TEST(Layout, HousekeepingOfOldLogDirectories)
             osfileHeld.Open((strUser + OsTestNative("/log.20200101000000005/log.lock")).c_str(),
                             OS_FILEOPEN_TEMPORARY, OS_FILEACCESS_READWRITE, OS_FILESHARE_NONE));
         ASSERT_TRUE(OsTestSetDirTime(strUser + OsTestNative("/log.20200101000000005"), i64OldNs));
-        CfgRun run("app", OS_CFGENTITY_APPLICATION);
+        OsTestCfgRun run("app", OS_CFGENTITY_APPLICATION);
         run.Impl().SetValue(OS_CFGSECTION_MAIN, OS_CFGTAG_LOGBACKUP, c.szBackup);
         s_bOsServicesArgumentsOwner = true;
         run.Impl().OsCfgLogHousekeeping();

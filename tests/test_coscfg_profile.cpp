@@ -10,6 +10,7 @@
 
 #include "../os/os_coscfgimpl.h"
 #include "os_coscfg.h"
+#include "os_testcoscfg.h"
 #include "os_testutil.h"
 
 namespace
@@ -62,58 +63,12 @@ std::string Found(const OsCfgProfile& a_osprofile, const char* a_szSection, cons
 
 // ---- files ----
 
-void WriteFile(const std::string& a_strPath, const std::string& a_strBytes)
-{
-    std::ofstream file(a_strPath, std::ios::binary | std::ios::trunc);
-    file << a_strBytes;
-}
-
 // Sets a file's last write time to a_lSecond seconds and a_lNano nanoseconds after 2020-01-01.
 void SetFileTime(const std::string& a_strPath, int32_t a_lSecond, int32_t a_lNano)
 {
     ASSERT_TRUE(
         OsTestSetFileTime(a_strPath, (INT64_C(1577836800) + a_lSecond) * 1000000000 + a_lNano));
 }
-
-std::vector<std::string> DirNames(const std::string& a_strDir)
-{
-    std::vector<std::string> astrNames;
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(a_strDir, ec))
-    {
-        astrNames.push_back(entry.path().filename().string());
-    }
-    return astrNames;
-}
-
-std::string Read(const std::string& a_strFile, const char* a_szSection, const char* a_szKey)
-{
-    char szValue[64] = "unchanged";
-    if (OsCfgProfileRead(a_strFile.c_str(), a_szSection, a_szKey, szValue, sizeof(szValue)) !=
-        OS_STS_SUCCESS)
-    {
-        EXPECT_STREQ("", szValue) << a_szSection << " " << a_szKey;
-        return "<fail>";
-    }
-    return szValue;
-}
-
-// Every test starts and ends with an empty cache, and logs into a file of its own.
-class CfgProfile : public ::testing::Test
-{
-protected:
-    void SetUp() override { OsCfgProfileFree(); }
-    void TearDown() override { OsCfgProfileFree(); }
-    std::string File(const std::string& a_strName, const std::string& a_strBytes)
-    {
-        const std::string strPath = m_dir.Join(a_strName);
-        WriteFile(strPath, a_strBytes);
-        return strPath;
-    }
-
-    OsTestDir m_dir;
-    OsTestLog m_log;
-};
 
 } // namespace
 
@@ -330,7 +285,7 @@ TEST_F(CfgProfile, ReadEdgeCases)
     };
     for (const auto& read : c_acase)
     {
-        EXPECT_EQ(read.szExpected, Read(read.strFile, read.szSection, read.szKey))
+        EXPECT_EQ(read.szExpected, OsTestProfileRead(read.strFile, read.szSection, read.szKey))
             << read.strFile << " " << read.szSection << " " << read.szKey;
     }
 
@@ -423,17 +378,17 @@ TEST_F(CfgProfile, SetDeleteAndFlushBytes)
     EXPECT_EQ(OS_STS_SUCCESS, OsCfgProfileWrite(szFile, "Paths", "Temp", "/tmp"));
     EXPECT_EQ(OS_STS_SUCCESS, OsCfgProfileDelete(szFile, "DEVICE", "Speed "));
     EXPECT_EQ(OS_STS_SUCCESS, OsCfgProfileWrite(szFile, "New", "Key", "value"));
-    EXPECT_EQ("B5", Read(strFile, "device", "MODEL"));
+    EXPECT_EQ("B5", OsTestProfileRead(strFile, "device", "MODEL"));
     // Changes stay in the cache until flushed.
     EXPECT_EQ(strOriginal, OsTestReadFile(strFile));
 
     EXPECT_EQ(OS_STS_SUCCESS, OsCfgProfileFlush(szFile));
     EXPECT_EQ(OsTestReadFile(OsTestFixture("profile_edit_expected.ini")), OsTestReadFile(strFile));
-    EXPECT_EQ(std::vector<std::string>{"edit.ini"}, DirNames(m_dir.Path()));
+    EXPECT_EQ(std::vector<std::string>{"edit.ini"}, OsTestDirNames(m_dir.Path()));
 
     // The flush noted the file's new time: a change and a read after it keep the change.
     EXPECT_EQ(OS_STS_SUCCESS, OsCfgProfileWrite(szFile, "New", "Key", "again"));
-    EXPECT_EQ("again", Read(strFile, "New", "Key"));
+    EXPECT_EQ("again", OsTestProfileRead(strFile, "New", "Key"));
     EXPECT_FALSE(m_log.Contains("reloading"));
     EXPECT_EQ(OS_STS_FAIL, OsCfgProfileFlush(m_dir.Join("uncached.ini").c_str()));
     EXPECT_TRUE(m_log.Contains("s_aoscfgprofile is full...sorry...<"));
@@ -442,9 +397,9 @@ TEST_F(CfgProfile, SetDeleteAndFlushBytes)
 TEST_F(CfgProfile, NewFile)
 {
     const std::string strFile = m_dir.Join("new.ini");
-    EXPECT_EQ("<fail>", Read(strFile, "s", "k"));
+    EXPECT_EQ("<fail>", OsTestProfileRead(strFile, "s", "k"));
     EXPECT_EQ(OS_STS_SUCCESS, OsCfgProfileWrite(strFile.c_str(), "s", "k", "v"));
-    EXPECT_EQ("v", Read(strFile, "s", "k"));
+    EXPECT_EQ("v", OsTestProfileRead(strFile, "s", "k"));
     EXPECT_EQ(OS_STS_SUCCESS, OsCfgProfileFlush(strFile.c_str()));
     EXPECT_EQ("[s]\r\nk=v\r\n", OsTestReadFile(strFile));
 }
@@ -453,24 +408,24 @@ TEST_F(CfgProfile, ReloadAfterAnEditOnDisk)
 {
     const std::string strFile = File("reload.ini", "[s]\nk=1\n");
     SetFileTime(strFile, 0, 100);
-    EXPECT_EQ("1", Read(strFile, "s", "k"));
+    EXPECT_EQ("1", OsTestProfileRead(strFile, "s", "k"));
 
     // The same size, a time one step later (100 ns, the finest every platform keeps): noticed.
-    WriteFile(strFile, "[s]\nk=2\n");
+    OsTestWriteFile(strFile, "[s]\nk=2\n");
     SetFileTime(strFile, 0, 200);
-    EXPECT_EQ("2", Read(strFile, "s", "k"));
+    EXPECT_EQ("2", OsTestProfileRead(strFile, "s", "k"));
     // The same time, another size: noticed as well.
-    WriteFile(strFile, "[s]\nk=33\n");
+    OsTestWriteFile(strFile, "[s]\nk=33\n");
     SetFileTime(strFile, 0, 200);
-    EXPECT_EQ("33", Read(strFile, "s", "k"));
+    EXPECT_EQ("33", OsTestProfileRead(strFile, "s", "k"));
     EXPECT_FALSE(m_log.Contains("reloading"));
 
     // Unsaved changes give way to the edit, with an assert line.
     EXPECT_EQ(OS_STS_SUCCESS, OsCfgProfileWrite(strFile.c_str(), "s", "local", "x"));
-    WriteFile(strFile, "[s]\nk=4\n");
+    OsTestWriteFile(strFile, "[s]\nk=4\n");
     SetFileTime(strFile, 5, 0);
-    EXPECT_EQ("4", Read(strFile, "s", "k"));
-    EXPECT_EQ("<fail>", Read(strFile, "s", "local"));
+    EXPECT_EQ("4", OsTestProfileRead(strFile, "s", "k"));
+    EXPECT_EQ("<fail>", OsTestProfileRead(strFile, "s", "local"));
     EXPECT_TRUE(m_log.Contains("we're reloading over a dirty profile...<" + strFile + ">"));
     EXPECT_EQ(OS_STS_SUCCESS, OsCfgProfileFlush(strFile.c_str()));
     EXPECT_EQ("[s]\nk=4\n", OsTestReadFile(strFile));
@@ -485,13 +440,13 @@ TEST_F(CfgProfile, NineFilesEvictTheEight)
     }
     for (int32_t l = 0; l < OS_CFG_PROFILES; ++l)
     {
-        EXPECT_EQ(std::to_string(l), Read(astrFile[l], "s", "k"));
+        EXPECT_EQ(std::to_string(l), OsTestProfileRead(astrFile[l], "s", "k"));
         EXPECT_EQ(l, OsCfgProfileCached(astrFile[l].c_str()));
     }
     EXPECT_EQ(OS_STS_SUCCESS, OsCfgProfileWrite(astrFile[3].c_str(), "s", "k", "changed"));
 
     // The ninth file writes the changed entry back, frees all eight and takes the first slot.
-    EXPECT_EQ("8", Read(astrFile[8], "s", "k"));
+    EXPECT_EQ("8", OsTestProfileRead(astrFile[8], "s", "k"));
     EXPECT_EQ(0, OsCfgProfileCached(astrFile[8].c_str()));
     for (int32_t l = 0; l < OS_CFG_PROFILES; ++l)
     {
@@ -505,7 +460,7 @@ TEST_F(CfgProfile, EvictionKeepsWhatItCanNotWrite)
     const std::string strSub = m_dir.Join("sub");
     ASSERT_TRUE(std::filesystem::create_directory(strSub));
     const std::string strKept = strSub + OsTestNative("/kept.ini");
-    WriteFile(strKept, "[s]\nk=0\n");
+    OsTestWriteFile(strKept, "[s]\nk=0\n");
     std::vector<std::string> astrFile = {strKept};
     for (int32_t l = 1; l <= OS_CFG_PROFILES; ++l)
     {
@@ -513,13 +468,13 @@ TEST_F(CfgProfile, EvictionKeepsWhatItCanNotWrite)
     }
     for (int32_t l = 0; l < OS_CFG_PROFILES; ++l)
     {
-        EXPECT_EQ(l == 0 ? "0" : "1", Read(astrFile[l], "s", "k"));
+        EXPECT_EQ(l == 0 ? "0" : "1", OsTestProfileRead(astrFile[l], "s", "k"));
     }
     EXPECT_EQ(OS_STS_SUCCESS, OsCfgProfileWrite(strKept.c_str(), "s", "k", "unsaved"));
     std::filesystem::remove(strKept);
     std::filesystem::remove(strSub);
 
-    EXPECT_EQ("1", Read(astrFile[8], "s", "k"));
+    EXPECT_EQ("1", OsTestProfileRead(astrFile[8], "s", "k"));
     EXPECT_EQ(0, OsCfgProfileCached(strKept.c_str()));
     EXPECT_EQ(1, OsCfgProfileCached(astrFile[8].c_str()));
     EXPECT_TRUE(m_log.Contains("profile could not be written, kept in the cache...<" + strKept));
@@ -551,7 +506,7 @@ TEST_F(CfgProfile, ThreadsShareTheCache)
         {
             for (int32_t l = 0; l < c_lKeys; ++l)
             {
-                EXPECT_EQ("1", Read(strFile, "s", "first"));
+                EXPECT_EQ("1", OsTestProfileRead(strFile, "s", "first"));
             }
         });
     threadA.join();
@@ -564,7 +519,7 @@ TEST_F(CfgProfile, ThreadsShareTheCache)
         for (const char* szPrefix : {"a", "b"})
         {
             const std::string strKey = szPrefix + std::to_string(l);
-            EXPECT_EQ(strKey, Read(strFile, "s", strKey.c_str()));
+            EXPECT_EQ(strKey, OsTestProfileRead(strFile, "s", strKey.c_str()));
         }
     }
 }
@@ -603,11 +558,6 @@ private:
     COsCfg m_oscfg;
 };
 
-bool Exists(const std::string& a_strPath)
-{
-    return std::filesystem::exists(a_strPath);
-}
-
 } // namespace
 
 TEST_F(CfgProfile, ConstIniUserAndShared)
@@ -619,7 +569,7 @@ TEST_F(CfgProfile, ConstIniUserAndShared)
     // Read from the shared file while the user has none.
     EXPECT_EQ("shared", run.Read("s", "k"));
     EXPECT_EQ(OS_STS_SUCCESS, run.Cfg().ConstIniFlush());
-    EXPECT_FALSE(Exists(strUser));
+    EXPECT_FALSE(OsTestExists(strUser));
 
     // The first set copies the shared file to the user's name and changes only the copy.
     EXPECT_EQ(OS_STS_SUCCESS, run.Cfg().ConstIniWrite("s", "k", "user"));
@@ -642,10 +592,10 @@ TEST_F(CfgProfile, ConstIniWithoutFiles)
     const std::string strUser = m_dir.Join("user.ini");
     ConstIniRun run(strUser, m_dir.Join("shared.ini"));
     EXPECT_EQ(OS_STS_SUCCESS, run.Cfg().ConstIniWrite("s", "k", "v"));
-    EXPECT_FALSE(Exists(strUser));
+    EXPECT_FALSE(OsTestExists(strUser));
     EXPECT_EQ(OS_STS_SUCCESS, run.Cfg().ConstIniFlush());
     EXPECT_EQ("[s]\r\nk=v\r\n", OsTestReadFile(strUser));
-    EXPECT_FALSE(Exists(m_dir.Join("shared.ini")));
+    EXPECT_FALSE(OsTestExists(m_dir.Join("shared.ini")));
 
     // One name for both: that file is read, set and written.
     const std::string strOne = File("one.ini", "[s]\nk=1\n");
@@ -701,7 +651,7 @@ TEST_F(CfgProfile, TheCacheGoesWithTheConfiguration)
     COsLog* poslogTest = s_poslog;
     s_poslog = nullptr;
     OsServicesStart(nullptr);
-    EXPECT_EQ("v", Read(strFile, "s", "k"));
+    EXPECT_EQ("v", OsTestProfileRead(strFile, "s", "k"));
     OsServicesStop();
     s_poslog = poslogTest;
     EXPECT_EQ(-1, OsCfgProfileCached(strFile.c_str()));

@@ -12,6 +12,7 @@
 #include "os_coscfgtags.h"
 #include "os_cosmem.h"
 #include "os_plat.h"
+#include "os_testcoscfg.h"
 #include "os_testplat.h"
 #include "os_testutil.h"
 
@@ -19,50 +20,6 @@ namespace
 {
 
 const int32_t c_lMain = OS_CFGSECTION_MAIN;
-
-// A configuration object of its own; s_poscfg is restored at the end.
-class CfgRun
-{
-public:
-    explicit CfgRun(EOSCFGENTITY a_eoscfgentity = OS_CFGENTITY_APPLICATION,
-                    const char* a_szContext = nullptr, const OsCfgVersion* a_posversion = nullptr)
-        : m_poscfgPrevious(s_poscfg), m_oscfg("cfgstore", a_eoscfgentity, a_szContext, a_posversion)
-    {
-    }
-    ~CfgRun() { s_poscfg = m_poscfgPrevious; }
-    COsCfg& Cfg() { return m_oscfg; }
-    COsCfgImpl& Impl() { return *m_oscfg.m_poscfgimpl; }
-    const char* Value(int32_t a_lSection, int32_t a_lTag) const
-    {
-        return m_oscfg.GetValue(a_lSection, a_lTag);
-    }
-    // Runs the defaults procedure again, reading this file as the configuration profile: it is
-    // copied under the layout's profile name.
-    EOSSTS DefaultsWithProfile(const std::string& a_strPath)
-    {
-        const std::filesystem::path pathProfile(Impl().m_szSharedConfigFilename);
-        std::error_code ec;
-        std::filesystem::create_directories(pathProfile.parent_path(), ec);
-        std::filesystem::remove(pathProfile, ec);
-        std::filesystem::copy_file(a_strPath, pathProfile, ec);
-        const EOSSTS eossts = m_oscfg.SetDefaults();
-        std::filesystem::remove(pathProfile, ec);
-        return eossts;
-    }
-
-private:
-    COsCfg* m_poscfgPrevious;
-    COsCfg m_oscfg;
-};
-
-std::string WriteFile(const OsTestDir& a_dir, const std::string& a_strName,
-                      const std::string& a_strContent)
-{
-    const std::string strPath = a_dir.Join(a_strName);
-    std::ofstream file(strPath, std::ios::binary);
-    file << a_strContent;
-    return strPath;
-}
 
 OsCfgVersion Version(const char* a_szMajor, const char* a_szMinor)
 {
@@ -76,7 +33,7 @@ OsCfgVersion Version(const char* a_szMajor, const char* a_szMinor)
 
 TEST(CfgStore, ValueTableBounds)
 {
-    CfgRun run;
+    OsTestCfgRun run("cfgstore");
     const int32_t c_aalEmpty[][2] = {{1, 0}, {6, 1}, {1, 265}, {0, 1}, {-1, -1}, {1001, 1001}};
     for (const auto& al : c_aalEmpty)
     {
@@ -92,7 +49,7 @@ TEST(CfgStore, ValueTableBounds)
 
 TEST(CfgStore, LookupByNameIgnoresCaseAndTakesTheFirstName)
 {
-    CfgRun run;
+    OsTestCfgRun run("cfgstore");
     run.Cfg().SetValue(c_lMain, OS_CFGTAG_USERROOTDIRECTORY, "user root");
     run.Cfg().SetValue(c_lMain, OS_CFGTAG_DESKTOPDIRECTORY, "desktop");
     run.Cfg().SetValue(c_lMain, OS_CFGTAG_SHAREDDESKTOPDIRECTORY, "shared desktop");
@@ -153,7 +110,7 @@ TEST(CfgStore, HostAreaOfTwoSectionsAndThreeTags)
              "</cfgtagptr><cfgdataptr>0X%" PRIxPTR "</cfgdataptr>",
              reinterpret_cast<uintptr_t>(c_asection), reinterpret_cast<uintptr_t>(c_atag),
              reinterpret_cast<uintptr_t>(apszData));
-    CfgRun run(OS_CFGENTITY_APPLICATION, szContext);
+    OsTestCfgRun run("cfgstore", OS_CFGENTITY_APPLICATION, szContext);
 
     const struct
     {
@@ -211,7 +168,7 @@ TEST(CfgStore, HostAreaNeedsAllThreeTablesWithNames)
                                          Context(c_atag, c_aempty, apszData), "<cfgtagptr>1234"};
     for (const std::string& strContext : c_astrContext)
     {
-        CfgRun run(OS_CFGENTITY_APPLICATION, strContext.c_str());
+        OsTestCfgRun run("cfgstore", OS_CFGENTITY_APPLICATION, strContext.c_str());
         EXPECT_EQ(OS_STS_BADARG, run.Cfg().SetValue(1001, 1001, "x")) << strContext;
         EXPECT_EQ(OS_STS_BADARG, run.Cfg().SetValue(1000, 1000, "x")) << strContext;
     }
@@ -219,7 +176,7 @@ TEST(CfgStore, HostAreaNeedsAllThreeTablesWithNames)
 
 TEST(CfgStore, ProfileRules)
 {
-    CfgRun run;
+    OsTestCfgRun run("cfgstore");
     ASSERT_EQ(OS_STS_SUCCESS, run.DefaultsWithProfile(OsTestFixture("profile_rules.ini")));
     const struct
     {
@@ -249,7 +206,7 @@ TEST(CfgStore, ProfileRules)
 
 TEST(CfgStore, ProfileLineEnds)
 {
-    CfgRun run;
+    OsTestCfgRun run("cfgstore");
     ASSERT_EQ(OS_STS_SUCCESS, run.DefaultsWithProfile(OsTestFixture("profile_crlf.ini")));
     EXPECT_STREQ("model", run.Value(c_lMain, OS_CFGTAG_FORCEMODELNAME));
     EXPECT_STREQ("product", run.Value(c_lMain, OS_CFGTAG_FORCEPRODUCTNAME));
@@ -264,7 +221,7 @@ TEST(CfgStore, ProfileLineEnds)
 
 TEST(CfgStore, ProfileByteOrderMark)
 {
-    CfgRun run;
+    OsTestCfgRun run("cfgstore");
     ASSERT_EQ(OS_STS_SUCCESS, run.DefaultsWithProfile(OsTestFixture("profile_bom.ini")));
     EXPECT_STREQ("after the mark", run.Value(c_lMain, OS_CFGTAG_FORCEMODELNAME));
 
@@ -301,8 +258,8 @@ TEST(CfgStore, ProfileIsReadUpTo65535Bytes)
     {
         std::string strProfile = strHead + std::string(sizeFile - strHead.size() - 1, 'a') + "Z";
         ASSERT_EQ(sizeFile, strProfile.size());
-        CfgRun run;
-        ASSERT_EQ(OS_STS_SUCCESS, run.DefaultsWithProfile(WriteFile(dir, "big.ini", strProfile)));
+        OsTestCfgRun run("cfgstore");
+        ASSERT_EQ(OS_STS_SUCCESS, run.DefaultsWithProfile(dir.Write("big.ini", strProfile)));
         const std::string strValue = run.Value(c_lMain, OS_CFGTAG_FORCEMODELNAME);
         EXPECT_EQ(65535 - strHead.size(), strValue.size()) << sizeFile;
         EXPECT_EQ(sizeFile == 65535 ? 'Z' : 'a', strValue.back()) << sizeFile;
@@ -329,10 +286,10 @@ TEST(CfgStore, VersionFromProfileComparesDecimalNumbers)
     for (const auto& versioncase : c_acase)
     {
         const OsCfgVersion osversion = Version(versioncase.szMajor, versioncase.szMinor);
-        CfgRun run(OS_CFGENTITY_APPLICATION, nullptr, &osversion);
+        OsTestCfgRun run("cfgstore", OS_CFGENTITY_APPLICATION, nullptr, &osversion);
         EXPECT_FALSE(run.Impl().m_bVersionFromProfile);
         run.DefaultsWithProfile(
-            WriteFile(dir, "v.ini", std::string("[dsIdentity]\n") + versioncase.szProfile));
+            dir.Write("v.ini", std::string("[dsIdentity]\n") + versioncase.szProfile));
         EXPECT_EQ(versioncase.bFromProfile, run.Impl().m_bVersionFromProfile)
             << versioncase.szProfile;
     }
@@ -341,7 +298,7 @@ TEST(CfgStore, VersionFromProfileComparesDecimalNumbers)
 TEST(CfgStore, ConstantDefaults)
 {
     OsTestEnv env("ZEDUVORIV_VERSION", nullptr);
-    CfgRun run;
+    OsTestCfgRun run("cfgstore");
     const std::string strOsName = OsTestOsName();
     const struct
     {
@@ -405,9 +362,9 @@ TEST(CfgStore, ZeduVorivVersionFromEnvironmentUnlessTheProfileHasANumber)
     for (const auto& zedcase : c_acase)
     {
         OsTestEnv env("ZEDUVORIV_VERSION", zedcase.szEnv);
-        CfgRun run;
+        OsTestCfgRun run("cfgstore");
         run.DefaultsWithProfile(
-            WriteFile(dir, "z.ini", std::string("[dsIdentity]\n") + zedcase.szProfile));
+            dir.Write("z.ini", std::string("[dsIdentity]\n") + zedcase.szProfile));
         EXPECT_STREQ(zedcase.szExpected, run.Value(c_lMain, OS_CFGTAG_ZEDUVORIVVERSION))
             << zedcase.szProfile;
     }
@@ -432,9 +389,9 @@ TEST(CfgStore, KnownProgramsByForcedProgramName)
     };
     for (const auto& program : c_acase)
     {
-        CfgRun run;
-        run.DefaultsWithProfile(WriteFile(
-            dir, "p.ini", std::string("[dsIdentity]\nForceProgramName=") + program.szProgram));
+        OsTestCfgRun run("cfgstore");
+        run.DefaultsWithProfile(
+            dir.Write("p.ini", std::string("[dsIdentity]\nForceProgramName=") + program.szProgram));
         EXPECT_EQ(OsTestNative(program.szApplication), run.Value(c_lMain, OS_CFGTAG_APPLICATION));
         EXPECT_EQ(run.Impl().m_szApplication, run.Value(c_lMain, OS_CFGTAG_APPLICATION));
         for (int32_t lTag : {OS_CFGTAG_APPLICATIONMIRTH, OS_CFGTAG_APPLICATIONIMAGING,
@@ -450,7 +407,7 @@ TEST(CfgStore, KnownProgramsByForcedProgramName)
     }
 
     // Without a forced name the program is the running executable.
-    CfgRun run;
+    OsTestCfgRun run("cfgstore");
     char szProgram[OS_PATH_SIZE];
     ASSERT_TRUE(OsPlatModulePath(szProgram, sizeof(szProgram)));
     EXPECT_STREQ(szProgram, run.Value(c_lMain, OS_CFGTAG_APPLICATION));
@@ -462,7 +419,7 @@ TEST(CfgStore, TimeoutsWithoutDebugger)
     {
         GTEST_SKIP() << "the tests run under a debugger";
     }
-    CfgRun run;
+    OsTestCfgRun run("cfgstore");
     EXPECT_STREQ("10", run.Value(c_lMain, OS_CFGTAG_FORCESOCKETMONITORTIMEOUT));
     EXPECT_STREQ("10", run.Value(c_lMain, OS_CFGTAG_FORCEUSBMONITORTIMEOUT));
     EXPECT_STREQ("0", run.Value(c_lMain, OS_CFGTAG_UITIMEOUT));
@@ -472,8 +429,8 @@ TEST(CfgStore, LogMovesToTheLayoutsLogFile)
 {
     OsTestLog log;
     OsTestDir dir;
-    CfgRun run;
-    run.DefaultsWithProfile(WriteFile(dir, "d.ini", "[dsIdentity]\nDebug=8\n"));
+    OsTestCfgRun run("cfgstore");
+    run.DefaultsWithProfile(dir.Write("d.ini", "[dsIdentity]\nDebug=8\n"));
     EXPECT_EQ(8u, s_poslog->GetDebug());
     char szLogFile[OS_PATH_SIZE] = "";
     ASSERT_EQ(OS_STS_SUCCESS, s_poslog->GetLogFilename(szLogFile, sizeof(szLogFile)));
@@ -486,7 +443,7 @@ TEST(CfgStore, UnsupportedEntityHoldsNoValues)
     for (int32_t lEntity : {0, 6})
     {
         OsTestLog log;
-        CfgRun run(static_cast<EOSCFGENTITY>(lEntity));
+        OsTestCfgRun run("cfgstore", static_cast<EOSCFGENTITY>(lEntity));
         EXPECT_STREQ("", run.Value(c_lMain, OS_CFGTAG_DEBUG));
         EXPECT_STREQ("", run.Value(c_lMain, OS_CFGTAG_LOGBACKUP));
         EXPECT_EQ(OS_STS_FAIL, run.Cfg().SetDefaults());
@@ -497,7 +454,7 @@ TEST(CfgStore, UnsupportedEntityHoldsNoValues)
 
 TEST(CfgStore, FailuresForTheUserAreSingleLinesOfTheLastRun)
 {
-    CfgRun run;
+    OsTestCfgRun run("cfgstore");
     EXPECT_EQ(nullptr, run.Cfg().GetFailure(0));
     COsCfgImpl& impl = run.Impl();
     // A refused value may hold any byte: the line stays one line without terminal controls.
@@ -519,7 +476,7 @@ TEST(CfgStore, FailuresForTheUserAreSingleLinesOfTheLastRun)
 
 TEST(CfgStore, DefaultsPointTagsAtTheirMembers)
 {
-    CfgRun run;
+    OsTestCfgRun run("cfgstore");
     COsCfgImpl& impl = run.Impl();
     const struct
     {
@@ -562,7 +519,7 @@ TEST(CfgStore, DefaultsPointTagsAtTheirMembers)
 
 TEST(CfgStore, DefaultsClearWhatProfilesLeftInTheBuffer)
 {
-    CfgRun run;
+    OsTestCfgRun run("cfgstore");
     COsCfgImpl& impl = run.Impl();
     const std::string strLong = "[dsIdentity]\nDebug=5\n" + std::string(70000, ';') + "\n";
     const std::string strShort = "[dsIdentity]\nDebug=6\n";
@@ -578,7 +535,7 @@ TEST(CfgStore, DefaultsClearWhatProfilesLeftInTheBuffer)
 
 TEST(CfgStore, SetValueCopyOwnsTheText)
 {
-    CfgRun run;
+    OsTestCfgRun run("cfgstore");
     char szCaller[OS_PATH_SIZE] = "/caller/log";
     ASSERT_EQ(OS_STS_SUCCESS, run.Cfg().SetValueCopy(c_lMain, OS_CFGTAG_LOGDIRECTORY, szCaller));
     ASSERT_EQ(OS_STS_SUCCESS, run.Cfg().SetValueCopy(c_lMain, OS_CFGTAG_MODELDIRECTORY, ""));

@@ -14,33 +14,8 @@
 #include "os_coscfgtags.h"
 #include "os_cosfile.h"
 #include "os_plat.h"
+#include "os_testcoscfg.h"
 #include "os_testutil.h"
-
-namespace
-{
-
-// A configuration object of its own whose log directory is the given one; s_poscfg is restored
-// at the end.
-class CfgRun
-{
-public:
-    explicit CfgRun(const std::string& a_strLogDirectory,
-                    EOSCFGENTITY a_eoscfgentity = OS_CFGENTITY_APPLICATION,
-                    const char* a_szContext = nullptr)
-        : m_poscfgPrevious(s_poscfg), m_oscfg("cfgreport", a_eoscfgentity, a_szContext, nullptr)
-    {
-        snprintf(Impl().m_szLogDirectory, OS_PATH_SIZE, "%s", a_strLogDirectory.c_str());
-    }
-    ~CfgRun() { s_poscfg = m_poscfgPrevious; }
-    COsCfg& Cfg() { return m_oscfg; }
-    COsCfgImpl& Impl() { return *m_oscfg.m_poscfgimpl; }
-
-private:
-    COsCfg* m_poscfgPrevious;
-    COsCfg m_oscfg;
-};
-
-} // namespace
 
 TEST(CfgInfo, RefusedIndexesAndNumbers)
 {
@@ -95,7 +70,7 @@ TEST(CfgReport, HostArea)
              reinterpret_cast<uintptr_t>(apszData));
     OsTestDir dir;
     OsTestEnv envDir("TRQ_OSCFGDIR", nullptr);
-    CfgRun run(dir.Path(), OS_CFGENTITY_APPLICATION, szContext);
+    OsTestCfgReportRun run(dir.Path(), OS_CFGENTITY_APPLICATION, szContext);
     ASSERT_EQ(OS_STS_SUCCESS, run.Cfg().OsCfgReport(dir.Path().c_str()));
     const std::string strReport = OsTestReadFile(dir.Join("trqoscfg.txt"));
     const std::string strLocal = "\r\n*** Local Items *************************************\r\n"
@@ -112,14 +87,14 @@ TEST(CfgReport, FileNames)
     const std::string strOther = dir.Join("elsewhere");
     OsTestEnv envDir("TRQ_OSCFGDIR", nullptr);
     {
-        CfgRun run(dir.Path(), OS_CFGENTITY_UTILITY);
+        OsTestCfgReportRun run(dir.Path(), OS_CFGENTITY_UTILITY);
         run.Cfg().SetValue(OS_CFGSECTION_MAIN, OS_CFGTAG_MODELDIRECTORYREAL, "abc");
         // The directory is made when it is missing.
         EXPECT_EQ(OS_STS_SUCCESS, run.Cfg().OsCfgReport(strOther.c_str()));
         EXPECT_TRUE(std::filesystem::exists(strOther + OsTestNative("/trqoscfg_abc.txt")));
     }
     {
-        CfgRun run(dir.Path(), OS_CFGENTITY_APPUTILITY);
+        OsTestCfgReportRun run(dir.Path(), OS_CFGENTITY_APPUTILITY);
         snprintf(run.Impl().m_szModelDirectoryReal, OS_PATH_SIZE, "%s", "real");
         EXPECT_EQ(OS_STS_SUCCESS, run.Cfg().OsCfgReport(nullptr));
         EXPECT_TRUE(std::filesystem::exists(dir.Join("trqoscfg_real.txt")));
@@ -127,7 +102,7 @@ TEST(CfgReport, FileNames)
     // With TRQ_OSCFGDIR every report gets a file of its own, named after the time.
     OsTestDir dirReports;
     OsTestEnv envReports("TRQ_OSCFGDIR", dirReports.Path().c_str());
-    CfgRun run(dir.Path());
+    OsTestCfgReportRun run(dir.Path());
     EXPECT_EQ(OS_STS_SUCCESS, run.Cfg().OsCfgReport(nullptr));
     OsPlatSleepMs(20);
     EXPECT_EQ(OS_STS_SUCCESS, run.Cfg().OsCfgReport(nullptr));
@@ -158,7 +133,7 @@ TEST(CfgReport, RefusedWithoutADirectoryOrWhenTheNameDoesNotFit)
     {
         // Before the directory layout exists there is no log directory: nothing is written, and
         // above all not at the root.
-        CfgRun run("");
+        OsTestCfgReportRun run("");
         EXPECT_EQ(OS_STS_CREATEFAILED, run.Cfg().OsCfgReport(nullptr));
         EXPECT_EQ(OS_STS_CREATEFAILED, run.Cfg().OsCfgReport(""));
         EXPECT_TRUE(log.Contains("Error creating...<>"));
@@ -168,7 +143,7 @@ TEST(CfgReport, RefusedWithoutADirectoryOrWhenTheNameDoesNotFit)
     OsTestDir dir;
     const std::string strLong = dir.Join(std::string(248 - dir.Path().size(), 'd'));
     ASSERT_TRUE(std::filesystem::create_directory(strLong));
-    CfgRun run(strLong);
+    OsTestCfgReportRun run(strLong);
     EXPECT_EQ(OS_STS_CREATEFAILED, run.Cfg().OsCfgReport(nullptr));
     EXPECT_TRUE(log.Contains("Error creating...<" + strLong + ">"));
     EXPECT_TRUE(std::filesystem::remove(strLong)) << "nothing was written under a shortened name";
@@ -186,7 +161,7 @@ TEST(CfgReport, ReplacesALongerReportWhole)
     OsTestEnv envDir("TRQ_OSCFGDIR", nullptr);
     const std::string strFile = dir.Join("trqoscfg.txt");
     std::ofstream(strFile, std::ios::binary) << std::string(1 << 20, 'x');
-    CfgRun run(dir.Path());
+    OsTestCfgReportRun run(dir.Path());
     ASSERT_EQ(OS_STS_SUCCESS, run.Cfg().OsCfgReport(nullptr));
     const std::string strReport = OsTestReadFile(strFile);
     EXPECT_EQ(std::string::npos, strReport.find('x' + std::string(64, 'x')));

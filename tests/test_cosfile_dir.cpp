@@ -1,5 +1,5 @@
 // Finding, deleting and creating directories: names in order, entries that go while a walk
-// runs,\ntraces, and paths that do not fit.
+// runs, traces, and paths that do not fit.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,21 +10,11 @@
 
 #include "os_cosfile.h"
 #include "os_plat.h"
+#include "os_testcosfile.h"
 #include "os_testutil.h"
 
 namespace
 {
-
-std::string Join(const std::string& a_strDir, const std::string& a_strName)
-{
-    return a_strDir + OS_PATH_SEP + a_strName;
-}
-
-bool Exists(const std::string& a_strPath)
-{
-    std::error_code ec;
-    return std::filesystem::exists(std::filesystem::symlink_status(a_strPath, ec));
-}
 
 bool MakeFile(const std::string& a_strPath)
 {
@@ -36,19 +26,6 @@ bool MakeFile(const std::string& a_strPath)
 bool MakeDir(const std::string& a_strPath)
 {
     return std::filesystem::create_directory(a_strPath);
-}
-
-std::vector<std::string> Names(const std::string& a_strPattern)
-{
-    std::vector<std::string> vstr;
-    OsFileInfo osfileinfo;
-    for (EOSSTS eossts = OsFileFindFirst(a_strPattern.c_str(), &osfileinfo);
-         eossts == OS_STS_SUCCESS; eossts = OsFileFindNext(&osfileinfo))
-    {
-        vstr.push_back(osfileinfo.szFilename);
-    }
-    OsFileFindClose(&osfileinfo);
-    return vstr;
 }
 
 } // namespace
@@ -65,13 +42,13 @@ TEST(FileFind, OneEntryMissingEntriesAndTheClearedRecord)
     EXPECT_EQ(OS_STS_NOFILE, OsFileFindNext(&osfileinfo));
     EXPECT_EQ(nullptr, osfileinfo.hFind);
 
-    ASSERT_EQ(OS_STS_SUCCESS, OsFileFindFirst(Join(dir.Path(), "*").c_str(), &osfileinfo));
+    ASSERT_EQ(OS_STS_SUCCESS, OsFileFindFirst(OsTestJoin(dir.Path(), "*").c_str(), &osfileinfo));
     EXPECT_EQ(OS_STS_SUCCESS, OsFileFindClose(&osfileinfo));
     const OsFileInfo osfileinfoZero = {};
     EXPECT_EQ(0, std::memcmp(&osfileinfoZero, &osfileinfo, sizeof(osfileinfo)));
 
-    for (const std::string& str :
-         {dir.Join("missing"), Join(dir.Join("missing"), "*"), std::string(), OsTestNative("/")})
+    for (const std::string& str : {dir.Join("missing"), OsTestJoin(dir.Join("missing"), "*"),
+                                   std::string(), OsTestNative("/")})
     {
         OsPlatSetLastError(5);
         EXPECT_EQ(OS_STS_NOFILE, OsFileFindFirst(str.c_str(), &osfileinfo)) << str;
@@ -80,7 +57,7 @@ TEST(FileFind, OneEntryMissingEntriesAndTheClearedRecord)
     }
     OsTestLog log;
     EXPECT_EQ(OS_STS_FAIL,
-              OsFileFindFirst(Join(dir.Path(), std::string(300, 'n')).c_str(), &osfileinfo));
+              OsFileFindFirst(OsTestJoin(dir.Path(), std::string(300, 'n')).c_str(), &osfileinfo));
     EXPECT_EQ(OS_STS_BADARG, OsFileFindFirst(nullptr, &osfileinfo));
     EXPECT_EQ(OS_STS_BADARG, OsFileFindFirst("x", nullptr));
     EXPECT_EQ(OS_STS_BADARG, OsFileFindNext(nullptr));
@@ -97,7 +74,7 @@ TEST(FileFind, EntriesMayBeDeletedWhileTheWalkRuns)
     }
     int32_t lFiles = 0;
     OsFileInfo osfileinfo;
-    for (EOSSTS eossts = OsFileFindFirst(Join(dir.Path(), "f*").c_str(), &osfileinfo);
+    for (EOSSTS eossts = OsFileFindFirst(OsTestJoin(dir.Path(), "f*").c_str(), &osfileinfo);
          eossts == OS_STS_SUCCESS; eossts = OsFileFindNext(&osfileinfo))
     {
         ++lFiles;
@@ -109,26 +86,26 @@ TEST(FileFind, EntriesMayBeDeletedWhileTheWalkRuns)
         }
     }
     EXPECT_EQ(49, lFiles);
-    EXPECT_EQ(std::vector<std::string>({".", ".."}), Names(Join(dir.Path(), "*")));
+    EXPECT_EQ(std::vector<std::string>({".", ".."}), OsTestFindNames(OsTestJoin(dir.Path(), "*")));
 }
 
 TEST(FileDelete, DepthFirstInNameOrderWithItsTraces)
 {
     OsTestDir dir;
     const std::string strTree = dir.Join("t");
-    ASSERT_TRUE(MakeDir(strTree) && MakeDir(Join(strTree, "a")) &&
-                MakeFile(Join(Join(strTree, "a"), "x")) && MakeDir(Join(strTree, "b")) &&
-                MakeFile(Join(strTree, "c.txt")));
+    ASSERT_TRUE(MakeDir(strTree) && MakeDir(OsTestJoin(strTree, "a")) &&
+                MakeFile(OsTestJoin(OsTestJoin(strTree, "a"), "x")) &&
+                MakeDir(OsTestJoin(strTree, "b")) && MakeFile(OsTestJoin(strTree, "c.txt")));
     OsTestLog log(1);
     EXPECT_EQ(OS_STS_SUCCESS, OsFileDelete(strTree.c_str(), OS_FILETYPE_DIRECTORY, true));
-    EXPECT_FALSE(Exists(strTree));
+    EXPECT_FALSE(OsTestExists(strTree));
     const std::string strText = log.Text();
     size_t sizeAt = 0;
     for (const std::string& str :
-         {"Delete: <" + strTree + "> 1 1", "Delete: <" + Join(strTree, "a") + "> 1 1",
-          "Delete: <" + Join(Join(strTree, "a"), "x") + "> 2 1",
-          "Delete: <" + Join(strTree, "b") + "> 1 1",
-          "Delete: <" + Join(strTree, "c.txt") + "> 2 1"})
+         {"Delete: <" + strTree + "> 1 1", "Delete: <" + OsTestJoin(strTree, "a") + "> 1 1",
+          "Delete: <" + OsTestJoin(OsTestJoin(strTree, "a"), "x") + "> 2 1",
+          "Delete: <" + OsTestJoin(strTree, "b") + "> 1 1",
+          "Delete: <" + OsTestJoin(strTree, "c.txt") + "> 2 1"})
     {
         const size_t sizeFound = strText.find(str, sizeAt);
         ASSERT_NE(std::string::npos, sizeFound) << str << "\n" << strText;
@@ -144,14 +121,14 @@ TEST(FileDelete, APathThatDoesNotFitIsNeverShortened)
     ASSERT_TRUE(MakeDir(strTree));
     for (char ch : {'a', 'b', 'c'})
     {
-        strDeep = Join(strDeep, std::string(100, ch));
+        strDeep = OsTestJoin(strDeep, std::string(100, ch));
         ASSERT_TRUE(MakeDir(strDeep));
     }
-    ASSERT_TRUE(MakeFile(Join(strDeep, "f")));
+    ASSERT_TRUE(MakeFile(OsTestJoin(strDeep, "f")));
     EXPECT_EQ(OS_STS_FAIL, OsFileDelete(strTree.c_str(), OS_FILETYPE_DIRECTORY, true));
-    EXPECT_TRUE(Exists(Join(strDeep, "f")));
-    EXPECT_EQ(OS_STS_FAIL, OsFileDelete(Join(strDeep, "f").c_str(), OS_FILETYPE_FILE, false));
-    EXPECT_TRUE(Exists(Join(strDeep, "f")));
+    EXPECT_TRUE(OsTestExists(OsTestJoin(strDeep, "f")));
+    EXPECT_EQ(OS_STS_FAIL, OsFileDelete(OsTestJoin(strDeep, "f").c_str(), OS_FILETYPE_FILE, false));
+    EXPECT_TRUE(OsTestExists(OsTestJoin(strDeep, "f")));
 }
 
 TEST(FileCreateDirectory, ThreeLevelsOfAnAbsolutePathFromAnotherDirectory)
@@ -160,18 +137,20 @@ TEST(FileCreateDirectory, ThreeLevelsOfAnAbsolutePathFromAnotherDirectory)
     OsTestDir dirOther;
     const std::filesystem::path pathCwd = std::filesystem::current_path();
     std::filesystem::current_path(dirOther.Path());
-    const std::string strDeep = Join(Join(dir.Join("p"), "q"), "r");
+    const std::string strDeep = OsTestJoin(OsTestJoin(dir.Join("p"), "q"), "r");
     EXPECT_EQ(OS_STS_SUCCESS, OsFileCreateDirectory(strDeep.c_str(), nullptr));
     EXPECT_EQ(OS_STS_EXISTS, OsFileCreateDirectory(strDeep.c_str(), nullptr));
     EXPECT_EQ(OS_STS_SUCCESS, OsFileCreateDirectory("rel/a\\b", nullptr));
-    EXPECT_EQ(std::vector<std::string>({".", "..", "rel"}), Names(Join(dirOther.Path(), "*")));
+    EXPECT_EQ(std::vector<std::string>({".", "..", "rel"}),
+              OsTestFindNames(OsTestJoin(dirOther.Path(), "*")));
     std::filesystem::current_path(pathCwd);
     EXPECT_TRUE(std::filesystem::is_directory(strDeep));
-    EXPECT_TRUE(Exists(Join(Join(Join(dirOther.Path(), "rel"), "a"), "b")));
+    EXPECT_TRUE(OsTestExists(OsTestJoin(OsTestJoin(OsTestJoin(dirOther.Path(), "rel"), "a"), "b")));
 
     ASSERT_TRUE(MakeFile(dir.Join("file")));
     EXPECT_EQ(OS_STS_EXISTS, OsFileCreateDirectory(dir.Join("file").c_str(), nullptr));
-    EXPECT_EQ(OS_STS_FAIL, OsFileCreateDirectory(Join(dir.Join("file"), "x").c_str(), nullptr));
+    EXPECT_EQ(OS_STS_FAIL,
+              OsFileCreateDirectory(OsTestJoin(dir.Join("file"), "x").c_str(), nullptr));
     OsTestLog log;
     EXPECT_EQ(OS_STS_FAIL, OsFileCreateDirectory(nullptr, nullptr));
     EXPECT_TRUE(log.Contains("a_szDirectory is NULL..."));

@@ -8,41 +8,9 @@
 #include "os_cosfile.h"
 #include "os_cosfileimpl.h"
 #include "os_plat.h"
+#include "os_testcosfile.h"
 #include "os_testplat.h"
 #include "os_testutil.h"
-
-namespace
-{
-
-bool Exists(const std::string& a_strPath)
-{
-    std::error_code ec;
-    return std::filesystem::exists(std::filesystem::symlink_status(a_strPath, ec));
-}
-
-void WriteFile(const std::string& a_strPath, const std::string& a_strText)
-{
-    COsFile osfile;
-    ASSERT_EQ(OS_STS_SUCCESS, osfile.Open(a_strPath.c_str(), OS_FILEOPEN_CREATE,
-                                          OS_FILEACCESS_WRITE, OS_FILESHARE_READ));
-    ASSERT_EQ(OS_STS_SUCCESS,
-              osfile.Write(a_strText.data(), static_cast<uint32_t>(a_strText.size()), nullptr));
-}
-
-std::string ReadAll(COsFile& a_osfile)
-{
-    EXPECT_EQ(OS_STS_SUCCESS, a_osfile.SetFilePointer(OS_FILEPOINTER_BEGIN, 0));
-    std::string strText;
-    char ach[64];
-    uint32_t u32Read = 0;
-    while (a_osfile.Read(ach, sizeof(ach), &u32Read) == OS_STS_SUCCESS && u32Read > 0)
-    {
-        strText.append(ach, u32Read);
-    }
-    return strText;
-}
-
-} // namespace
 
 // ---- Opening ----------------------------------------------------------------------------------
 
@@ -78,7 +46,7 @@ TEST(File, OpenChecksItsArgumentsInOrder)
         EXPECT_FALSE(osfile.IsOpen());
         EXPECT_TRUE(log.Contains(c.szMessage)) << c.szMessage;
     }
-    EXPECT_FALSE(Exists(strFile));
+    EXPECT_FALSE(OsTestExists(strFile));
 }
 
 TEST(File, OpenModesCreateKeepOrRefuse)
@@ -107,14 +75,14 @@ TEST(File, OpenModesCreateKeepOrRefuse)
         const std::string strFile = dir.Join("f" + std::to_string(lCase++));
         if (c.bExisting)
         {
-            WriteFile(strFile, "old");
+            OsTestFileWrite(strFile, "old");
         }
         COsFile osfile;
         EXPECT_EQ(c.eossts, osfile.Open(strFile.c_str(), c.eosfileopen, OS_FILEACCESS_READWRITE,
                                         OS_FILESHARE_READWRITE))
             << lCase;
         EXPECT_EQ(c.eossts == OS_STS_SUCCESS, osfile.IsOpen());
-        EXPECT_EQ(c.szContent != nullptr, Exists(strFile)) << lCase;
+        EXPECT_EQ(c.szContent != nullptr, OsTestExists(strFile)) << lCase;
         if (c.szContent != nullptr)
         {
             EXPECT_EQ(c.szContent, OsTestReadFile(strFile)) << lCase;
@@ -159,13 +127,13 @@ TEST(File, OpenAgainWhileOpenIsRefusedAndKeepsTheFile)
     EXPECT_EQ(OS_STS_FAIL, osfile.Open(strB.c_str(), OS_FILEOPEN_CREATE, OS_FILEACCESS_READWRITE,
                                        OS_FILESHARE_NONE));
     EXPECT_TRUE(log.Contains("file is already open"));
-    EXPECT_FALSE(Exists(strB));
+    EXPECT_FALSE(OsTestExists(strB));
     char szName[OS_PATH_SIZE];
     ASSERT_EQ(OS_STS_SUCCESS, osfile.GetName(szName, sizeof(szName)));
     EXPECT_EQ(strA, szName);
     // The temporary file held first is still the one that goes at the close.
     EXPECT_EQ(OS_STS_SUCCESS, osfile.Close());
-    EXPECT_FALSE(Exists(strA));
+    EXPECT_FALSE(OsTestExists(strA));
 }
 
 // ---- Sharing ----------------------------------------------------------------------------------
@@ -174,7 +142,7 @@ TEST(File, SharingBetweenTwoObjects)
 {
     OsTestDir dir;
     const std::string strFile = dir.Join("shared");
-    WriteFile(strFile, "data");
+    OsTestFileWrite(strFile, "data");
     struct Case
     {
         EOSFILESHARE eosfileshareFirst;
@@ -220,7 +188,7 @@ TEST(File, CreateDoesNotEmptyAFileHeldExclusively)
                                             OS_FILESHARE_READWRITE));
     }
     EXPECT_EQ(OS_STS_SUCCESS, osfileHolder.Close());
-    EXPECT_TRUE(Exists(strFile));
+    EXPECT_TRUE(OsTestExists(strFile));
     EXPECT_EQ("data", OsTestReadFile(strFile));
 }
 
@@ -261,7 +229,7 @@ TEST(File, ReadWriteSeekTruncate)
     EXPECT_EQ(OS_STS_SUCCESS, osfile.SetFilePointer(OS_FILEPOINTER_CURRENT, -1));
     EXPECT_EQ(OS_STS_SUCCESS, osfile.Truncate());
     EXPECT_EQ(OS_STS_SUCCESS, osfile.Flush());
-    EXPECT_EQ("hell", ReadAll(osfile));
+    EXPECT_EQ("hell", OsTestFileReadAll(osfile));
 
     // Before the start is refused; the position stays.
     EXPECT_EQ(OS_STS_FAIL, osfile.SetFilePointer(OS_FILEPOINTER_BEGIN, -1));
@@ -410,21 +378,21 @@ TEST(File, TemporaryFileIsHeldAloneAndGoesAtClose)
         COsFile osfileHolder;
         ASSERT_EQ(OS_STS_SUCCESS, osfileHolder.Open(strLock.c_str(), OS_FILEOPEN_TEMPORARY,
                                                     OS_FILEACCESS_READWRITE, OS_FILESHARE_NONE));
-        EXPECT_TRUE(Exists(strLock));
+        EXPECT_TRUE(OsTestExists(strLock));
         COsFile osfile;
         EXPECT_EQ(OS_STS_INUSE, osfile.Open(strLock.c_str(), OS_FILEOPEN_EXISTING,
                                             OS_FILEACCESS_READWRITE, OS_FILESHARE_NONE));
         EXPECT_EQ(OS_STS_INUSE, osfile.Open(strLock.c_str(), OS_FILEOPEN_ALWAYS, OS_FILEACCESS_READ,
                                             OS_FILESHARE_READWRITE));
         EXPECT_EQ(OS_STS_SUCCESS, osfileHolder.Close());
-        EXPECT_FALSE(Exists(strLock));
+        EXPECT_FALSE(OsTestExists(strLock));
         EXPECT_EQ(OS_STS_NOFILE, osfile.Open(strLock.c_str(), OS_FILEOPEN_EXISTING,
                                              OS_FILEACCESS_READWRITE, OS_FILESHARE_NONE));
         // The destructor closes as well.
         ASSERT_EQ(OS_STS_SUCCESS, osfileHolder.Open(strLock.c_str(), OS_FILEOPEN_TEMPORARY,
                                                     OS_FILEACCESS_READWRITE, OS_FILESHARE_NONE));
     }
-    EXPECT_FALSE(Exists(strLock));
+    EXPECT_FALSE(OsTestExists(strLock));
 }
 
 // The close deletes the name only while it still names the file that was opened.
@@ -436,7 +404,7 @@ TEST(File, TemporaryCloseLeavesAFileThatTookItsName)
     COsFile osfile;
     ASSERT_EQ(OS_STS_SUCCESS, osfile.Open(strName.c_str(), OS_FILEOPEN_TEMPORARY,
                                           OS_FILEACCESS_WRITE, OS_FILESHARE_NONE));
-    WriteFile(strOther, "other");
+    OsTestFileWrite(strOther, "other");
     std::error_code ec;
     std::filesystem::rename(strOther, strName, ec);
     if (ec)
@@ -463,7 +431,7 @@ public:
     // True once the child holds the file.
     bool Ready() const
     {
-        return m_child.Started() && WaitUntil([&] { return Exists(m_strFile + ".ready"); });
+        return m_child.Started() && WaitUntil([&] { return OsTestExists(m_strFile + ".ready"); });
     }
     void Kill() { m_child.Kill(); }
 
@@ -497,7 +465,7 @@ TEST(FileChild, Hold)
     {
         ASSERT_EQ(OS_STS_SUCCESS, osfile.Lock(0, 16, 0, "child"));
     }
-    WriteFile(std::string(szFile) + ".ready", "");
+    OsTestFileWrite(std::string(szFile) + ".ready", "");
     OsPlatSleepMs(c_lPatienceMs);
 }
 
@@ -525,7 +493,7 @@ TEST(File, TemporaryFileOfAKilledHolderOpensAgain)
     EXPECT_EQ(OS_STS_SUCCESS, osfile.Open(strLock.c_str(), OS_FILEOPEN_TEMPORARY,
                                           OS_FILEACCESS_READWRITE, OS_FILESHARE_NONE));
     EXPECT_EQ(OS_STS_SUCCESS, osfile.Close());
-    EXPECT_FALSE(Exists(strLock));
+    EXPECT_FALSE(OsTestExists(strLock));
 }
 
 // ---- Region locks -----------------------------------------------------------------------------

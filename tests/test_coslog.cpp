@@ -16,46 +16,12 @@
 #include "os_coslog.h"
 #include "os_costhread.h"
 #include "os_plat.h"
+#include "os_testcoslog.h"
 #include "os_testplat.h"
 #include "os_testutil.h"
 
 namespace
 {
-
-// One line of the log: prefix fields and the text.
-const std::regex c_regexLine("(\\d{5}) (\\d{9}) (.{32}) ( {0,4}\\d+) ( {0,4}-?\\d+) T(\\d{4,}) "
-                             "S(\\d+) V([EAP.]) (.*)\r");
-
-std::vector<std::string> Lines(const std::string& a_strText)
-{
-    std::vector<std::string> vstrLines;
-    std::istringstream stream(a_strText);
-    std::string strLine;
-    while (std::getline(stream, strLine))
-    {
-        vstrLines.push_back(strLine);
-    }
-    return vstrLines;
-}
-
-// The message lines, without the header block.
-std::vector<std::string> Messages(const std::string& a_strText)
-{
-    std::vector<std::string> vstrMessages;
-    for (const std::string& strLine : Lines(a_strText))
-    {
-        if (strLine.find(" ### ") == std::string::npos)
-        {
-            vstrMessages.push_back(strLine);
-        }
-    }
-    return vstrMessages;
-}
-
-bool Exists(const std::string& a_strPath)
-{
-    return std::filesystem::exists(a_strPath);
-}
 
 // Whether the path is a name in the directory that matches the pattern.
 bool InDirectoryMatching(const std::string& a_strPath, const std::string& a_strDirectory,
@@ -66,24 +32,10 @@ bool InDirectoryMatching(const std::string& a_strPath, const std::string& a_strD
            std::regex_match(a_strPath.substr(strStart.size()), std::regex(a_szPattern));
 }
 
-// A log object of the test's own, with s_poslog left alone.
-struct LocalLog
-{
-    LocalLog(const std::string& a_strFile, uint32_t a_u32Debug, const char* a_szFilter = nullptr)
-        : oslog("ostest", a_strFile.c_str(), a_u32Debug, a_szFilter)
-    {
-    }
-    void Print(const char* a_szFile, uint32_t a_eoslogflag, const char* a_szText)
-    {
-        OsLogPrintf(&oslog, a_szFile, 1, a_eoslogflag, "%s", a_szText);
-    }
-    COsLog oslog;
-};
-
 // Writes the first line from a thread that then ends, and waits until the system no longer
 // lists it: the first line looks for the log's directory, and lines of other threads that arrive
 // meanwhile are dropped; afterwards every slot is free again.
-void Prime(LocalLog& a_log)
+void Prime(OsTestLocalLog& a_log)
 {
     uint64_t u64ThreadId = 0;
     std::thread(
@@ -135,11 +87,12 @@ TEST(Log, LineLayoutAndHeaderBlock)
 TEST(Log, StampFreeLinesShowZeros)
 {
     OsTestDir dir;
-    LocalLog log(dir.Join("a.log"), OS_LOGDEBUG_STAMPFREE);
+    OsTestLocalLog log(dir.Join("a.log"), OS_LOGDEBUG_STAMPFREE);
     OsPlatSetLastError(5);
     log.Print("os_cosfile.cpp", OS_LOGFLAG_PRINT, "one");
     log.Print("os_cosfile.cpp", OS_LOGFLAG_ERROR, "two");
-    const std::vector<std::string> vstrMessages = Messages(OsTestReadFile(dir.Join("a.log")));
+    const std::vector<std::string> vstrMessages =
+        OsTestLogMessages(OsTestReadFile(dir.Join("a.log")));
     ASSERT_EQ(2u, vstrMessages.size());
     for (const std::string& strLine : vstrMessages)
     {
@@ -151,7 +104,7 @@ TEST(Log, StampFreeLinesShowZeros)
 TEST(Log, KeepsTheLastSystemErrorOnEveryPath)
 {
     OsTestDir dir;
-    LocalLog log(dir.Join("a.log"), 0, "~os_cosfile");
+    OsTestLocalLog log(dir.Join("a.log"), 0, "~os_cosfile");
     COsLog oslogSuspended("quiet", "", 1, nullptr);
     const struct
     {
@@ -190,12 +143,12 @@ TEST(Log, MissingDirectoryDropsMessagesUntilItExists)
     OsTestDir dir;
     const std::string strDirectory = dir.Join("later");
     const std::string strFile = strDirectory + OS_PATH_SEP + "a.log";
-    LocalLog log(strFile, 0);
+    OsTestLocalLog log(strFile, 0);
     log.Print("os_cosfile.cpp", OS_LOGFLAG_ERROR, "dropped");
-    EXPECT_FALSE(Exists(strDirectory));
+    EXPECT_FALSE(OsTestExists(strDirectory));
     ASSERT_TRUE(std::filesystem::create_directory(strDirectory));
     log.Print("os_cosfile.cpp", OS_LOGFLAG_ERROR, "written");
-    const std::vector<std::string> vstrMessages = Messages(OsTestReadFile(strFile));
+    const std::vector<std::string> vstrMessages = OsTestLogMessages(OsTestReadFile(strFile));
     ASSERT_EQ(1u, vstrMessages.size());
     EXPECT_NE(std::string::npos, vstrMessages[0].find("written"));
 }
@@ -216,14 +169,14 @@ TEST(Log, UnopenableFileFallsBackToTheTemporaryDirectory)
 TEST(Log, SuspendIsTheCallersAndSurvivesTheDirectoryProbe)
 {
     OsTestDir dir;
-    LocalLog log(dir.Join("a.log"), 0);
+    OsTestLocalLog log(dir.Join("a.log"), 0);
     EXPECT_EQ(0, log.oslog.Suspend(1));
     log.Print("os_cosfile.cpp", OS_LOGFLAG_ERROR, "dropped");
-    EXPECT_FALSE(Exists(dir.Join("a.log")));
+    EXPECT_FALSE(OsTestExists(dir.Join("a.log")));
     EXPECT_EQ(1, log.oslog.Suspend(0));
     log.Print("os_cosfile.cpp", OS_LOGFLAG_ERROR, "written");
     EXPECT_EQ(0, log.oslog.Suspend(0));
-    EXPECT_EQ(1u, Messages(OsTestReadFile(dir.Join("a.log"))).size());
+    EXPECT_EQ(1u, OsTestLogMessages(OsTestReadFile(dir.Join("a.log"))).size());
 }
 
 TEST(Log, AdmissionByMaskBits)
@@ -247,14 +200,14 @@ TEST(Log, AdmissionByMaskBits)
     {
         OsTestDir dir;
         OsTestEnv env("TRQ_ASSERT", "0");
-        LocalLog log(dir.Join("a.log"), admitcase.u32Debug);
+        OsTestLocalLog log(dir.Join("a.log"), admitcase.u32Debug);
         for (size_t s = 0; s < 9; ++s)
         {
             OsLogPrintf(&log.oslog, "os_cosfile.cpp", static_cast<int32_t>(s + 1), c_aeoslogflag[s],
                         "level %zu", s);
         }
         std::string strAdmitted(9, '0');
-        for (const std::string& strLine : Messages(OsTestReadFile(dir.Join("a.log"))))
+        for (const std::string& strLine : OsTestLogMessages(OsTestReadFile(dir.Join("a.log"))))
         {
             strAdmitted[std::stoul(strLine.substr(strLine.find("level ") + 6))] = '1';
         }
@@ -265,14 +218,14 @@ TEST(Log, AdmissionByMaskBits)
 TEST(Log, OptionBitsAreTakenOutOnlyByConstructorAndConfigure)
 {
     OsTestDir dir;
-    LocalLog log(dir.Join("a.log"), 0x100 | 0x400 | 0x800 | 0x1);
+    OsTestLocalLog log(dir.Join("a.log"), 0x100 | 0x400 | 0x800 | 0x1);
     EXPECT_EQ(0x801u, log.oslog.GetDebug());
     EXPECT_EQ(1, log.oslog.GetOption100());
     EXPECT_EQ(1, log.oslog.GetExtra());
     log.oslog.SetDebug(0x400);
     EXPECT_EQ(0x400u, log.oslog.GetDebug());
 
-    LocalLog logOther(dir.Join("b.log"), 0);
+    OsTestLocalLog logOther(dir.Join("b.log"), 0);
     logOther.oslog.SetDebug(0x400);
     EXPECT_EQ(0, logOther.oslog.GetExtra());
     // The flush bit stays in the mask until the first line is written: here the start line
@@ -303,7 +256,8 @@ TEST(Log, ModuleFilterWithExclusionsAndPresets)
     {
         OsTestDir dir;
         OsTestEnv env("TRQ_ASSERT", "0");
-        LocalLog log(dir.Join("a.log"), 0, filtercase.bConfigure ? nullptr : filtercase.szFilter);
+        OsTestLocalLog log(dir.Join("a.log"), 0,
+                           filtercase.bConfigure ? nullptr : filtercase.szFilter);
         if (filtercase.bConfigure)
         {
             log.oslog.Configure(nullptr, 0, filtercase.szFilter, nullptr);
@@ -315,7 +269,7 @@ TEST(Log, ModuleFilterWithExclusionsAndPresets)
         }
         std::string strPassed(4, '0');
         int iErrors = 0;
-        for (const std::string& strLine : Messages(OsTestReadFile(dir.Join("a.log"))))
+        for (const std::string& strLine : OsTestLogMessages(OsTestReadFile(dir.Join("a.log"))))
         {
             const size_t sizeAt = strLine.find("module ");
             if (sizeAt != std::string::npos)
@@ -332,7 +286,7 @@ TEST(Log, ModuleFilterWithExclusionsAndPresets)
 TEST(Log, ConfigureExpandsPresetsAndKeepsTheTokensThatFit)
 {
     OsTestDir dir;
-    LocalLog log(dir.Join("a.log"), 0);
+    OsTestLocalLog log(dir.Join("a.log"), 0);
     log.oslog.Configure(dir.Join("b.log").c_str(), 0, "XML", nullptr);
     log.Print("os_cosfile.cpp", OS_LOGFLAG_ERROR, "x");
     EXPECT_NE(std::string::npos,
@@ -348,7 +302,8 @@ TEST(Log, ConfigureExpandsPresetsAndKeepsTheTokensThatFit)
     log.Print("mod10.cpp", OS_LOGFLAG_DEBUG, "kept");
     log.Print("mod49.cpp", OS_LOGFLAG_DEBUG, "beyond the capacity");
     log.Print("other.cpp", OS_LOGFLAG_DEBUG, "filtered");
-    const std::vector<std::string> vstrMessages = Messages(OsTestReadFile(dir.Join("c.log")));
+    const std::vector<std::string> vstrMessages =
+        OsTestLogMessages(OsTestReadFile(dir.Join("c.log")));
     ASSERT_EQ(1u, vstrMessages.size());
     EXPECT_NE(std::string::npos, vstrMessages[0].find("kept"));
 }
@@ -356,12 +311,12 @@ TEST(Log, ConfigureExpandsPresetsAndKeepsTheTokensThatFit)
 TEST(Log, ConfigureMovesToANewFileWithTheStartLineOnly)
 {
     OsTestDir dir;
-    LocalLog log(dir.Join("a.log"), 0);
+    OsTestLocalLog log(dir.Join("a.log"), 0);
     log.Print("os_cosfile.cpp", OS_LOGFLAG_ERROR, "first");
     // The same name does not restart the file.
     log.oslog.Configure(dir.Join("a.log").c_str(), 0, nullptr, nullptr);
     log.Print("os_cosfile.cpp", OS_LOGFLAG_ERROR, "second");
-    const std::vector<std::string> vstrFirst = Lines(OsTestReadFile(dir.Join("a.log")));
+    const std::vector<std::string> vstrFirst = OsTestLogLines(OsTestReadFile(dir.Join("a.log")));
     ASSERT_EQ(7u, vstrFirst.size());
     EXPECT_EQ(0u, vstrFirst[6].find("00006 "));
 
@@ -369,23 +324,23 @@ TEST(Log, ConfigureMovesToANewFileWithTheStartLineOnly)
     ASSERT_TRUE(OsPlatFileAppend(dir.Join("b.log").c_str(), "stale\r\n", 7));
     log.oslog.Configure(dir.Join("b.log").c_str(), 0, nullptr, nullptr);
     log.Print("os_cosfile.cpp", OS_LOGFLAG_ERROR, "third");
-    const std::vector<std::string> vstrSecond = Lines(OsTestReadFile(dir.Join("b.log")));
+    const std::vector<std::string> vstrSecond = OsTestLogLines(OsTestReadFile(dir.Join("b.log")));
     ASSERT_EQ(2u, vstrSecond.size());
     EXPECT_NE(std::string::npos, vstrSecond[0].find("00000 "));
     EXPECT_NE(std::string::npos, vstrSecond[0].find(" ### ("));
     EXPECT_EQ(0u, vstrSecond[1].find("00001 "));
-    EXPECT_EQ(7u, Lines(OsTestReadFile(dir.Join("a.log"))).size());
+    EXPECT_EQ(7u, OsTestLogLines(OsTestReadFile(dir.Join("a.log"))).size());
 
     // With the append bit a restart keeps what the file holds.
     log.oslog.Configure(dir.Join("a.log").c_str(), 0x2, nullptr, nullptr);
     log.Print("os_cosfile.cpp", OS_LOGFLAG_ERROR, "fourth");
-    EXPECT_EQ(9u, Lines(OsTestReadFile(dir.Join("a.log"))).size());
+    EXPECT_EQ(9u, OsTestLogLines(OsTestReadFile(dir.Join("a.log"))).size());
 }
 
 TEST(Log, ConfigureToAnEmptyPathSuspends)
 {
     OsTestDir dir;
-    LocalLog log(dir.Join("a.log"), 0);
+    OsTestLocalLog log(dir.Join("a.log"), 0);
     log.oslog.Configure("", 0, nullptr, nullptr);
     EXPECT_EQ(1, log.oslog.Suspend(1));
     COsLog oslogNone("none", nullptr, 0, nullptr);
@@ -457,28 +412,28 @@ TEST(Log, DebugDirMovesTheLogIntoANewDirectory)
     OsTestDir dir;
     const std::string strDebugDir = dir.Join("debug") + OS_PATH_SEP + "deeper";
     OsTestEnv env("TRQ_DEBUGDIR", strDebugDir.c_str());
-    LocalLog log(dir.Join("a.log"), 0);
+    OsTestLocalLog log(dir.Join("a.log"), 0);
     log.Print("os_cosfile.cpp", OS_LOGFLAG_ERROR, "moved");
     char szLogFile[OS_PATH_SIZE];
     log.oslog.GetLogFilename(szLogFile);
     EXPECT_TRUE(InDirectoryMatching(szLogFile, strDebugDir, "\\d{17}\\.log")) << szLogFile;
     EXPECT_NE(std::string::npos, OsTestReadFile(szLogFile).find("moved"));
-    EXPECT_FALSE(Exists(dir.Join("a.log")));
+    EXPECT_FALSE(OsTestExists(dir.Join("a.log")));
 }
 
 TEST(Log, AssertIsEchoedEvenWhenFilteredOut)
 {
     OsTestDir dir;
     OsTestEnv env("TRQ_ASSERT", nullptr);
-    LocalLog log(dir.Join("a.log"), 1, "only_this_module");
+    OsTestLocalLog log(dir.Join("a.log"), 1, "only_this_module");
     testing::internal::CaptureStderr();
     OsLogPrintf(&log.oslog, "os_cosfile.cpp", 77, OS_LOGFLAG_ASSERT, "broken %d", 5);
     EXPECT_EQ(OsTestCaptured("<os_cosfile.cpp> <77> <broken %d>\r\n"),
               testing::internal::GetCapturedStderr());
-    EXPECT_TRUE(Messages(OsTestReadFile(dir.Join("a.log"))).empty());
+    EXPECT_TRUE(OsTestLogMessages(OsTestReadFile(dir.Join("a.log"))).empty());
 
     OsTestEnv envOff("TRQ_ASSERT", "0");
-    LocalLog logQuiet(dir.Join("b.log"), 1);
+    OsTestLocalLog logQuiet(dir.Join("b.log"), 1);
     testing::internal::CaptureStderr();
     logQuiet.Print("os_cosfile.cpp", OS_LOGFLAG_ASSERT, "quiet");
     EXPECT_EQ("", testing::internal::GetCapturedStderr());
@@ -488,7 +443,7 @@ TEST(Log, AMessageThatCanNotBeFormattedLeavesThePrefixAlone)
 {
     OsTestDir dir;
     OsTestEnv env("TRQ_ASSERT", nullptr);
-    LocalLog log(dir.Join("a.log"), 1);
+    OsTestLocalLog log(dir.Join("a.log"), 1);
     testing::internal::CaptureStderr();
     // The formatter refuses %n and logs that through the log itself: that nested line is
     // dropped, and the writer does not wait for its own lock.
@@ -497,7 +452,8 @@ TEST(Log, AMessageThatCanNotBeFormattedLeavesThePrefixAlone)
     OsLogPrintf(&log.oslog, "os_cosfile.cpp", 3, OS_LOGFLAG_ASSERT, "refused %n", nullptr);
 #pragma GCC diagnostic pop
     testing::internal::GetCapturedStderr();
-    const std::vector<std::string> vstrMessages = Messages(OsTestReadFile(dir.Join("a.log")));
+    const std::vector<std::string> vstrMessages =
+        OsTestLogMessages(OsTestReadFile(dir.Join("a.log")));
     ASSERT_EQ(1u, vstrMessages.size());
     EXPECT_TRUE(std::regex_match(vstrMessages[0], std::regex("00005 .* VA\r"))) << vstrMessages[0];
 }
@@ -505,7 +461,7 @@ TEST(Log, AMessageThatCanNotBeFormattedLeavesThePrefixAlone)
 TEST(Log, ManyThreadsLoseDoubleAndTearNoLine)
 {
     OsTestDir dir;
-    LocalLog log(dir.Join("a.log"), 0);
+    OsTestLocalLog log(dir.Join("a.log"), 0);
     Prime(log);
     const int iThreads = 64;
     const int iLines = 50;
@@ -528,10 +484,10 @@ TEST(Log, ManyThreadsLoseDoubleAndTearNoLine)
     }
     std::set<std::string> setMessage;
     std::set<int> setSequence;
-    for (const std::string& strLine : Messages(OsTestReadFile(dir.Join("a.log"))))
+    for (const std::string& strLine : OsTestLogMessages(OsTestReadFile(dir.Join("a.log"))))
     {
         std::smatch match;
-        ASSERT_TRUE(std::regex_match(strLine, match, c_regexLine)) << strLine;
+        ASSERT_TRUE(std::regex_match(strLine, match, c_regexOsTestLogLine)) << strLine;
         if (match[9] == "primed")
         {
             continue;
@@ -552,7 +508,7 @@ TEST(Log, ManyThreadsLoseDoubleAndTearNoLine)
 TEST(Log, LinesOfSeveralThreadsOfEveryLengthStayWholeAndInTheirNumbersOrder)
 {
     OsTestDir dir;
-    LocalLog log(dir.Join("a.log"), 0);
+    OsTestLocalLog log(dir.Join("a.log"), 0);
     Prime(log);
     std::vector<size_t> vsizeText = {12, 100000, 2 * 1024 * 1024};
     for (size_t s = 3990; s <= 4030; ++s)
@@ -586,7 +542,7 @@ TEST(Log, LinesOfSeveralThreadsOfEveryLengthStayWholeAndInTheirNumbersOrder)
     }
     std::set<std::string> setSeen;
     int iSequenceExpected = 6;
-    for (const std::string& strLine : Messages(OsTestReadFile(dir.Join("a.log"))))
+    for (const std::string& strLine : OsTestLogMessages(OsTestReadFile(dir.Join("a.log"))))
     {
         // The prefix alone goes through the pattern: it is slow on a line of 1 MiB.
         const size_t sizePrefix = strLine.find(" VP ") + 4;
@@ -596,7 +552,8 @@ TEST(Log, LinesOfSeveralThreadsOfEveryLengthStayWholeAndInTheirNumbersOrder)
         }
         std::smatch match;
         const std::string strPrefix = strLine.substr(0, sizePrefix) + "\r";
-        ASSERT_TRUE(std::regex_match(strPrefix, match, c_regexLine)) << strLine.substr(0, 120);
+        ASSERT_TRUE(std::regex_match(strPrefix, match, c_regexOsTestLogLine))
+            << strLine.substr(0, 120);
         EXPECT_EQ(iSequenceExpected++, std::stoi(match[1])) << strLine.substr(0, 120);
         ASSERT_EQ('\r', strLine.back()) << strLine.substr(0, 120);
         const std::string strText = strLine.substr(sizePrefix, strLine.size() - sizePrefix - 1);
@@ -622,7 +579,7 @@ TEST(Log, LinesOfSeveralThreadsOfEveryLengthStayWholeAndInTheirNumbersOrder)
 TEST(Log, ALiveSixtyFifthThreadFindsNoSlot)
 {
     OsTestDir dir;
-    LocalLog log(dir.Join("a.log"), 0);
+    OsTestLocalLog log(dir.Join("a.log"), 0);
     Prime(log);
     std::atomic<int> iLogged{0};
     std::atomic<bool> bRelease{false};
@@ -662,7 +619,7 @@ TEST(Log, ALiveSixtyFifthThreadFindsNoSlot)
 TEST(Log, ConfigureWhileAnotherThreadWritesStartLines)
 {
     OsTestDir dir;
-    LocalLog log(dir.Join("a.log"), 0);
+    OsTestLocalLog log(dir.Join("a.log"), 0);
     std::atomic<bool> bStop{false};
     std::thread writer(
         [&]
@@ -683,7 +640,7 @@ TEST(Log, ConfigureWhileAnotherThreadWritesStartLines)
     const std::regex c_regexFilter("DebugFilter=<(os_cosfile|trqhal trqprot os_cosfile)>");
     for (const char* szFile : {"b.log", "c.log"})
     {
-        for (const std::string& strLine : Lines(OsTestReadFile(dir.Join(szFile))))
+        for (const std::string& strLine : OsTestLogLines(OsTestReadFile(dir.Join(szFile))))
         {
             if (strLine.find(" ### (") != std::string::npos)
             {
@@ -728,10 +685,10 @@ TEST(Log, TwoProcessesAppendToOneFile)
     ASSERT_EQ(0, childA.Wait());
     ASSERT_EQ(0, childB.Wait());
     int iMessages = 0;
-    for (const std::string& strLine : Lines(OsTestReadFile(strFile)))
+    for (const std::string& strLine : OsTestLogLines(OsTestReadFile(strFile)))
     {
         std::smatch match;
-        ASSERT_TRUE(std::regex_match(strLine, match, c_regexLine)) << strLine;
+        ASSERT_TRUE(std::regex_match(strLine, match, c_regexOsTestLogLine)) << strLine;
         iMessages += match[9].str().find("line ") != std::string::npos ? 1 : 0;
     }
     EXPECT_EQ(1000, iMessages);
@@ -740,7 +697,7 @@ TEST(Log, TwoProcessesAppendToOneFile)
 TEST(Log, StateByteOfTheCallerShowsInTheLines)
 {
     OsTestDir dir;
-    LocalLog log(dir.Join("a.log"), 0);
+    OsTestLocalLog log(dir.Join("a.log"), 0);
     EXPECT_EQ(9, log.oslog.GetState());
     EXPECT_EQ(0, log.oslog.GetStateValue());
     uint8_t bState = 0;
@@ -785,7 +742,7 @@ TEST(Log, ServicesStartRestartsTheIdentitysFileAndExpandsItsFilter)
     EXPECT_EQ(std::string::npos, OsTestReadFile(strIdentityFile).find("run"));
     const std::string strText = OsTestReadFile(strFile);
     int iStartLines = 0;
-    for (const std::string& strLine : Lines(strText))
+    for (const std::string& strLine : OsTestLogLines(strText))
     {
         iStartLines += strLine.find(" ### (") != std::string::npos ? 1 : 0;
     }
@@ -808,14 +765,15 @@ TEST(Log, AMessageLongerThanTheBufferIsCutToTheSpaceLeft)
     for (const auto& cutcase : c_acase)
     {
         OsTestDir dir;
-        LocalLog log(dir.Join("a.log"), 0);
+        OsTestLocalLog log(dir.Join("a.log"), 0);
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
         OsLogPrintf(&log.oslog, "os_cosfile.cpp", 1, OS_LOGFLAG_ERROR, cutcase.strFormat.c_str(),
                     strLong.c_str(), 5);
 #pragma GCC diagnostic pop
         log.Print("os_cosfile.cpp", OS_LOGFLAG_ERROR, "next");
-        const std::vector<std::string> vstrMessages = Messages(OsTestReadFile(dir.Join("a.log")));
+        const std::vector<std::string> vstrMessages =
+            OsTestLogMessages(OsTestReadFile(dir.Join("a.log")));
         ASSERT_EQ(2u, vstrMessages.size()) << cutcase.strFormat.substr(0, 16);
         // The line fills the 1 MiB buffer but for its terminator: prefix, text, CR LF.
         const std::string& strCut = vstrMessages[0];
@@ -828,6 +786,6 @@ TEST(Log, AMessageLongerThanTheBufferIsCutToTheSpaceLeft)
         EXPECT_EQ(strText.size() - 1, strText.find_first_not_of('x', sizeBefore))
             << cutcase.strFormat.substr(0, 16);
         EXPECT_EQ('\r', strText.back()) << cutcase.strFormat.substr(0, 16);
-        EXPECT_TRUE(std::regex_match(vstrMessages[1], c_regexLine)) << vstrMessages[1];
+        EXPECT_TRUE(std::regex_match(vstrMessages[1], c_regexOsTestLogLine)) << vstrMessages[1];
     }
 }

@@ -17,167 +17,69 @@
 #include "os_cosmem.h"
 #include "os_cosstring.h"
 #include "os_plat.h"
+#include "os_testcosmem.h"
 #include "os_testutil.h"
-
-namespace
-{
-
-// The caller's location handed to the manager; the log shows it in its module and line columns.
-const char* const c_szCaller = "caller.cpp";
-
-// A manager with a log, reports going to a temporary directory of its own.
-class MemRun
-{
-public:
-    explicit MemRun(EOSMEMMETHOD a_eosmemmethod = OS_MEM_METHOD_MALLOC, uint32_t a_u32Debug = 1)
-        : m_log(a_u32Debug), m_env(m_dirReports.Path()), m_osmem(a_eosmemmethod, 1)
-    {
-    }
-
-    void* Alloc(size_t a_sizetBytes, uint32_t a_eoslogflag = OS_LOGFLAG_NORMAL,
-                const char* a_szName = nullptr, int32_t a_lLine = 70)
-    {
-        return m_osmem.OsMemAlloc(a_sizetBytes, c_szCaller, a_lLine, a_eoslogflag, 1, a_szName);
-    }
-    void Free(void* a_pv, uint32_t a_eoslogflag = OS_LOGFLAG_NORMAL, int32_t a_lLine = 80)
-    {
-        m_osmem.OsMemFree(a_pv, c_szCaller, a_lLine, a_eoslogflag, 1);
-    }
-    OsMemCounters Counters() const
-    {
-        OsMemCounters counters = {};
-        EXPECT_EQ(OS_STS_SUCCESS, m_osmem.GetCounters(&counters));
-        return counters;
-    }
-    // The log text written after a mark taken with Mark().
-    size_t Mark() const { return m_log.Text().size(); }
-    std::string Since(size_t a_sizeMark) const { return m_log.Text().substr(a_sizeMark); }
-    // Names of the files in the report directory.
-    std::vector<std::string> Reports() const
-    {
-        std::vector<std::string> vstr;
-        for (const auto& entry : std::filesystem::directory_iterator(m_dirReports.Path()))
-        {
-            vstr.push_back(entry.path().filename().string());
-        }
-        return vstr;
-    }
-    const OsTestDir& ReportDir() const { return m_dirReports; }
-
-    OsTestDir m_dirReports;
-    OsTestLog m_log; // its file lies outside the report directory
-    OsTestTempEnv m_env;
-    COsMem m_osmem;
-};
-
-std::string Ptr(const void* a_pv)
-{
-    char sz[32];
-    SStrPrintf(sz, sizeof(sz), "%p", a_pv);
-    return sz;
-}
-
-std::vector<std::string> LinesWith(const std::string& a_strText, const std::string& a_strNeedle)
-{
-    std::vector<std::string> vstr;
-    size_t sizeStart = 0;
-    while (sizeStart < a_strText.size())
-    {
-        size_t sizeEnd = a_strText.find("\r\n", sizeStart);
-        sizeEnd = sizeEnd == std::string::npos ? a_strText.size() : sizeEnd;
-        const std::string strLine = a_strText.substr(sizeStart, sizeEnd - sizeStart);
-        if (strLine.find(a_strNeedle) != std::string::npos)
-        {
-            vstr.push_back(strLine);
-        }
-        sizeStart = sizeEnd + 2;
-    }
-    return vstr;
-}
-
-// The message part of the only line holding a_strNeedle; empty when there is not exactly one.
-std::string MessageOf(const std::string& a_strText, const std::string& a_strNeedle)
-{
-    const std::vector<std::string> vstr = LinesWith(a_strText, a_strNeedle);
-    if (vstr.size() != 1)
-    {
-        return "";
-    }
-    const size_t sizeAt = vstr[0].find("mem>>> ");
-    return sizeAt == std::string::npos ? vstr[0] : vstr[0].substr(sizeAt);
-}
-
-void ExpectCounters(const OsMemCounters& a_counters, uint32_t a_u32Alloc, uint32_t a_u32Free,
-                    int32_t a_lCurrent, uint32_t a_u32Bytes)
-{
-    EXPECT_EQ(a_u32Alloc, a_counters.u32AllocCount);
-    EXPECT_EQ(a_u32Free, a_counters.u32FreeCount);
-    EXPECT_EQ(a_lCurrent, a_counters.lCurrentCount);
-    EXPECT_EQ(a_u32Bytes, a_counters.u32CurrentBytes);
-}
-
-} // namespace
 
 TEST(MemTrace, AllocationAndFreeLinesAtTheCallersLocation)
 {
-    MemRun run;
+    OsTestMemRun run;
     void* pv = run.Alloc(100, OS_LOGFLAG_NORMAL, "buf", 77);
     ASSERT_NE(nullptr, pv);
     EXPECT_EQ(0, std::memcmp(pv, std::string(164, '\0').data(), 164)) << "zero-filled, margin too";
     run.Free(pv, OS_LOGFLAG_NORMAL, 78);
 
     const std::string strText = run.m_log.Text();
-    const std::vector<std::string> vstrPlus = LinesWith(strText, "mem>>> m+");
-    const std::vector<std::string> vstrMinus = LinesWith(strText, "mem>>> m-");
+    const std::vector<std::string> vstrPlus = OsTestLinesWith(strText, "mem>>> m+");
+    const std::vector<std::string> vstrMinus = OsTestLinesWith(strText, "mem>>> m-");
     ASSERT_EQ(1u, vstrPlus.size()) << strText;
     ASSERT_EQ(1u, vstrMinus.size()) << strText;
     EXPECT_TRUE(std::regex_search(vstrPlus[0], std::regex("caller +77 "))) << vstrPlus[0];
     EXPECT_TRUE(std::regex_search(vstrMinus[0], std::regex("caller +78 "))) << vstrMinus[0];
-    EXPECT_EQ("mem>>> m+   AD:" + Ptr(pv) +
+    EXPECT_EQ("mem>>> m+   AD:" + OsTestPtr(pv) +
                   "   SZ:164        AC:1       FC:0       CC:1       CB:164        PB:164       "
                   " FN:buf",
-              MessageOf(strText, "mem>>> m+"));
-    EXPECT_EQ("mem>>> m-   AD:" + Ptr(pv) +
+              OsTestMessageOf(strText, "mem>>> m+"));
+    EXPECT_EQ("mem>>> m-   AD:" + OsTestPtr(pv) +
                   "   SZ:164        AC:1       FC:1       CC:0       CB:0          PB:164       "
                   " FN:",
-              MessageOf(strText, "mem>>> m-"));
+              OsTestMessageOf(strText, "mem>>> m-"));
 }
 
 TEST(MemTrace, NoTraceWithoutDebugButCountersStillKept)
 {
-    MemRun run(OS_MEM_METHOD_MALLOC, 0);
+    OsTestMemRun run(OS_MEM_METHOD_MALLOC, 0);
     void* pvA = run.Alloc(10);
     void* pvB = run.Alloc(20);
     run.Free(pvA);
     EXPECT_EQ("", run.m_log.Text());
     const OsMemCounters counters = run.Counters();
-    ExpectCounters(counters, 2, 1, 1, 84);
+    OsTestExpectCounters(counters, 2, 1, 1, 84);
     EXPECT_EQ(158u, counters.u32PeakBytes);
     run.Free(pvB);
 }
 
 TEST(MemAlloc, ZeroBytesWarnsTwiceAndIsStillTracked)
 {
-    MemRun run;
+    OsTestMemRun run;
     void* pv = run.Alloc(0, OS_LOGFLAG_NORMAL, nullptr, 91);
     ASSERT_NE(nullptr, pv);
     const std::string strText = run.m_log.Text();
-    EXPECT_NE("", MessageOf(strText, "mem>>> a_sizetBytes is 0..."));
+    EXPECT_NE("", OsTestMessageOf(strText, "mem>>> a_sizetBytes is 0..."));
     const std::vector<std::string> vstr =
-        LinesWith(strText, "mem>>> Error occurred here (we're going to keep going)...");
+        OsTestLinesWith(strText, "mem>>> Error occurred here (we're going to keep going)...");
     ASSERT_EQ(1u, vstr.size()) << strText;
     EXPECT_TRUE(std::regex_search(vstr[0], std::regex("caller +91 "))) << vstr[0];
-    EXPECT_NE(std::string::npos, MessageOf(strText, "mem>>> m+").find("SZ:64  "));
-    ExpectCounters(run.Counters(), 1, 0, 1, 64);
+    EXPECT_NE(std::string::npos, OsTestMessageOf(strText, "mem>>> m+").find("SZ:64  "));
+    OsTestExpectCounters(run.Counters(), 1, 0, 1, 64);
     run.Free(pv);
-    ExpectCounters(run.Counters(), 1, 1, 0, 0);
+    OsTestExpectCounters(run.Counters(), 1, 1, 0, 0);
 }
 
 TEST(MemAlloc, BlocksComeBackZeroFilledWhenTheHeapReusesThem)
 {
     // Small blocks are reused by the heap at once, large ones come from a slower path: a dirty
     // block freed just before must not show through either, margin included.
-    MemRun run(OS_MEM_METHOD_MALLOC, 0);
+    OsTestMemRun run(OS_MEM_METHOD_MALLOC, 0);
     for (size_t sizeBytes : {size_t{1}, size_t{100}, size_t{960}, size_t{961}, size_t{5000}})
     {
         for (int iRound = 0; iRound < 3; ++iRound)
@@ -195,7 +97,7 @@ TEST(MemAlloc, BlocksComeBackZeroFilledWhenTheHeapReusesThem)
 
 TEST(MemAlloc, RequestsTooLargeForTheRecordAreRefused)
 {
-    MemRun run;
+    OsTestMemRun run;
     const size_t c_asizet[] = {SIZE_MAX,        SIZE_MAX - 63,      SIZE_MAX - 64,
                                size_t{1} << 50, size_t{0xFFFFFFFF}, OS_MEM_MAX_REQUEST + 1};
     for (size_t sizet : c_asizet)
@@ -204,19 +106,19 @@ TEST(MemAlloc, RequestsTooLargeForTheRecordAreRefused)
         EXPECT_EQ(nullptr, run.Alloc(sizet)) << sizet;
         const std::string strText = run.Since(sizeMark);
         EXPECT_EQ("mem>>> a_sizetBytes too large..." + std::to_string(sizet),
-                  MessageOf(strText, "too large"));
-        EXPECT_EQ(1u, LinesWith(strText, "mem>>> Error occurred here...").size()) << strText;
+                  OsTestMessageOf(strText, "too large"));
+        EXPECT_EQ(1u, OsTestLinesWith(strText, "mem>>> Error occurred here...").size()) << strText;
     }
-    ExpectCounters(run.Counters(), 0, 0, 0, 0);
+    OsTestExpectCounters(run.Counters(), 0, 0, 0, 0);
     EXPECT_TRUE(run.Reports().empty()) << "a refused request is no memory shortage";
 }
 
 TEST(MemAlloc, AnUnknownMethodAllocatesNothing)
 {
-    MemRun run(OS_MEM_METHOD_EXTERNAL);
+    OsTestMemRun run(OS_MEM_METHOD_EXTERNAL);
     EXPECT_EQ(nullptr, run.Alloc(10));
     EXPECT_TRUE(run.m_log.Contains("mem>>> unrecognized method...5"));
-    ExpectCounters(run.Counters(), 0, 0, 0, 0);
+    OsTestExpectCounters(run.Counters(), 0, 0, 0, 0);
     EXPECT_TRUE(run.Reports().empty());
     // Committed pages do not depend on the method.
     void* pv = run.Alloc(10, OS_LOGFLAG_VIRTUAL);
@@ -226,14 +128,13 @@ TEST(MemAlloc, AnUnknownMethodAllocatesNothing)
 
 TEST(MemAlloc, GlobalHeapRecordsTheUsableSizeAndLocksMovableBlocks)
 {
-    MemRun run(OS_MEM_METHOD_GLOBALALLOC);
+    OsTestMemRun run(OS_MEM_METHOD_GLOBALALLOC);
     void* pvFixed = run.Alloc(100);
     ASSERT_NE(nullptr, pvFixed);
     const size_t sizeUsable = OsPlatMemGlobalSize(pvFixed);
     EXPECT_GE(sizeUsable, 164u);
-    EXPECT_NE(
-        std::string::npos,
-        MessageOf(run.m_log.Text(), "mem>>> g+").find("SZ:" + std::to_string(sizeUsable) + " "));
+    EXPECT_NE(std::string::npos, OsTestMessageOf(run.m_log.Text(), "mem>>> g+")
+                                     .find("SZ:" + std::to_string(sizeUsable) + " "));
     EXPECT_EQ(sizeUsable, run.Counters().u32CurrentBytes);
     EXPECT_EQ(pvFixed, run.m_osmem.OsMemLock(pvFixed)) << "a fixed block locks to itself";
     run.m_osmem.OsMemUnlock(pvFixed);
@@ -251,12 +152,12 @@ TEST(MemAlloc, GlobalHeapRecordsTheUsableSizeAndLocksMovableBlocks)
     run.m_osmem.OsMemUnlock(hMovable);
     run.Free(hMovable);
     run.Free(pvFixed);
-    ExpectCounters(run.Counters(), 2, 2, 0, 0);
+    OsTestExpectCounters(run.Counters(), 2, 2, 0, 0);
 }
 
 TEST(MemAlloc, LockRefusesNullAndItemsThatAreNoGlobalBlocks)
 {
-    MemRun run(OS_MEM_METHOD_MALLOC);
+    OsTestMemRun run(OS_MEM_METHOD_MALLOC);
     void* pvMalloc = run.Alloc(10);
     void* pvVirtual = run.Alloc(10, OS_LOGFLAG_VIRTUAL);
     const struct
@@ -270,7 +171,7 @@ TEST(MemAlloc, LockRefusesNullAndItemsThatAreNoGlobalBlocks)
     {
         const size_t sizeMark = run.Mark();
         EXPECT_EQ(nullptr, run.m_osmem.OsMemLock(lockcase.pv));
-        EXPECT_EQ(lockcase.szMessage, MessageOf(run.Since(sizeMark), lockcase.szMessage));
+        EXPECT_EQ(lockcase.szMessage, OsTestMessageOf(run.Since(sizeMark), lockcase.szMessage));
     }
     run.Free(pvMalloc);
     run.Free(pvVirtual);
@@ -278,7 +179,7 @@ TEST(MemAlloc, LockRefusesNullAndItemsThatAreNoGlobalBlocks)
 
 TEST(MemTable, The1025thBlockIsUntrackedAndItsFreeLeavesItAllocated)
 {
-    MemRun run(OS_MEM_METHOD_MALLOC, 0);
+    OsTestMemRun run(OS_MEM_METHOD_MALLOC, 0);
     std::vector<void*> vpv;
     for (int i = 0; i < OS_MEM_ITEMS; ++i)
     {
@@ -290,14 +191,14 @@ TEST(MemTable, The1025thBlockIsUntrackedAndItsFreeLeavesItAllocated)
     ASSERT_NE(nullptr, pvExtra);
     EXPECT_TRUE(run.m_log.Contains("mem>>> No free slots..."));
     EXPECT_TRUE(run.m_log.Contains("mem>>> memory manager failed to allocate..."));
-    ExpectCounters(run.Counters(), 1025, 0, 1025, 1025 * 80);
+    OsTestExpectCounters(run.Counters(), 1025, 0, 1025, 1025 * 80);
 
     char achExternal[16];
     EXPECT_EQ(OS_STS_FAIL, run.m_osmem.OsMemManage(achExternal, sizeof(achExternal)));
-    EXPECT_TRUE(run.m_log.Contains("mem>>> Manage failed...<" + Ptr(achExternal) + ">"));
+    EXPECT_TRUE(run.m_log.Contains("mem>>> Manage failed...<" + OsTestPtr(achExternal) + ">"));
 
     run.Free(pvExtra);
-    EXPECT_TRUE(run.m_log.Contains("mem>>> Can't find managed item..." + Ptr(pvExtra)));
+    EXPECT_TRUE(run.m_log.Contains("mem>>> Can't find managed item..." + OsTestPtr(pvExtra)));
     std::memset(pvExtra, 0x5A, 80); // still allocated
     std::free(pvExtra);
     for (void* pv : vpv)
@@ -305,12 +206,12 @@ TEST(MemTable, The1025thBlockIsUntrackedAndItsFreeLeavesItAllocated)
         run.Free(pv);
     }
     // The untracked block stays counted: its free never found it.
-    ExpectCounters(run.Counters(), 1025, 1024, 1, 80);
+    OsTestExpectCounters(run.Counters(), 1025, 1024, 1, 80);
 }
 
 TEST(MemTable, FreeOfAnUnknownOrNullAddressReleasesNothing)
 {
-    MemRun run;
+    OsTestMemRun run;
     void* pvFreed = run.Alloc(10);
     run.Free(pvFreed);
     char achNeverGiven[8];
@@ -318,26 +219,26 @@ TEST(MemTable, FreeOfAnUnknownOrNullAddressReleasesNothing)
     {
         void* pv;
         std::string strMessage;
-    } c_acase[] = {{pvFreed, "mem>>> Can't find managed item..." + Ptr(pvFreed)},
-                   {achNeverGiven, "mem>>> Can't find managed item..." + Ptr(achNeverGiven)},
+    } c_acase[] = {{pvFreed, "mem>>> Can't find managed item..." + OsTestPtr(pvFreed)},
+                   {achNeverGiven, "mem>>> Can't find managed item..." + OsTestPtr(achNeverGiven)},
                    {nullptr, "mem>>> Attempt to free a NULL value..."}};
     for (const auto& freecase : c_acase)
     {
         const size_t sizeMark = run.Mark();
         run.Free(freecase.pv, OS_LOGFLAG_NORMAL, 85);
         const std::string strText = run.Since(sizeMark);
-        EXPECT_EQ(freecase.strMessage, MessageOf(strText, freecase.strMessage)) << strText;
+        EXPECT_EQ(freecase.strMessage, OsTestMessageOf(strText, freecase.strMessage)) << strText;
         const std::vector<std::string> vstr =
-            LinesWith(strText, "mem>>> The error occurred here...");
+            OsTestLinesWith(strText, "mem>>> The error occurred here...");
         ASSERT_EQ(1u, vstr.size()) << strText;
         EXPECT_TRUE(std::regex_search(vstr[0], std::regex("caller +85 "))) << vstr[0];
-        ExpectCounters(run.Counters(), 1, 1, 0, 0);
+        OsTestExpectCounters(run.Counters(), 1, 1, 0, 0);
     }
 }
 
 TEST(MemTable, NewItemsTakeTheLowestFreeEntryAndDumpFiltersByAddress)
 {
-    MemRun run;
+    OsTestMemRun run;
     void* apv[3] = {run.Alloc(10), run.Alloc(20), run.Alloc(30)};
     run.Free(apv[1]);
     void* pvNew = run.Alloc(40);
@@ -345,18 +246,19 @@ TEST(MemTable, NewItemsTakeTheLowestFreeEntryAndDumpFiltersByAddress)
     size_t sizeMark = run.Mark();
     run.m_osmem.OsMemDump(pvNew);
     std::string strText = run.Since(sizeMark);
-    EXPECT_EQ(1u, LinesWith(strText, " s:").size()) << strText;
-    EXPECT_TRUE(run.m_log.Contains("0001       malloc " + Ptr(pvNew) + "(" + Ptr(pvNew) +
+    EXPECT_EQ(1u, OsTestLinesWith(strText, " s:").size()) << strText;
+    EXPECT_TRUE(run.m_log.Contains("0001       malloc " + OsTestPtr(pvNew) + "(" +
+                                   OsTestPtr(pvNew) +
                                    ") s:104 o:0 v:104 f:0000000000000000 m:0000000000000000 <>"));
 
     sizeMark = run.Mark();
     run.m_osmem.OsMemDump(nullptr);
     strText = run.Since(sizeMark);
-    const std::vector<std::string> vstr = LinesWith(strText, " s:");
+    const std::vector<std::string> vstr = OsTestLinesWith(strText, " s:");
     ASSERT_EQ(3u, vstr.size()) << strText;
-    EXPECT_NE(std::string::npos, vstr[0].find("0000       malloc " + Ptr(apv[0])));
-    EXPECT_NE(std::string::npos, vstr[1].find("0001       malloc " + Ptr(pvNew)));
-    EXPECT_NE(std::string::npos, vstr[2].find("0002       malloc " + Ptr(apv[2])));
+    EXPECT_NE(std::string::npos, vstr[0].find("0000       malloc " + OsTestPtr(apv[0])));
+    EXPECT_NE(std::string::npos, vstr[1].find("0001       malloc " + OsTestPtr(pvNew)));
+    EXPECT_NE(std::string::npos, vstr[2].find("0002       malloc " + OsTestPtr(apv[2])));
     EXPECT_LT(strText.find("OsMemDump begin..."), strText.find("0000 "));
     EXPECT_GT(strText.find("OsMemDump end..."), strText.find("0002 "));
     run.Free(apv[0]);
@@ -368,7 +270,7 @@ TEST(MemTable, RandomChurnKeepsEveryItemFindableInItsLowestEntry)
 {
     // Registered addresses (never touched) churn through a nearly full table, checked against a
     // model that fills entries by a linear scan from index 0.
-    MemRun run(OS_MEM_METHOD_MALLOC, 0);
+    OsTestMemRun run(OS_MEM_METHOD_MALLOC, 0);
     std::array<void*, OS_MEM_ITEMS> apvModel = {};
     std::vector<int> vlLive;
     std::mt19937 rng(12345);
@@ -401,7 +303,7 @@ TEST(MemTable, RandomChurnKeepsEveryItemFindableInItsLowestEntry)
     ASSERT_EQ("", run.m_log.Text()) << "every free found its item";
 
     run.m_osmem.OsMemDump(nullptr);
-    const std::vector<std::string> vstr = LinesWith(run.m_log.Text(), " s:");
+    const std::vector<std::string> vstr = OsTestLinesWith(run.m_log.Text(), " s:");
     ASSERT_EQ(vlLive.size(), vstr.size());
     size_t sizeLine = 0;
     for (int lIndex = 0; lIndex < OS_MEM_ITEMS; ++lIndex)
@@ -428,24 +330,24 @@ TEST(MemTable, RandomChurnKeepsEveryItemFindableInItsLowestEntry)
 
 TEST(MemHandOff, AllocationShowsPlusThenMinusStarAndLeavesCurrentFiguresAlone)
 {
-    MemRun run;
+    OsTestMemRun run;
     void* pvKept = run.Alloc(10);
     void* pvOut = run.Alloc(100, OS_LOGFLAG_NORMAL | OS_MEM_FLAG_HANDOFF, "out");
     ASSERT_NE(nullptr, pvOut);
     const std::string strText = run.m_log.Text();
-    const std::vector<std::string> vstr = LinesWith(strText, "AD:" + Ptr(pvOut));
+    const std::vector<std::string> vstr = OsTestLinesWith(strText, "AD:" + OsTestPtr(pvOut));
     ASSERT_EQ(2u, vstr.size()) << strText;
     EXPECT_NE(std::string::npos, vstr[0].find("mem>>> m+   AD:"));
-    EXPECT_NE(std::string::npos, vstr[1].find("mem>>> m-*  AD:" + Ptr(pvOut) + "   SZ:164 "));
+    EXPECT_NE(std::string::npos, vstr[1].find("mem>>> m-*  AD:" + OsTestPtr(pvOut) + "   SZ:164 "));
     EXPECT_NE(std::string::npos, vstr[1].find("FN:out"));
     EXPECT_EQ(strText.find(vstr[0]) + vstr[0].size() + 2, strText.find(vstr[1])) << "adjacent";
-    ExpectCounters(run.Counters(), 2, 1, 1, 74);
+    OsTestExpectCounters(run.Counters(), 2, 1, 1, 74);
 
     // The receiver frees it as memory given by another module: released, the table untouched.
     run.Free(pvOut, OS_LOGFLAG_NORMAL | OS_MEM_FLAG_HANDOFF);
-    EXPECT_TRUE(
-        run.m_log.Contains("mem>>> freeing value given to us by another DLL..." + Ptr(pvOut)));
-    ExpectCounters(run.Counters(), 2, 1, 1, 74);
+    EXPECT_TRUE(run.m_log.Contains("mem>>> freeing value given to us by another DLL..." +
+                                   OsTestPtr(pvOut)));
+    OsTestExpectCounters(run.Counters(), 2, 1, 1, 74);
     run.Free(pvKept);
 }
 
@@ -482,7 +384,7 @@ void HostFreeThrows(void*)
 
 TEST(MemHandOff, HostCallbacksServeHandOffsAndUnknownHandles)
 {
-    MemRun run;
+    OsTestMemRun run;
     const struct
     {
         OSMEMALLOCPROC pfnalloc;
@@ -498,7 +400,7 @@ TEST(MemHandOff, HostCallbacksServeHandOffsAndUnknownHandles)
         const size_t sizeMark = run.Mark();
         EXPECT_EQ(OS_STS_FAIL, run.m_osmem.OsMemSetCallbacks(refused.pfnalloc, refused.pfnfree,
                                                              refused.pfnlock, refused.pfnunlock));
-        EXPECT_EQ("mem>>> null argument...", MessageOf(run.Since(sizeMark), "null argument"));
+        EXPECT_EQ("mem>>> null argument...", OsTestMessageOf(run.Since(sizeMark), "null argument"));
     }
     void* pvGivenToUs = std::calloc(1, 10);
     run.Free(pvGivenToUs, OS_LOGFLAG_NORMAL | OS_MEM_FLAG_HANDOFF);
@@ -511,41 +413,41 @@ TEST(MemHandOff, HostCallbacksServeHandOffsAndUnknownHandles)
     void* hHost = run.Alloc(100, OS_LOGFLAG_NORMAL | OS_MEM_FLAG_HANDOFF, "host");
     ASSERT_NE(nullptr, hHost);
     EXPECT_EQ(1, s_iHostAllocs);
-    EXPECT_TRUE(run.m_log.Contains("mem>>> .+   AD:" + Ptr(hHost) + "   SZ:100 "));
-    EXPECT_TRUE(run.m_log.Contains("mem>>> .-*  AD:" + Ptr(hHost) + "   SZ:100 "));
+    EXPECT_TRUE(run.m_log.Contains("mem>>> .+   AD:" + OsTestPtr(hHost) + "   SZ:100 "));
+    EXPECT_TRUE(run.m_log.Contains("mem>>> .-*  AD:" + OsTestPtr(hHost) + "   SZ:100 "));
     EXPECT_EQ(hHost, run.m_osmem.OsMemLock(hHost));
     run.m_osmem.OsMemUnlock(hHost);
     EXPECT_EQ(1, s_iHostLocks);
     EXPECT_EQ(1, s_iHostUnlocks);
-    run.m_osmem.OsMemFreeUnmanaged(hHost, c_szCaller, 95, OS_LOGFLAG_NORMAL, 1);
-    EXPECT_TRUE(run.m_log.Contains("mem>>> x   AD:" + Ptr(hHost) + " \r\n"));
+    run.m_osmem.OsMemFreeUnmanaged(hHost, c_szOsTestCaller, 95, OS_LOGFLAG_NORMAL, 1);
+    EXPECT_TRUE(run.m_log.Contains("mem>>> x   AD:" + OsTestPtr(hHost) + " \r\n"));
     EXPECT_EQ(1, s_iHostFrees);
 
     // A tracked block handed off by a free only leaves the table: nothing is released.
     void* pvGiven = run.Alloc(10, OS_LOGFLAG_NORMAL, "given");
     run.Free(pvGiven, OS_LOGFLAG_NORMAL | OS_MEM_FLAG_HANDOFF);
-    EXPECT_TRUE(run.m_log.Contains("mem>>> m-** AD:" + Ptr(pvGiven)));
+    EXPECT_TRUE(run.m_log.Contains("mem>>> m-** AD:" + OsTestPtr(pvGiven)));
     EXPECT_EQ(1, s_iHostFrees);
     std::memset(pvGiven, 1, 74);
     std::free(pvGiven);
-    ExpectCounters(run.Counters(), 2, 2, 0, 0);
+    OsTestExpectCounters(run.Counters(), 2, 2, 0, 0);
 
     // A host free that throws does not escape the manager.
     ASSERT_EQ(OS_STS_SUCCESS,
               run.m_osmem.OsMemSetCallbacks(HostAlloc, HostFreeThrows, HostLock, HostUnlock));
     void* hThrows = HostAlloc(8);
-    run.m_osmem.OsMemFreeUnmanaged(hThrows, c_szCaller, 96, OS_LOGFLAG_NORMAL, 1);
+    run.m_osmem.OsMemFreeUnmanaged(hThrows, c_szOsTestCaller, 96, OS_LOGFLAG_NORMAL, 1);
     EXPECT_TRUE(run.m_log.Contains("mem>>> Exception thrown during free..."));
     std::free(hThrows);
 }
 
 TEST(MemManage, ExternalMemoryIsCountedButNeverReleased)
 {
-    MemRun run;
+    OsTestMemRun run;
     char achExternal[100];
     ASSERT_EQ(OS_STS_SUCCESS, run.m_osmem.OsMemManage(achExternal, sizeof(achExternal)));
-    const std::string strLine = MessageOf(run.m_log.Text(), "mem>>> e+");
-    EXPECT_EQ("mem>>> e+   AD:" + Ptr(achExternal) +
+    const std::string strLine = OsTestMessageOf(run.m_log.Text(), "mem>>> e+");
+    EXPECT_EQ("mem>>> e+   AD:" + OsTestPtr(achExternal) +
                   "   SZ:100        AC:1       FC:0       CC:1       CB:100        PB:100      ",
               strLine);
     EXPECT_EQ(OS_STS_FAIL, run.m_osmem.OsMemManage(nullptr, 10));
@@ -554,19 +456,19 @@ TEST(MemManage, ExternalMemoryIsCountedButNeverReleased)
     // Registered twice: two entries, and a free takes the lower one first.
     ASSERT_EQ(OS_STS_SUCCESS, run.m_osmem.OsMemManage(achExternal, 50));
     run.m_osmem.OsMemDump(achExternal);
-    EXPECT_EQ(2u, LinesWith(run.m_log.Text(), "external " + Ptr(achExternal)).size());
+    EXPECT_EQ(2u, OsTestLinesWith(run.m_log.Text(), "external " + OsTestPtr(achExternal)).size());
     run.Free(achExternal); // a stack buffer: releasing it would crash
-    EXPECT_TRUE(run.m_log.Contains("mem>>> e-   AD:" + Ptr(achExternal) + "   SZ:100 "));
+    EXPECT_TRUE(run.m_log.Contains("mem>>> e-   AD:" + OsTestPtr(achExternal) + "   SZ:100 "));
     size_t sizeMark = run.Mark();
     run.m_osmem.OsMemDump(achExternal);
-    EXPECT_NE("", MessageOf(run.Since(sizeMark), "0001     external "));
+    EXPECT_NE("", OsTestMessageOf(run.Since(sizeMark), "0001     external "));
     run.Free(achExternal);
-    ExpectCounters(run.Counters(), 2, 2, 0, 0);
+    OsTestExpectCounters(run.Counters(), 2, 2, 0, 0);
 }
 
 TEST(MemVirtual, PagesOfTheirOwnWithSwitchableProtection)
 {
-    MemRun run;
+    OsTestMemRun run;
     const uint32_t u32Page = OsPlatMemPageSize();
     // The manager's granularity is the system's for addresses of reserved memory (Windows: 64 KiB
     // blocks of pages).
@@ -575,7 +477,7 @@ TEST(MemVirtual, PagesOfTheirOwnWithSwitchableProtection)
     char* pch = static_cast<char*>(run.Alloc(100, OS_LOGFLAG_VIRTUAL));
     ASSERT_NE(nullptr, pch);
     EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(pch) % u32Page);
-    EXPECT_TRUE(run.m_log.Contains("mem>>> v+   AD:" + Ptr(pch) +
+    EXPECT_TRUE(run.m_log.Contains("mem>>> v+   AD:" + OsTestPtr(pch) +
                                    "   SZ:" + std::to_string(u32Page) + " "));
 
     ASSERT_EQ(OS_STS_SUCCESS, run.m_osmem.SetAccess(pch, OS_MEM_ACCESS_READONLY));
@@ -600,22 +502,18 @@ TEST(MemVirtual, PagesOfTheirOwnWithSwitchableProtection)
         const size_t sizeMark = run.Mark();
         EXPECT_EQ(OS_STS_FAIL, run.m_osmem.SetAccess(
                                    accesscase.pv, static_cast<EOSMEMACCESS>(accesscase.lAccess)));
-        EXPECT_EQ(accesscase.strMessage, MessageOf(run.Since(sizeMark), accesscase.strMessage));
+        EXPECT_EQ(accesscase.strMessage,
+                  OsTestMessageOf(run.Since(sizeMark), accesscase.strMessage));
     }
     EXPECT_EQ(7, pch[u32Page - 1]);
     run.Free(pch);
     run.Free(pvHeap);
-    ExpectCounters(run.Counters(), 2, 2, 0, 0);
+    OsTestExpectCounters(run.Counters(), 2, 2, 0, 0);
 }
-
-namespace
-{
-
-} // namespace
 
 TEST(MemReport, NamesCarryTheTimeOfDayBeforeTheExtension)
 {
-    MemRun run;
+    OsTestMemRun run;
     const struct
     {
         const char* szName;
@@ -641,7 +539,7 @@ TEST(MemReport, NamesCarryTheTimeOfDayBeforeTheExtension)
     const std::string strMissing = run.ReportDir().Join("missing");
     OsTestTempEnv env(strMissing);
     run.m_osmem.DumpSystem("TrqMemCrash.txt");
-    const std::string strLine = MessageOf(run.m_log.Text(), "mem>>> error creating...");
+    const std::string strLine = OsTestMessageOf(run.m_log.Text(), "mem>>> error creating...");
     const std::string strStart = "mem>>> error creating...<" + strMissing + OS_PATH_SEP;
     EXPECT_EQ(0, strLine.compare(0, strStart.size(), strStart)) << strLine;
     EXPECT_TRUE(
@@ -651,7 +549,7 @@ TEST(MemReport, NamesCarryTheTimeOfDayBeforeTheExtension)
 
 TEST(MemThreads, ConcurrentAllocationsAndFreesKeepTheCountersExact)
 {
-    MemRun run(OS_MEM_METHOD_MALLOC, 0);
+    OsTestMemRun run(OS_MEM_METHOD_MALLOC, 0);
     constexpr int c_iThreads = 4;
     constexpr int c_iRounds = 5000;
     constexpr int c_iHeld = 8;
@@ -687,7 +585,7 @@ TEST(MemThreads, ConcurrentAllocationsAndFreesKeepTheCountersExact)
         thread.join();
     }
     const OsMemCounters counters = run.Counters();
-    ExpectCounters(counters, c_iThreads * c_iRounds, c_iThreads * c_iRounds, 0, 0);
+    OsTestExpectCounters(counters, c_iThreads * c_iRounds, c_iThreads * c_iRounds, 0, 0);
     EXPECT_LE(counters.u32PeakBytes, uint32_t{c_iThreads * c_iHeld * (300 + 64)});
     EXPECT_EQ("", run.m_log.Text());
 }
@@ -728,7 +626,7 @@ TEST(MemThreads, HeapPagesAndHostMemoryFromSeveralThreadsStayExactInTableCounter
     // The system's allocators run outside the manager's lock, the host's inside it: with tracing
     // on, every block is one thread's alone, every line and figure adds up, and the table ends
     // empty.
-    MemRun run(OS_MEM_METHOD_MALLOC, 1);
+    OsTestMemRun run(OS_MEM_METHOD_MALLOC, 1);
     ASSERT_EQ(OS_STS_SUCCESS,
               run.m_osmem.OsMemSetCallbacks(HostAllocSerial, HostFreeSerial, HostLock, HostUnlock));
     s_iHostInside = 0;
@@ -768,7 +666,8 @@ TEST(MemThreads, HeapPagesAndHostMemoryFromSeveralThreadsStayExactInTableCounter
                     {
                         void* hHost =
                             run.Alloc(c_sizeBlock, OS_LOGFLAG_NORMAL | OS_MEM_FLAG_HANDOFF);
-                        run.m_osmem.OsMemFreeUnmanaged(hHost, c_szCaller, 95, OS_LOGFLAG_NORMAL, 1);
+                        run.m_osmem.OsMemFreeUnmanaged(hHost, c_szOsTestCaller, 95,
+                                                       OS_LOGFLAG_NORMAL, 1);
                         continue;
                     }
                     au32Flag[iSlot] = iRound % 7 == 0 ? OS_LOGFLAG_VIRTUAL : OS_LOGFLAG_NORMAL;
@@ -791,20 +690,20 @@ TEST(MemThreads, HeapPagesAndHostMemoryFromSeveralThreadsStayExactInTableCounter
     EXPECT_FALSE(bForeignBytes) << "a live block was handed to two threads";
     EXPECT_FALSE(s_bHostOverlap) << "the host's callbacks ran at once";
     constexpr uint32_t c_u32Allocs = c_iThreads * c_iRounds;
-    ExpectCounters(run.Counters(), c_u32Allocs, c_u32Allocs, 0, 0);
+    OsTestExpectCounters(run.Counters(), c_u32Allocs, c_u32Allocs, 0, 0);
     const std::string strText = run.m_log.Text();
-    EXPECT_EQ(c_u32Allocs, LinesWith(strText, "+   AD:").size());
-    EXPECT_EQ(c_u32Allocs / 5, LinesWith(strText, "mem>>> .-*  AD:").size());
-    EXPECT_EQ(c_u32Allocs - c_u32Allocs / 5, LinesWith(strText, "-   AD:").size());
-    EXPECT_EQ(c_u32Allocs / 5, LinesWith(strText, "mem>>> x   AD:").size());
+    EXPECT_EQ(c_u32Allocs, OsTestLinesWith(strText, "+   AD:").size());
+    EXPECT_EQ(c_u32Allocs / 5, OsTestLinesWith(strText, "mem>>> .-*  AD:").size());
+    EXPECT_EQ(c_u32Allocs - c_u32Allocs / 5, OsTestLinesWith(strText, "-   AD:").size());
+    EXPECT_EQ(c_u32Allocs / 5, OsTestLinesWith(strText, "mem>>> x   AD:").size());
     EXPECT_FALSE(run.m_log.Contains("Can't find")) << "every free found its item";
     run.m_osmem.OsMemDump(nullptr);
-    EXPECT_TRUE(LinesWith(run.m_log.Text(), " s:").empty()) << "the table ends empty";
+    EXPECT_TRUE(OsTestLinesWith(run.m_log.Text(), " s:").empty()) << "the table ends empty";
 }
 
 TEST(MemObject, OperationsWithoutImplementationFailQuietly)
 {
-    MemRun run;
+    OsTestMemRun run;
     COsMemImpl* posmemimpl = run.m_osmem.m_posmemimpl;
     run.m_osmem.m_posmemimpl = nullptr;
     OsMemCounters counters;
@@ -817,7 +716,7 @@ TEST(MemObject, OperationsWithoutImplementationFailQuietly)
     EXPECT_EQ(OS_STS_FAIL, run.m_osmem.GetCounters(&counters));
     EXPECT_EQ(1u, run.m_osmem.GetGranularity());
     EXPECT_EQ(OS_MEM_METHOD_UNDEFINED, run.m_osmem.GetMethod());
-    EXPECT_EQ(6u, LinesWith(run.m_log.Text(), "mem>>> m_posmemimpl is null...").size());
+    EXPECT_EQ(6u, OsTestLinesWith(run.m_log.Text(), "mem>>> m_posmemimpl is null...").size());
     run.m_osmem.m_posmemimpl = posmemimpl;
     EXPECT_EQ(&run.m_osmem, s_posmem);
 }
@@ -852,7 +751,7 @@ bool AllZero(const void* a_pv, size_t a_sizeBytes)
 
 TEST(MemObject, NewObjectsStartZeroFilledEvenInReusedMemory)
 {
-    MemRun run;
+    OsTestMemRun run;
     for (int iRound = 0; iRound < 3; ++iRound)
     {
         // Dirty blocks of the same sizes go back to the heap first, where the objects may land.
@@ -880,11 +779,11 @@ TEST(MemObject, NewObjectsStartZeroFilledEvenInReusedMemory)
         OSMEMDELETE(pbuilt);
         EXPECT_EQ(nullptr, pplain);
         EXPECT_EQ(nullptr, pbuilt);
-        EXPECT_NE("",
-                  MessageOf(run.Since(sizeMark), "mem>>> addr:" + Ptr(pvPlain) + " delete-object"));
+        EXPECT_NE("", OsTestMessageOf(run.Since(sizeMark),
+                                      "mem>>> addr:" + OsTestPtr(pvPlain) + " delete-object"));
     }
-    EXPECT_EQ(3u, LinesWith(run.m_log.Text(), "new MemPlainObject").size());
-    EXPECT_EQ(3u, LinesWith(run.m_log.Text(), "new MemBuiltObject").size());
+    EXPECT_EQ(3u, OsTestLinesWith(run.m_log.Text(), "new MemPlainObject").size());
+    EXPECT_EQ(3u, OsTestLinesWith(run.m_log.Text(), "new MemBuiltObject").size());
 }
 
 TEST(MemObject, LargeObjectsHavePagesOfTheirOwnAndGoBackWhereTheyCameFrom)

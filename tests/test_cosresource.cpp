@@ -10,58 +10,16 @@
 #include "os_coslog.h"
 #include "os_cosresource.h"
 #include "os_cosresourceimpl.h"
+#include "os_testcosresource.h"
 #include "os_testutil.h"
 
 namespace
 {
 
-struct Resource
-{
-    std::string strName;
-    std::string strData;
-};
-
-void Put64(std::string& a_str, size_t a_sizeAt, uint64_t a_u64)
-{
-    for (int i = 0; i < 8; ++i)
-    {
-        a_str[a_sizeAt + i] = static_cast<char>(a_u64 >> (8 * i));
-    }
-}
-
-// A file with a store, built from the layout alone: own content, the blocks in order, and the
-// trailer with the first resource in record 62.
-std::string Image(const std::string& a_strContent, const std::vector<Resource>& a_vresource)
-{
-    if (a_vresource.empty())
-    {
-        return a_strContent;
-    }
-    std::string strFile = a_strContent;
-    std::string strTrailer(3584, '\0');
-    for (size_t i = 0; i < a_vresource.size(); ++i)
-    {
-        const size_t sizeRecord = (62 - i) * 56;
-        const std::string strName = a_vresource[i].strName.substr(0, 31);
-        strTrailer.replace(sizeRecord, strName.size(), strName);
-        Put64(strTrailer, sizeRecord + 32, strFile.size());
-        Put64(strTrailer, sizeRecord + 40, a_vresource[i].strData.size());
-        strFile += a_vresource[i].strData;
-    }
-    strTrailer.replace(63 * 56, 9, "@!@trq@!@");
-    return strFile + strTrailer;
-}
-
 // Offset of a trailer record in a file image.
 size_t Record(const std::string& a_strImage, int a_iRecord)
 {
     return a_strImage.size() - 3584 + static_cast<size_t>(a_iRecord) * 56;
-}
-
-void WriteFile(const std::string& a_strPath, const std::string& a_strData)
-{
-    std::ofstream file(a_strPath, std::ios::binary | std::ios::trunc);
-    file << a_strData;
 }
 
 EOSRESOURCESTORE Parse(const std::string& a_strImage, OsResourceStore* a_posstore)
@@ -102,25 +60,6 @@ std::string Compose(const std::string& a_strImage, const char* a_szName,
     return strFile;
 }
 
-EOSSTS Update(const std::string& a_strPath, const char* a_szName, const std::string& a_strData)
-{
-    COsResource osresource;
-    return osresource.Update(a_strPath.c_str(), a_szName, OS_RESOURCETYPE_DATA,
-                             static_cast<uint32_t>(a_strData.size()),
-                             a_strData.empty() ? nullptr : a_strData.data(), 1);
-}
-
-// The resource's bytes, or "<failed>".
-std::string Fetch(const std::string& a_strPath, const char* a_szName)
-{
-    COsResource osresource;
-    if (osresource.Get(a_strPath.c_str(), a_szName, OS_RESOURCETYPE_DATA) != OS_STS_SUCCESS)
-    {
-        return "<failed>";
-    }
-    return std::string(static_cast<const char*>(osresource.GetData()), osresource.GetSize());
-}
-
 std::vector<std::string> Names(const std::string& a_strPath, EOSSTS* a_peossts = nullptr)
 {
     std::vector<std::string> vstrNames;
@@ -138,31 +77,17 @@ std::vector<std::string> Names(const std::string& a_strPath, EOSSTS* a_peossts =
     return vstrNames;
 }
 
-std::vector<std::string> DirectoryEntries(const std::string& a_strDirectory)
-{
-    std::vector<std::string> vstrEntries;
-    for (const auto& entry : std::filesystem::directory_iterator(a_strDirectory))
-    {
-        vstrEntries.push_back(entry.path().filename().string());
-    }
-    return vstrEntries;
-}
-
-const std::string c_strContent = "\x7f"
-                                 "ELF own content of the module";
-const std::vector<Resource> c_vresourceThree = {
-    {"ALPHA", "1111"}, {"beta", "22"}, {"Gamma", "333"}};
-
 } // namespace
 
 TEST(ResourceStore, ParsesTheLayout)
 {
     OsResourceStore osstore;
-    ASSERT_EQ(OS_RESOURCESTORE_VALID, Parse(Image(c_strContent, c_vresourceThree), &osstore));
-    EXPECT_EQ(c_strContent.size(), osstore.u64Content);
+    ASSERT_EQ(OS_RESOURCESTORE_VALID,
+              Parse(OsTestResourceImage(c_strOsTestContent, c_vresourceOsTestThree), &osstore));
+    EXPECT_EQ(c_strOsTestContent.size(), osstore.u64Content);
     ASSERT_EQ(3, osstore.lCount);
     EXPECT_STREQ("beta", osstore.aentry[1].szName);
-    EXPECT_EQ(c_strContent.size() + 4, osstore.aentry[1].u64Offset);
+    EXPECT_EQ(c_strOsTestContent.size() + 4, osstore.aentry[1].u64Offset);
     EXPECT_EQ(2u, osstore.aentry[1].u64Size);
     EXPECT_EQ(1, OsResourceStoreFind(osstore, "BETA"));
     EXPECT_EQ(-1, OsResourceStoreFind(osstore, "bet"));
@@ -170,77 +95,82 @@ TEST(ResourceStore, ParsesTheLayout)
 
     // A file too short for a trailer, or without the marker, has no store: all of it is its own
     // content.
-    EXPECT_EQ(OS_RESOURCESTORE_NONE, Parse(c_strContent, &osstore));
-    EXPECT_EQ(c_strContent.size(), osstore.u64Content);
-    std::string strImage = Image(c_strContent, c_vresourceThree);
+    EXPECT_EQ(OS_RESOURCESTORE_NONE, Parse(c_strOsTestContent, &osstore));
+    EXPECT_EQ(c_strOsTestContent.size(), osstore.u64Content);
+    std::string strImage = OsTestResourceImage(c_strOsTestContent, c_vresourceOsTestThree);
     strImage[Record(strImage, 63) + 3] = 'T';
     EXPECT_EQ(OS_RESOURCESTORE_NONE, Parse(strImage, &osstore));
     EXPECT_EQ(strImage.size(), osstore.u64Content);
 
     // A trailer with the marker and no resource: everything before it is own content.
-    std::string strMarkerOnly = c_strContent + std::string(3584, '\0');
+    std::string strMarkerOnly = c_strOsTestContent + std::string(3584, '\0');
     strMarkerOnly.replace(Record(strMarkerOnly, 63), 9, "@!@trq@!@");
     EXPECT_EQ(OS_RESOURCESTORE_VALID, Parse(strMarkerOnly, &osstore));
     EXPECT_EQ(0, osstore.lCount);
-    EXPECT_EQ(c_strContent.size(), osstore.u64Content);
+    EXPECT_EQ(c_strOsTestContent.size(), osstore.u64Content);
 }
 
 // A change gives exactly the file that the layout describes for the new list.
 TEST(ResourceStore, PlansComposeTheLayout)
 {
-    const std::vector<Resource> vresourceNone;
+    const std::vector<OsTestResource> vresourceNone;
     const struct
     {
         const char* szCase;
-        std::vector<Resource> vresourceBefore;
+        std::vector<OsTestResource> vresourceBefore;
         const char* szName;
         std::string strData;
-        std::vector<Resource> vresourceAfter;
+        std::vector<OsTestResource> vresourceAfter;
     } c_acase[] = {
         {"first into a file without store", vresourceNone, "one", "1", {{"one", "1"}}},
         {"added last",
-         c_vresourceThree,
+         c_vresourceOsTestThree,
          "delta",
          "4444",
          {{"ALPHA", "1111"}, {"beta", "22"}, {"Gamma", "333"}, {"delta", "4444"}}},
         {"replaced longer, later blocks move",
-         c_vresourceThree,
+         c_vresourceOsTestThree,
          "alpha",
          "a longer block",
          {{"ALPHA", "a longer block"}, {"beta", "22"}, {"Gamma", "333"}}},
         {"replaced shorter",
-         c_vresourceThree,
+         c_vresourceOsTestThree,
          "GAMMA",
          "3",
          {{"ALPHA", "1111"}, {"beta", "22"}, {"Gamma", "3"}}},
         {"removed in the middle",
-         c_vresourceThree,
+         c_vresourceOsTestThree,
          "Beta",
          "",
          {{"ALPHA", "1111"}, {"Gamma", "333"}}},
-        {"removed the first", c_vresourceThree, "alpha", "", {{"beta", "22"}, {"Gamma", "333"}}},
+        {"removed the first",
+         c_vresourceOsTestThree,
+         "alpha",
+         "",
+         {{"beta", "22"}, {"Gamma", "333"}}},
         {"removed the only one", {{"one", "1"}}, "ONE", "", vresourceNone},
-        {"removed what is not there", c_vresourceThree, "nothing", "", c_vresourceThree},
+        {"removed what is not there", c_vresourceOsTestThree, "nothing", "",
+         c_vresourceOsTestThree},
     };
     for (const auto& plancase : c_acase)
     {
         SCOPED_TRACE(plancase.szCase);
         EOSSTS eossts = OS_STS_FAIL;
-        EXPECT_EQ(Image(c_strContent, plancase.vresourceAfter),
-                  Compose(Image(c_strContent, plancase.vresourceBefore), plancase.szName,
-                          plancase.strData, &eossts));
+        EXPECT_EQ(OsTestResourceImage(c_strOsTestContent, plancase.vresourceAfter),
+                  Compose(OsTestResourceImage(c_strOsTestContent, plancase.vresourceBefore),
+                          plancase.szName, plancase.strData, &eossts));
         EXPECT_EQ(OS_STS_SUCCESS, eossts);
     }
 
     // A short file gets a fresh store after all of its bytes, a 63rd resource is refused.
     EOSSTS eossts = OS_STS_FAIL;
-    EXPECT_EQ(Image("abc", {{"one", "1"}}), Compose("abc", "one", "1", &eossts));
-    std::vector<Resource> vresourceFull;
+    EXPECT_EQ(OsTestResourceImage("abc", {{"one", "1"}}), Compose("abc", "one", "1", &eossts));
+    std::vector<OsTestResource> vresourceFull;
     for (int i = 0; i < 62; ++i)
     {
         vresourceFull.push_back({"r" + std::to_string(i), "x"});
     }
-    const std::string strFull = Image(c_strContent, vresourceFull);
+    const std::string strFull = OsTestResourceImage(c_strOsTestContent, vresourceFull);
     EXPECT_EQ(strFull, Compose(strFull, "r62", "x", &eossts));
     EXPECT_EQ(OS_STS_FAIL, eossts);
 }
@@ -279,8 +209,8 @@ TEST(ResourceStore, VersionNumbers)
 // and leaves the file byte for byte as it was.
 TEST(ResourceStore, DamagedTrailersAreRefusedEverywhere)
 {
-    const std::string strValid = Image(c_strContent, c_vresourceThree);
-    const uint64_t u64First = c_strContent.size();
+    const std::string strValid = OsTestResourceImage(c_strOsTestContent, c_vresourceOsTestThree);
+    const uint64_t u64First = c_strOsTestContent.size();
     const struct
     {
         const char* szFault;
@@ -299,22 +229,22 @@ TEST(ResourceStore, DamagedTrailersAreRefusedEverywhere)
          [](std::string& a_str, uint64_t) { a_str[Record(a_str, 61) + 10] = 'j'; }},
         {"reserved field not zero",
          [](std::string& a_str, uint64_t) { a_str[Record(a_str, 61) + 50] = 1; }},
-        {"first block beyond the data",
-         [](std::string& a_str, uint64_t) { Put64(a_str, Record(a_str, 62) + 32, a_str.size()); }},
+        {"first block beyond the data", [](std::string& a_str, uint64_t)
+         { OsTestPut64(a_str, Record(a_str, 62) + 32, a_str.size()); }},
         {"overlapping blocks", [](std::string& a_str, uint64_t a_u64First)
-         { Put64(a_str, Record(a_str, 61) + 32, a_u64First); }},
-        {"size that overflows",
-         [](std::string& a_str, uint64_t) { Put64(a_str, Record(a_str, 62) + 40, UINT64_MAX); }},
+         { OsTestPut64(a_str, Record(a_str, 61) + 32, a_u64First); }},
+        {"size that overflows", [](std::string& a_str, uint64_t)
+         { OsTestPut64(a_str, Record(a_str, 62) + 40, UINT64_MAX); }},
         {"offset and size that wrap around",
          [](std::string& a_str, uint64_t)
          {
-             Put64(a_str, Record(a_str, 61) + 40, UINT64_MAX - 1);
-             Put64(a_str, Record(a_str, 60) + 32, 3);
+             OsTestPut64(a_str, Record(a_str, 61) + 40, UINT64_MAX - 1);
+             OsTestPut64(a_str, Record(a_str, 60) + 32, 3);
          }},
         {"blocks end before the trailer",
-         [](std::string& a_str, uint64_t) { Put64(a_str, Record(a_str, 60) + 40, 2); }},
+         [](std::string& a_str, uint64_t) { OsTestPut64(a_str, Record(a_str, 60) + 40, 2); }},
         {"blocks run into the trailer",
-         [](std::string& a_str, uint64_t) { Put64(a_str, Record(a_str, 60) + 40, 4); }},
+         [](std::string& a_str, uint64_t) { OsTestPut64(a_str, Record(a_str, 60) + 40, 4); }},
     };
     OsTestDir dir;
     const std::string strPath = dir.Join("module");
@@ -327,16 +257,16 @@ TEST(ResourceStore, DamagedTrailersAreRefusedEverywhere)
         EXPECT_EQ(OS_RESOURCESTORE_DAMAGED, Parse(strDamaged, &osstore));
         EXPECT_EQ(0, osstore.lCount);
 
-        WriteFile(strPath, strDamaged);
-        EXPECT_EQ("<failed>", Fetch(strPath, "ALPHA"));
+        OsTestWriteFile(strPath, strDamaged);
+        EXPECT_EQ("<failed>", OsTestResourceFetch(strPath, "ALPHA"));
         EOSSTS eossts = OS_STS_SUCCESS;
         EXPECT_TRUE(Names(strPath, &eossts).empty());
         EXPECT_EQ(OS_STS_NOTFOUND, eossts);
-        EXPECT_EQ(OS_STS_FAIL, Update(strPath, "NEW", "data"));
-        EXPECT_EQ(OS_STS_FAIL, Update(strPath, "ALPHA", "data"));
-        EXPECT_EQ(OS_STS_FAIL, Update(strPath, "ALPHA", ""));
+        EXPECT_EQ(OS_STS_FAIL, OsTestResourceUpdate(strPath, "NEW", "data"));
+        EXPECT_EQ(OS_STS_FAIL, OsTestResourceUpdate(strPath, "ALPHA", "data"));
+        EXPECT_EQ(OS_STS_FAIL, OsTestResourceUpdate(strPath, "ALPHA", ""));
         EXPECT_EQ(strDamaged, OsTestReadFile(strPath));
-        EXPECT_EQ(std::vector<std::string>{"module"}, DirectoryEntries(dir.Path()));
+        EXPECT_EQ(std::vector<std::string>{"module"}, OsTestDirNames(dir.Path()));
     }
 }
 
@@ -346,65 +276,66 @@ TEST(Resource, UpdateRoundTrips)
 {
     OsTestDir dir;
     const std::string strPath = dir.Join("module");
-    WriteFile(strPath, c_strContent);
-    std::vector<Resource> vresource;
-    for (const Resource& resource : c_vresourceThree)
+    OsTestWriteFile(strPath, c_strOsTestContent);
+    std::vector<OsTestResource> vresource;
+    for (const OsTestResource& resource : c_vresourceOsTestThree)
     {
-        ASSERT_EQ(OS_STS_SUCCESS, Update(strPath, resource.strName.c_str(), resource.strData));
+        ASSERT_EQ(OS_STS_SUCCESS,
+                  OsTestResourceUpdate(strPath, resource.strName.c_str(), resource.strData));
         vresource.push_back(resource);
-        ASSERT_EQ(Image(c_strContent, vresource), OsTestReadFile(strPath));
+        ASSERT_EQ(OsTestResourceImage(c_strOsTestContent, vresource), OsTestReadFile(strPath));
     }
     EXPECT_EQ((std::vector<std::string>{"ALPHA", "beta", "Gamma"}), Names(strPath));
 
     // Replacing with another size keeps the position; the later blocks move.
-    ASSERT_EQ(OS_STS_SUCCESS, Update(strPath, "alpha", "a much longer block"));
+    ASSERT_EQ(OS_STS_SUCCESS, OsTestResourceUpdate(strPath, "alpha", "a much longer block"));
     vresource[0].strData = "a much longer block";
-    EXPECT_EQ(Image(c_strContent, vresource), OsTestReadFile(strPath));
-    EXPECT_EQ("333", Fetch(strPath, "GAMMA"));
+    EXPECT_EQ(OsTestResourceImage(c_strOsTestContent, vresource), OsTestReadFile(strPath));
+    EXPECT_EQ("333", OsTestResourceFetch(strPath, "GAMMA"));
 
     // Removing one in the middle keeps the list contiguous.
-    ASSERT_EQ(OS_STS_SUCCESS, Update(strPath, "BETA", ""));
+    ASSERT_EQ(OS_STS_SUCCESS, OsTestResourceUpdate(strPath, "BETA", ""));
     vresource.erase(vresource.begin() + 1);
-    EXPECT_EQ(Image(c_strContent, vresource), OsTestReadFile(strPath));
-    EXPECT_EQ("<failed>", Fetch(strPath, "beta"));
+    EXPECT_EQ(OsTestResourceImage(c_strOsTestContent, vresource), OsTestReadFile(strPath));
+    EXPECT_EQ("<failed>", OsTestResourceFetch(strPath, "beta"));
 
     // Removing a name that is not there changes nothing; null data removes like size 0.
-    ASSERT_EQ(OS_STS_SUCCESS, Update(strPath, "nothing", ""));
-    EXPECT_EQ(Image(c_strContent, vresource), OsTestReadFile(strPath));
+    ASSERT_EQ(OS_STS_SUCCESS, OsTestResourceUpdate(strPath, "nothing", ""));
+    EXPECT_EQ(OsTestResourceImage(c_strOsTestContent, vresource), OsTestReadFile(strPath));
     COsResource osresource;
     ASSERT_EQ(OS_STS_SUCCESS,
               osresource.Update(strPath.c_str(), "alpha", OS_RESOURCETYPE_DATA, 5, nullptr, 0));
-    ASSERT_EQ(OS_STS_SUCCESS, Update(strPath, "gamma", ""));
+    ASSERT_EQ(OS_STS_SUCCESS, OsTestResourceUpdate(strPath, "gamma", ""));
     // Without resources the file is its own content again.
-    EXPECT_EQ(c_strContent, OsTestReadFile(strPath));
+    EXPECT_EQ(c_strOsTestContent, OsTestReadFile(strPath));
 
     // A file longer than a trailer and without a store gets one after all of its bytes.
     const std::string strLong(5000, 'L');
-    WriteFile(strPath, strLong);
-    ASSERT_EQ(OS_STS_SUCCESS, Update(strPath, "one", "1"));
-    EXPECT_EQ(Image(strLong, {{"one", "1"}}), OsTestReadFile(strPath));
+    OsTestWriteFile(strPath, strLong);
+    ASSERT_EQ(OS_STS_SUCCESS, OsTestResourceUpdate(strPath, "one", "1"));
+    EXPECT_EQ(OsTestResourceImage(strLong, {{"one", "1"}}), OsTestReadFile(strPath));
 }
 
 TEST(Resource, FullStoreRefusesA63rd)
 {
     OsTestDir dir;
     const std::string strPath = dir.Join("module");
-    std::vector<Resource> vresource;
+    std::vector<OsTestResource> vresource;
     for (int i = 0; i < 62; ++i)
     {
         vresource.push_back({"r" + std::to_string(i), std::string(i % 5 + 1, 'a' + i % 26)});
     }
-    const std::string strFull = Image(c_strContent, vresource);
-    WriteFile(strPath, strFull);
+    const std::string strFull = OsTestResourceImage(c_strOsTestContent, vresource);
+    OsTestWriteFile(strPath, strFull);
     EXPECT_EQ(62u, Names(strPath).size());
     OsTestLog log;
-    EXPECT_EQ(OS_STS_FAIL, Update(strPath, "r62", "x"));
+    EXPECT_EQ(OS_STS_FAIL, OsTestResourceUpdate(strPath, "r62", "x"));
     EXPECT_TRUE(log.Contains("no free slots...")) << log.Text();
     EXPECT_EQ(strFull, OsTestReadFile(strPath));
     // Replacing one still works in a full store.
-    ASSERT_EQ(OS_STS_SUCCESS, Update(strPath, "r61", "replaced"));
+    ASSERT_EQ(OS_STS_SUCCESS, OsTestResourceUpdate(strPath, "r61", "replaced"));
     vresource[61].strData = "replaced";
-    EXPECT_EQ(Image(c_strContent, vresource), OsTestReadFile(strPath));
+    EXPECT_EQ(OsTestResourceImage(c_strOsTestContent, vresource), OsTestReadFile(strPath));
 }
 
 // A name longer than a record holds is cut before it is searched, so the long name finds the record
@@ -413,16 +344,16 @@ TEST(Resource, NamesAreCutBeforeTheyAreSearched)
 {
     OsTestDir dir;
     const std::string strPath = dir.Join("module");
-    WriteFile(strPath, c_strContent);
+    OsTestWriteFile(strPath, c_strOsTestContent);
     const std::string strLong = "a_resource_name_that_is_longer_than_the_record";
-    ASSERT_EQ(OS_STS_SUCCESS, Update(strPath, strLong.c_str(), "first"));
-    ASSERT_EQ(OS_STS_SUCCESS, Update(strPath, strLong.c_str(), "second"));
+    ASSERT_EQ(OS_STS_SUCCESS, OsTestResourceUpdate(strPath, strLong.c_str(), "first"));
+    ASSERT_EQ(OS_STS_SUCCESS, OsTestResourceUpdate(strPath, strLong.c_str(), "second"));
     EXPECT_EQ(std::vector<std::string>{strLong.substr(0, 31)}, Names(strPath));
-    EXPECT_EQ("second", Fetch(strPath, strLong.c_str()));
-    EXPECT_EQ("second", Fetch(strPath, strLong.substr(0, 31).c_str()));
+    EXPECT_EQ("second", OsTestResourceFetch(strPath, strLong.c_str()));
+    EXPECT_EQ("second", OsTestResourceFetch(strPath, strLong.substr(0, 31).c_str()));
 
     const std::string strBefore = OsTestReadFile(strPath);
-    EXPECT_EQ(OS_STS_FAIL, Update(strPath, "", "x"));
+    EXPECT_EQ(OS_STS_FAIL, OsTestResourceUpdate(strPath, "", "x"));
     COsResource osresource;
     EXPECT_EQ(OS_STS_FAIL,
               osresource.Update(strPath.c_str(), nullptr, OS_RESOURCETYPE_DATA, 1, "x", 1));
@@ -435,7 +366,8 @@ TEST(Resource, GetEdgeCases)
 {
     OsTestDir dir;
     const std::string strPath = dir.Join("module");
-    WriteFile(strPath, Image(c_strContent, {{"VERSION", "04310000"}, {"data", "bytes"}}));
+    OsTestWriteFile(strPath, OsTestResourceImage(c_strOsTestContent,
+                                                 {{"VERSION", "04310000"}, {"data", "bytes"}}));
     COsResource osresource;
     {
         OsTestLog log;
@@ -451,7 +383,7 @@ TEST(Resource, GetEdgeCases)
     EXPECT_EQ(0u, osresource.GetSize());
     osresource.Release();
     EXPECT_EQ(nullptr, osresource.GetData());
-    EXPECT_EQ("04310000", Fetch(strPath, "version"));
+    EXPECT_EQ("04310000", OsTestResourceFetch(strPath, "version"));
 
     // A second Get before Release is refused and keeps the first.
     ASSERT_EQ(OS_STS_SUCCESS, osresource.Get(strPath.c_str(), "data", OS_RESOURCETYPE_DATA));
@@ -459,7 +391,7 @@ TEST(Resource, GetEdgeCases)
     EXPECT_EQ(OS_STS_FAIL, osresource.Get(strPath.c_str(), "VERSION", OS_RESOURCETYPE_DATA));
     EXPECT_EQ(pvFirst, osresource.GetData());
     // The bytes are the object's own: they outlive a change of the file.
-    ASSERT_EQ(OS_STS_SUCCESS, Update(strPath, "data", "other bytes"));
+    ASSERT_EQ(OS_STS_SUCCESS, OsTestResourceUpdate(strPath, "data", "other bytes"));
     EXPECT_EQ("bytes",
               std::string(static_cast<const char*>(osresource.GetData()), osresource.GetSize()));
     EXPECT_EQ(OS_STS_SUCCESS, osresource.Release());
@@ -467,13 +399,13 @@ TEST(Resource, GetEdgeCases)
 
     // Without a store, or without the file, the version text is empty and still a success.
     const std::string strPlain = dir.Join("plain");
-    WriteFile(strPlain, c_strContent);
+    OsTestWriteFile(strPlain, c_strOsTestContent);
     for (const std::string& strFile : {strPlain, dir.Join("missing")})
     {
         ASSERT_EQ(OS_STS_SUCCESS, osresource.Get(strFile.c_str(), "VERSION", OS_RESOURCETYPE_DATA));
         EXPECT_STREQ("", static_cast<const char*>(osresource.GetData()));
         osresource.Release();
-        EXPECT_EQ("<failed>", Fetch(strFile, "data"));
+        EXPECT_EQ("<failed>", OsTestResourceFetch(strFile, "data"));
     }
     uint32_t au32Version[4];
     EXPECT_EQ(OS_STS_NOTFOUND, OsResourceVersion(strPlain.c_str(), au32Version));
@@ -492,7 +424,7 @@ TEST(Resource, FindEdgeCases)
         EXPECT_TRUE(log.Contains("must call FindFirst first...")) << log.Text();
     }
     const std::string strPlain = dir.Join("plain");
-    WriteFile(strPlain, c_strContent);
+    OsTestWriteFile(strPlain, c_strOsTestContent);
     EXPECT_EQ(OS_STS_NOTFOUND, osresource.FindFirst(strPlain.c_str(), szName, sizeof(szName)));
     EXPECT_EQ(OS_STS_NOTFOUND, osresource.FindNext(szName, sizeof(szName)));
     EXPECT_EQ(OS_STS_FAIL,
@@ -500,7 +432,8 @@ TEST(Resource, FindEdgeCases)
 
     // Names are cut to the caller's buffer; the list runs to its end and stays after Release.
     const std::string strPath = dir.Join("module");
-    WriteFile(strPath, Image(c_strContent, {{"a_long_name", "1"}, {"b", "2"}}));
+    OsTestWriteFile(strPath,
+                    OsTestResourceImage(c_strOsTestContent, {{"a_long_name", "1"}, {"b", "2"}}));
     ASSERT_EQ(OS_STS_SUCCESS, osresource.FindFirst(strPath.c_str(), szName, sizeof(szName)));
     EXPECT_STREQ("a_long_", szName);
     osresource.Release();
@@ -555,13 +488,14 @@ TEST(Resource, RunningModuleReadsItsOwnStore)
     const std::string strCopy =
         dir.Join("child" + std::filesystem::path(strBinary).extension().string());
     std::filesystem::copy_file(strBinary, strCopy);
-    ASSERT_EQ(OS_STS_SUCCESS, Update(strCopy, "VERSION", "05060708"));
-    ASSERT_EQ(OS_STS_SUCCESS, Update(strCopy, "BRAND", "<x></x>\n"));
+    ASSERT_EQ(OS_STS_SUCCESS, OsTestResourceUpdate(strCopy, "VERSION", "05060708"));
+    ASSERT_EQ(OS_STS_SUCCESS, OsTestResourceUpdate(strCopy, "BRAND", "<x></x>\n"));
     const std::string strLog = dir.Join("child.log");
     {
         OsTestEnv envLogDir("TRQ_LOGDIR", nullptr);
         OsTestEnv envDebugDir("TRQ_DEBUGDIR", nullptr);
-        OsTestChild child("Resource.ChildReadsItsOwnStore", "OSTEST_RESOURCE_LOG", strLog, strCopy);
+        OsTestChild child("Resource.ChildReadsItsOwnStore", "OSTEST_RESOURCE_LOG", strLog,
+                          strCopy);
         EXPECT_EQ(0, child.Wait());
     }
     const std::string strText = OsTestReadFile(strLog);

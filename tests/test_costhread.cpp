@@ -11,47 +11,11 @@
 #include "os_costime.h"
 #include "os_costhreadimpl.h"
 #include "os_plat.h"
+#include "os_testcosthread.h"
 #include "os_testutil.h"
 
 namespace
 {
-
-// What a worker saw and did, handed to it as its argument.
-struct Probe
-{
-    std::atomic<void*> pvArg{nullptr};
-    std::atomic<uint64_t> u64ThreadId{0};
-    std::atomic<int32_t> lIdealProcessor{-2};
-    std::atomic<uint64_t> u64Affinity{0};
-    std::atomic<bool> bGo{false};
-    std::atomic<bool> bSteppedAside{false};
-    std::atomic<int32_t> eStateAfterStop{0};
-    std::atomic<uint64_t> u64IdAfterStop{1};
-    std::atomic<bool> bUnwound{false};
-    std::atomic<bool> bPastExit{false};
-    std::atomic<bool> bReturned{false};
-};
-
-Probe* ProbeOf(COsThread* a_posthread)
-{
-    return static_cast<Probe*>(a_posthread->GetArg());
-}
-
-// Notes what it sees, then sleeps on the event until asked to stop.
-uint32_t ProcUntilStop(COsThread* a_posthread)
-{
-    Probe* pprobe = ProbeOf(a_posthread);
-    pprobe->pvArg = a_posthread->GetArg();
-    pprobe->u64ThreadId = OsThreadGetCurrentThreadId();
-    while (a_posthread->GetRequest() == OS_THREADREQUEST_RUN)
-    {
-        a_posthread->WaitForEvent(-1);
-    }
-    pprobe->lIdealProcessor = OsPlatThreadGetIdealProcessor(nullptr);
-    pprobe->u64Affinity = a_posthread->GetAffinity();
-    pprobe->bReturned = true;
-    return 7;
-}
 
 // Polls the request and leaves the event alone, so the test may play with it.
 uint32_t ProcPollRequest(COsThread* a_posthread)
@@ -86,7 +50,7 @@ uint32_t ProcExitAtOnce(COsThread* a_posthread)
 
 uint32_t ProcStopSelf(COsThread* a_posthread)
 {
-    Probe* pprobe = ProbeOf(a_posthread);
+    OsTestProbe* pprobe = OsTestProbeOf(a_posthread);
     a_posthread->Stop(0);
     pprobe->eStateAfterStop = a_posthread->GetState();
     pprobe->u64IdAfterStop = a_posthread->GetThreadId();
@@ -96,21 +60,21 @@ uint32_t ProcStopSelf(COsThread* a_posthread)
 
 uint32_t ProcStopSelfIgnored(COsThread* a_posthread)
 {
-    Probe* pprobe = ProbeOf(a_posthread);
+    OsTestProbe* pprobe = OsTestProbeOf(a_posthread);
     a_posthread->Stop(1);
     pprobe->bSteppedAside = true;
-    return ProcUntilStop(a_posthread);
+    return OsTestProcUntilStop(a_posthread);
 }
 
 struct UnwindMark
 {
-    Probe* pprobe;
+    OsTestProbe* pprobe;
     ~UnwindMark() { pprobe->bUnwound = true; }
 };
 
 uint32_t ProcExitWhenTold(COsThread* a_posthread)
 {
-    Probe* pprobe = ProbeOf(a_posthread);
+    OsTestProbe* pprobe = OsTestProbeOf(a_posthread);
     UnwindMark mark{pprobe};
     while (!pprobe->bGo)
     {
@@ -147,9 +111,9 @@ TEST(ThreadStart, RefusesANullProcedureNamingTheThread)
 TEST(ThreadStart, RunsTheProcedureOnItsOwnThreadAndRefusesASecondStart)
 {
     OsTestLog log(1);
-    Probe probe;
+    OsTestProbe probe;
     COsThread osthread;
-    ASSERT_EQ(OS_STS_SUCCESS, osthread.Start("worker", ProcUntilStop, &probe));
+    ASSERT_EQ(OS_STS_SUCCESS, osthread.Start("worker", OsTestProcUntilStop, &probe));
     ASSERT_TRUE(WaitUntil([&] { return probe.u64ThreadId != 0; }));
     EXPECT_EQ(&probe, probe.pvArg);
     EXPECT_EQ(probe.u64ThreadId, osthread.GetThreadId());
@@ -159,8 +123,8 @@ TEST(ThreadStart, RunsTheProcedureOnItsOwnThreadAndRefusesASecondStart)
     EXPECT_EQ(2, osthread.IsAlive());
     EXPECT_TRUE(log.Contains("thr>>> starting <worker>"));
 
-    Probe probeOther;
-    EXPECT_EQ(OS_STS_FAIL, osthread.Start("second", ProcUntilStop, &probeOther));
+    OsTestProbe probeOther;
+    EXPECT_EQ(OS_STS_FAIL, osthread.Start("second", OsTestProcUntilStop, &probeOther));
     EXPECT_TRUE(log.Contains("thr>>> you're already running this thread...<second>"));
     EXPECT_EQ(probe.u64ThreadId, osthread.GetThreadId());
     EXPECT_EQ(&probe, osthread.GetArg());
@@ -197,8 +161,9 @@ TEST(ThreadStart, StartsAgainAfterTheThreadEndedWithoutStop)
         EXPECT_TRUE(WaitUntil([&] { return osthread.IsAlive() == 1; })) << endcase.szName;
         EXPECT_EQ(endcase.eStateAfterEnd, osthread.GetState()) << endcase.szName;
 
-        Probe probe;
-        ASSERT_EQ(OS_STS_SUCCESS, osthread.Start("again", ProcUntilStop, &probe)) << endcase.szName;
+        OsTestProbe probe;
+        ASSERT_EQ(OS_STS_SUCCESS, osthread.Start("again", OsTestProcUntilStop, &probe))
+            << endcase.szName;
         EXPECT_EQ(2, osthread.IsAlive()) << endcase.szName;
         EXPECT_EQ(OS_THREADSTATE_RUNNING, osthread.GetState()) << endcase.szName;
         osthread.Stop(0);
@@ -223,7 +188,7 @@ TEST(ThreadStop, OnANeverStartedObjectChangesNothing)
 TEST(ThreadStop, FromTheWorkerWithIgnoreSelfOnlyLogs)
 {
     OsTestLog log(1);
-    Probe probe;
+    OsTestProbe probe;
     COsThread osthread;
     ASSERT_EQ(OS_STS_SUCCESS, osthread.Start("self", ProcStopSelfIgnored, &probe));
     ASSERT_TRUE(WaitUntil([&] { return probe.bSteppedAside.load(); }));
@@ -239,7 +204,7 @@ TEST(ThreadStop, FromTheWorkerWithIgnoreSelfOnlyLogs)
 TEST(ThreadStop, FromTheWorkerWithoutIgnoreSelfReleasesTheObject)
 {
     OsTestLog log;
-    Probe probe;
+    OsTestProbe probe;
     COsThread osthread;
     ASSERT_EQ(OS_STS_SUCCESS, osthread.Start("self", ProcStopSelf, &probe));
     ASSERT_TRUE(WaitUntil([&] { return probe.bReturned.load(); }));
@@ -250,18 +215,18 @@ TEST(ThreadStop, FromTheWorkerWithoutIgnoreSelfReleasesTheObject)
     EXPECT_EQ(1, osthread.IsAlive());
     EXPECT_EQ(OS_STS_SUCCESS, osthread.Wait(-1));
 
-    Probe probeAgain;
-    ASSERT_EQ(OS_STS_SUCCESS, osthread.Start("again", ProcUntilStop, &probeAgain));
+    OsTestProbe probeAgain;
+    ASSERT_EQ(OS_STS_SUCCESS, osthread.Start("again", OsTestProcUntilStop, &probeAgain));
     osthread.Stop(0);
     EXPECT_TRUE(probeAgain.bReturned);
 }
 
 TEST(ThreadStop, TwoStoppersAndTheDestructorEachLeaveOneStoppedObject)
 {
-    Probe probe;
+    OsTestProbe probe;
     {
         COsThread osthread;
-        ASSERT_EQ(OS_STS_SUCCESS, osthread.Start("twice", ProcUntilStop, &probe));
+        ASSERT_EQ(OS_STS_SUCCESS, osthread.Start("twice", OsTestProcUntilStop, &probe));
         std::thread threadA([&] { osthread.Stop(0); });
         std::thread threadB([&] { osthread.Stop(0); });
         threadA.join();
@@ -269,10 +234,11 @@ TEST(ThreadStop, TwoStoppersAndTheDestructorEachLeaveOneStoppedObject)
         EXPECT_TRUE(probe.bReturned);
         EXPECT_EQ(OS_THREADSTATE_STOPPED, osthread.GetState());
     }
-    Probe probeDestroyed;
+    OsTestProbe probeDestroyed;
     {
         COsThread osthread;
-        ASSERT_EQ(OS_STS_SUCCESS, osthread.Start("destroyed", ProcUntilStop, &probeDestroyed));
+        ASSERT_EQ(OS_STS_SUCCESS,
+                  osthread.Start("destroyed", OsTestProcUntilStop, &probeDestroyed));
     }
     EXPECT_TRUE(probeDestroyed.bReturned);
 }
@@ -280,9 +246,9 @@ TEST(ThreadStop, TwoStoppersAndTheDestructorEachLeaveOneStoppedObject)
 // A request already set (without the event) does not let Stop release a thread still running.
 TEST(ThreadStop, WaitsForAThreadAlreadyAskedToStop)
 {
-    Probe probe;
+    OsTestProbe probe;
     COsThread osthread;
-    ASSERT_EQ(OS_STS_SUCCESS, osthread.Start("asked", ProcUntilStop, &probe));
+    ASSERT_EQ(OS_STS_SUCCESS, osthread.Start("asked", OsTestProcUntilStop, &probe));
     ASSERT_EQ(OS_STS_SUCCESS, osthread.SetRequest(OS_THREADREQUEST_STOP, 0));
     osthread.Stop(0);
     EXPECT_TRUE(probe.bReturned);
@@ -291,9 +257,9 @@ TEST(ThreadStop, WaitsForAThreadAlreadyAskedToStop)
 
 TEST(ThreadWait, ZeroTimesOutAtOnceAndNegativeWaitsForTheEnd)
 {
-    Probe probe;
+    OsTestProbe probe;
     COsThread osthread;
-    ASSERT_EQ(OS_STS_SUCCESS, osthread.Start("waited", ProcUntilStop, &probe));
+    ASSERT_EQ(OS_STS_SUCCESS, osthread.Start("waited", OsTestProcUntilStop, &probe));
     EXPECT_EQ(OS_STS_TIMEOUT, osthread.Wait(0));
     EXPECT_EQ(OS_STS_TIMEOUT, osthread.Wait(30));
     EXPECT_EQ(OS_THREADSTATE_RUNNING, osthread.GetState());
@@ -345,7 +311,7 @@ TEST(ThreadRequest, StopRequestAndEventFollowTheProtocol)
 TEST(ThreadExit, EndsTheOwnThreadByUnwindingAndIsRefusedFromAnother)
 {
     OsTestLog log(1);
-    Probe probe;
+    OsTestProbe probe;
     COsThread osthread;
     ASSERT_EQ(OS_STS_SUCCESS, osthread.Start("exiter", ProcExitWhenTold, &probe));
 
@@ -377,8 +343,8 @@ TEST(ThreadAffinity, SetAffinityFourSetsTheIdealProcessorThree)
     OsPlatAffinityGet(&u64Process, &u64System);
     EXPECT_EQ(u64Process != 0 ? u64Process : u64System, osthread.GetAffinity());
 
-    Probe probe;
-    ASSERT_EQ(OS_STS_SUCCESS, osthread.Start("pinned", ProcUntilStop, &probe));
+    OsTestProbe probe;
+    ASSERT_EQ(OS_STS_SUCCESS, osthread.Start("pinned", OsTestProcUntilStop, &probe));
     const EOSSTS eossts = osthread.SetAffinity(4);
     if (eossts == OS_STS_SUCCESS)
     {
@@ -412,17 +378,17 @@ TEST(ThreadAffinity, ForcedAffinityPinsTheCallerAndBecomesTheDefaultForNewThread
         })
         .join();
 
-    Probe probe;
+    OsTestProbe probe;
     COsThread osthread;
-    ASSERT_EQ(OS_STS_SUCCESS, osthread.Start("defaulted", ProcUntilStop, &probe));
+    ASSERT_EQ(OS_STS_SUCCESS, osthread.Start("defaulted", OsTestProcUntilStop, &probe));
     ASSERT_EQ(OS_STS_SUCCESS, osthread.SetRequest(OS_THREADREQUEST_STOP, 1));
     ASSERT_EQ(OS_STS_SUCCESS, osthread.Wait(-1));
     OsThreadSetDefaultAffinity(0);
     EXPECT_EQ(0, probe.lIdealProcessor);
     EXPECT_EQ(1u, probe.u64Affinity);
 
-    Probe probePlain;
-    ASSERT_EQ(OS_STS_SUCCESS, osthread.Start("plain", ProcUntilStop, &probePlain));
+    OsTestProbe probePlain;
+    ASSERT_EQ(OS_STS_SUCCESS, osthread.Start("plain", OsTestProcUntilStop, &probePlain));
     osthread.Stop(0);
     EXPECT_EQ(-1, probePlain.lIdealProcessor) << "no default any more";
 }
@@ -502,9 +468,9 @@ TEST(HwBp, FourSlotsPerThreadThenNull)
     ASSERT_NE(nullptr, aposhwbp[2]);
     EXPECT_EQ(2u, aposhwbp[2]->u32Slot);
 
-    Probe probe;
+    OsTestProbe probe;
     COsThread osthread;
-    ASSERT_EQ(OS_STS_SUCCESS, osthread.Start("watched", ProcUntilStop, &probe));
+    ASSERT_EQ(OS_STS_SUCCESS, osthread.Start("watched", OsTestProcUntilStop, &probe));
     OsHwBp* poshwbpOther = OsHwBpSet(osthread.GetThreadId(), 2, 2, WatchedAddress(4));
     ASSERT_NE(nullptr, poshwbpOther);
     EXPECT_EQ(0u, poshwbpOther->u32Slot);

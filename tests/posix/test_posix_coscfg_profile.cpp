@@ -12,57 +12,12 @@
 
 #include "../os/os_coscfgimpl.h"
 #include "os_coscfg.h"
+#include "os_testcoscfg.h"
 #include "os_testposix.h"
 #include "os_testutil.h"
 
 namespace
 {
-
-void WriteFile(const std::string& a_strPath, const std::string& a_strBytes)
-{
-    std::ofstream file(a_strPath, std::ios::binary | std::ios::trunc);
-    file << a_strBytes;
-}
-
-std::vector<std::string> DirNames(const std::string& a_strDir)
-{
-    std::vector<std::string> astrNames;
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(a_strDir, ec))
-    {
-        astrNames.push_back(entry.path().filename().string());
-    }
-    return astrNames;
-}
-
-std::string Read(const std::string& a_strFile, const char* a_szSection, const char* a_szKey)
-{
-    char szValue[64] = "unchanged";
-    if (OsCfgProfileRead(a_strFile.c_str(), a_szSection, a_szKey, szValue, sizeof(szValue)) !=
-        OS_STS_SUCCESS)
-    {
-        EXPECT_STREQ("", szValue) << a_szSection << " " << a_szKey;
-        return "<fail>";
-    }
-    return szValue;
-}
-
-// Every test starts and ends with an empty cache, and logs into a file of its own.
-class CfgProfile : public ::testing::Test
-{
-protected:
-    void SetUp() override { OsCfgProfileFree(); }
-    void TearDown() override { OsCfgProfileFree(); }
-    std::string File(const std::string& a_strName, const std::string& a_strBytes)
-    {
-        const std::string strPath = m_dir.Join(a_strName);
-        WriteFile(strPath, a_strBytes);
-        return strPath;
-    }
-
-    OsTestDir m_dir;
-    OsTestLog m_log;
-};
 
 std::string s_strFaultDir;
 int32_t s_lWrites = 0;
@@ -188,13 +143,14 @@ TEST_F(CfgProfile, FailedFlushKeepsTheOldFileAndTheChange)
         }
         s_strFaultDir.clear();
         EXPECT_EQ(strBytes, OsTestReadFile(strFile)) << fault.szFault;
-        EXPECT_EQ(std::vector<std::string>{"fault.ini"}, DirNames(m_dir.Path())) << fault.szFault;
+        EXPECT_EQ(std::vector<std::string>{"fault.ini"}, OsTestDirNames(m_dir.Path()))
+            << fault.szFault;
         if (fault.szMessage != nullptr)
         {
             EXPECT_TRUE(m_log.Contains(fault.szMessage)) << fault.szFault;
         }
         // Still unsaved: the next flush writes it.
-        EXPECT_EQ("new", Read(strFile, "s", "k")) << fault.szFault;
+        EXPECT_EQ("new", OsTestProfileRead(strFile, "s", "k")) << fault.szFault;
         EXPECT_EQ(OS_STS_SUCCESS, OsCfgProfileFlush(strFile.c_str())) << fault.szFault;
         EXPECT_EQ("[s]\r\nk=new\r\n", OsTestReadFile(strFile)) << fault.szFault;
         OsCfgProfileFree();
@@ -209,7 +165,7 @@ TEST_F(CfgProfile, PartialFilesAreNeverWrittenBack)
         strLarge += "pad=" + std::string(60, 'p') + "\n";
     }
     const std::string strFile = File("large.ini", strLarge);
-    EXPECT_EQ("1", Read(strFile, "s", "k"));
+    EXPECT_EQ("1", OsTestProfileRead(strFile, "s", "k"));
     EXPECT_EQ(OS_STS_NOMEMORY, OsCfgProfileWrite(strFile.c_str(), "s", "k", "2"));
     EXPECT_EQ(OS_STS_NOMEMORY, OsCfgProfileDelete(strFile.c_str(), "s", "k"));
     EXPECT_EQ(OS_STS_NOMEMORY, OsCfgProfileFlush(strFile.c_str()));
@@ -222,12 +178,12 @@ TEST_F(CfgProfile, PartialFilesAreNeverWrittenBack)
     {
         OsTestSysGuard guard;
         g_osposixsys.pfnOpenat = OpenDenied;
-        EXPECT_EQ("<fail>", Read(strDenied, "s", "k"));
+        EXPECT_EQ("<fail>", OsTestProfileRead(strDenied, "s", "k"));
         EXPECT_EQ(OS_STS_NOMEMORY, OsCfgProfileWrite(strDenied.c_str(), "s", "k", "2"));
     }
     s_strFaultDir.clear();
     EXPECT_EQ("[s]\nk=1\n", OsTestReadFile(strDenied));
     // Readable again: loaded on the next access.
-    EXPECT_EQ("1", Read(strDenied, "s", "k"));
+    EXPECT_EQ("1", OsTestProfileRead(strDenied, "s", "k"));
     EXPECT_EQ(OS_STS_SUCCESS, OsCfgProfileWrite(strDenied.c_str(), "s", "k", "2"));
 }

@@ -1,5 +1,5 @@
 // The configuration store where only POSIX systems tell: FIFOs, read and heap faults of the
-// POSIX\nlayer, a tracer, the loaded objects and the environment of the C library.
+// POSIX layer, a tracer, the loaded objects and the environment of the C library.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -23,6 +23,7 @@
 #include "os_coscfgtags.h"
 #include "os_cosmem.h"
 #include "os_plat.h"
+#include "os_testcoscfg.h"
 #include "os_testposix.h"
 #include "os_testutil.h"
 
@@ -32,50 +33,6 @@ namespace
 {
 
 const int32_t c_lMain = OS_CFGSECTION_MAIN;
-
-// A configuration object of its own; s_poscfg is restored at the end.
-class CfgRun
-{
-public:
-    explicit CfgRun(EOSCFGENTITY a_eoscfgentity = OS_CFGENTITY_APPLICATION,
-                    const char* a_szContext = nullptr, const OsCfgVersion* a_posversion = nullptr)
-        : m_poscfgPrevious(s_poscfg), m_oscfg("cfgstore", a_eoscfgentity, a_szContext, a_posversion)
-    {
-    }
-    ~CfgRun() { s_poscfg = m_poscfgPrevious; }
-    COsCfg& Cfg() { return m_oscfg; }
-    COsCfgImpl& Impl() { return *m_oscfg.m_poscfgimpl; }
-    const char* Value(int32_t a_lSection, int32_t a_lTag) const
-    {
-        return m_oscfg.GetValue(a_lSection, a_lTag);
-    }
-    // Runs the defaults procedure again, reading this file as the configuration profile: it is
-    // copied under the layout's profile name.
-    EOSSTS DefaultsWithProfile(const std::string& a_strPath)
-    {
-        const std::filesystem::path pathProfile(Impl().m_szSharedConfigFilename);
-        std::error_code ec;
-        std::filesystem::create_directories(pathProfile.parent_path(), ec);
-        std::filesystem::remove(pathProfile, ec);
-        std::filesystem::copy_file(a_strPath, pathProfile, ec);
-        const EOSSTS eossts = m_oscfg.SetDefaults();
-        std::filesystem::remove(pathProfile, ec);
-        return eossts;
-    }
-
-private:
-    COsCfg* m_poscfgPrevious;
-    COsCfg m_oscfg;
-};
-
-std::string WriteFile(const OsTestDir& a_dir, const std::string& a_strName,
-                      const std::string& a_strContent)
-{
-    const std::string strPath = a_dir.Join(a_strName);
-    std::ofstream file(strPath, std::ios::binary);
-    file << a_strContent;
-    return strPath;
-}
 
 bool s_bInterrupted = false;
 
@@ -122,7 +79,7 @@ TEST(CfgStore, ProfileThatIsNoRegularFileIsRefusedWithoutWaiting)
     OsTestDir dir;
     const std::string strFifo = dir.Join("fifo.ini");
     ASSERT_EQ(0, ::mkfifo(strFifo.c_str(), 0600));
-    CfgRun run;
+    OsTestCfgRun run("cfgstore");
     for (const std::string& strPath :
          {strFifo, dir.Path(), std::string("/dev/null"), dir.Join("missing.ini"), std::string()})
     {
@@ -144,7 +101,7 @@ TEST(CfgStore, ProfileReadFaults)
 {
     OsTestDir dir;
     const std::string strPath = dir.Join("faults.ini");
-    WriteFile(dir, "faults.ini", "[dsIdentity]\nForceModelName=complete value\n");
+    dir.Write("faults.ini", "[dsIdentity]\nForceModelName=complete value\n");
     const struct
     {
         ssize_t (*pfnRead)(int, void*, size_t);
@@ -156,7 +113,7 @@ TEST(CfgStore, ProfileReadFaults)
     for (const auto& fault : c_acase)
     {
         OsTestLog log;
-        CfgRun run;
+        OsTestCfgRun run("cfgstore");
         OsTestSysGuard sysguard;
         s_bInterrupted = false;
         g_osposixsys.pfnRead = fault.pfnRead;
@@ -184,7 +141,7 @@ TEST(CfgStore, TimeoutsUnderATracer)
         {
             ::_exit(2);
         }
-        CfgRun run;
+        OsTestCfgRun run("cfgstore");
         const bool bOk =
             OsPlatDebuggerPresent() &&
             std::string("99999") == run.Value(c_lMain, OS_CFGTAG_UITIMEOUT) &&
@@ -256,7 +213,7 @@ TEST(CfgStore, EnvironmentSnapshot)
         OsTestLog log;
         COsMem* posmem = bManager ? new COsMem(OS_MEM_METHOD_MALLOC, 1) : nullptr;
         {
-            CfgRun run;
+            OsTestCfgRun run("cfgstore");
             char** ppszSaved = environ;
             environ = apszEnvironment;
             const COsCfg::OsCfgEnvPair* ppair = run.Cfg().GetEnvironment();
@@ -297,7 +254,7 @@ TEST(CfgStore, EnvironmentSnapshotHeapFailures)
     for (int32_t lFailing : {1, 2})
     {
         OsTestLog log;
-        CfgRun run;
+        OsTestCfgRun run("cfgstore");
         ASSERT_EQ(nullptr, s_posmem);
         {
             OsTestSysGuard sysguard;

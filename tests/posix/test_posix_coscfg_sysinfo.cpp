@@ -24,6 +24,7 @@
 #include "os_coscfgtags.h"
 #include "os_cosfile.h"
 #include "os_plat.h"
+#include "os_testcoscfg.h"
 #include "os_testposix.h"
 #include "os_testutil.h"
 
@@ -31,27 +32,6 @@ extern char** environ;
 
 namespace
 {
-
-// A configuration object of its own whose log directory is the given one; s_poscfg is restored
-// at the end.
-class CfgRun
-{
-public:
-    explicit CfgRun(const std::string& a_strLogDirectory,
-                    EOSCFGENTITY a_eoscfgentity = OS_CFGENTITY_APPLICATION,
-                    const char* a_szContext = nullptr)
-        : m_poscfgPrevious(s_poscfg), m_oscfg("cfgreport", a_eoscfgentity, a_szContext, nullptr)
-    {
-        snprintf(Impl().m_szLogDirectory, OS_PATH_SIZE, "%s", a_strLogDirectory.c_str());
-    }
-    ~CfgRun() { s_poscfg = m_poscfgPrevious; }
-    COsCfg& Cfg() { return m_oscfg; }
-    COsCfgImpl& Impl() { return *m_oscfg.m_poscfgimpl; }
-
-private:
-    COsCfg* m_poscfgPrevious;
-    COsCfg m_oscfg;
-};
 
 // The number after "<key>:" in a /proc text; -1 when absent.
 long long ProcNumber(const std::string& a_strText, const std::string& a_strKey)
@@ -352,7 +332,7 @@ TEST(CfgInfo, WithoutItsTableEveryAccessorAnswersNothing)
 
     // The report still comes, with zeros and null texts.
     OsTestDir dir;
-    CfgRun run(dir.Path());
+    OsTestCfgReportRun run(dir.Path());
     ASSERT_EQ(OS_STS_SUCCESS, run.Cfg().OsCfgReport(nullptr));
     const std::string strReport = OsTestReadFile(dir.Join("trqoscfg.txt"));
     EXPECT_NE(std::string::npos,
@@ -368,7 +348,7 @@ TEST(CfgInfo, WithoutItsTableEveryAccessorAnswersNothing)
 TEST(CfgInfo, ConfigurationNamesTheOperatingSystem)
 {
     OsTestDir dir;
-    CfgRun run(dir.Path());
+    OsTestCfgReportRun run(dir.Path());
     EXPECT_STREQ("linux", run.Cfg().GetValue(OS_CFGSECTION_MAIN, OS_CFGTAG_OSNAME));
 }
 
@@ -425,7 +405,7 @@ TEST(CfgReport, LayoutOfEveryLine)
     OsTestEnv envDir("TRQ_OSCFGDIR", nullptr);
     OsTestEnv envBrand("TRQ_COMPANYNAMESHORT", nullptr); // the default brand's texts
     OsTestEnv envHome("HOME", "/home/ostest");           // the desktop below it
-    CfgRun run(dir.Path());
+    OsTestCfgReportRun run(dir.Path());
     ASSERT_EQ(OS_STS_SUCCESS, run.Cfg().OsCfgReport(nullptr));
     const std::string strReport = OsTestReadFile(dir.Join("trqoscfg.txt"));
 
@@ -462,7 +442,7 @@ TEST(CfgReport, ALinkUnderTheNameIsReplacedNeverFollowed)
     const std::string strReport = dir.Join("trqoscfg.txt");
     std::ofstream(strTarget, std::ios::binary) << "keep";
     ASSERT_EQ(0, symlink(strTarget.c_str(), strReport.c_str()));
-    CfgRun run(dir.Path());
+    OsTestCfgReportRun run(dir.Path());
     EXPECT_EQ(OS_STS_SUCCESS, run.Cfg().OsCfgReport(nullptr));
     EXPECT_EQ("keep", OsTestReadFile(strTarget));
     struct stat st;
@@ -477,7 +457,7 @@ TEST(CfgReport, AFailedWriteIsAFailure)
     OsTestLog log;
     OsTestDir dir;
     OsTestEnv envDir("TRQ_OSCFGDIR", nullptr);
-    CfgRun run(dir.Path());
+    OsTestCfgReportRun run(dir.Path());
     OsTestSysGuard guard;
     g_osposixsys.pfnWrite = WriteReportDiskFull;
     EXPECT_EQ(OS_STS_FAIL, run.Cfg().OsCfgReport(nullptr));

@@ -14,23 +14,13 @@
 
 #include "os_cosfile.h"
 #include "os_plat.h"
+#include "os_testcosfile.h"
 #include "os_testplat.h"
 #include "os_testposix.h"
 #include "os_testutil.h"
 
 namespace
 {
-
-std::string Join(const std::string& a_strDir, const std::string& a_strName)
-{
-    return a_strDir + OS_PATH_SEP + a_strName;
-}
-
-bool Exists(const std::string& a_strPath)
-{
-    struct stat st;
-    return ::lstat(a_strPath.c_str(), &st) == 0;
-}
 
 mode_t Mode(const std::string& a_strPath)
 {
@@ -73,19 +63,6 @@ std::string NobodyDir(const OsTestDir& a_dir)
         return std::string();
     }
     return strWork;
-}
-
-std::vector<std::string> Names(const std::string& a_strPattern)
-{
-    std::vector<std::string> vstr;
-    OsFileInfo osfileinfo;
-    for (EOSSTS eossts = OsFileFindFirst(a_strPattern.c_str(), &osfileinfo);
-         eossts == OS_STS_SUCCESS; eossts = OsFileFindNext(&osfileinfo))
-    {
-        vstr.push_back(osfileinfo.szFilename);
-    }
-    OsFileFindClose(&osfileinfo);
-    return vstr;
 }
 
 // Faults for the system-call table.
@@ -188,13 +165,14 @@ TEST(FileFind, ListsDotsFirstThenNamesInByteOrderWithTheirKinds)
         {"x\\y", "x\\y", OS_FILETYPE_SYSTEM, OS_FILEACCESS_READWRITE, false},
     };
     OsFileInfo osfileinfo;
-    EOSSTS eossts = OsFileFindFirst(Join(dir.Path(), "*").c_str(), &osfileinfo);
+    EOSSTS eossts = OsFileFindFirst(OsTestJoin(dir.Path(), "*").c_str(), &osfileinfo);
     for (const auto& e : aexpected)
     {
         ASSERT_EQ(OS_STS_SUCCESS, eossts) << e.szName;
         EXPECT_STREQ(e.szName, osfileinfo.szFilename);
         EXPECT_STREQ(e.szLower, osfileinfo.szFilenameLower);
-        EXPECT_EQ(e.bFullPath ? Join(dir.Path(), e.szName) : std::string(), osfileinfo.szFullPath);
+        EXPECT_EQ(e.bFullPath ? OsTestJoin(dir.Path(), e.szName) : std::string(),
+                  osfileinfo.szFullPath);
         EXPECT_EQ(e.u32Type, osfileinfo.u32OsFileType) << e.szName;
         EXPECT_EQ(e.u32Access, osfileinfo.u32OsFileAccess) << e.szName;
         if (std::strcmp(e.szName, "A.TXT") == 0)
@@ -217,9 +195,9 @@ TEST(FileFind, ListsDotsFirstThenNamesInByteOrderWithTheirKinds)
     EXPECT_EQ(OS_STS_NOFILE, OsFileFindNext(&osfileinfo));
 
     // Patterns match names byte for byte.
-    EXPECT_EQ(std::vector<std::string>{"b.txt"}, Names(Join(dir.Path(), "*.txt")));
-    EXPECT_EQ(std::vector<std::string>{"b.txt"}, Names(Join(dir.Path(), "?.t?t")));
-    EXPECT_EQ(std::vector<std::string>{}, Names(Join(dir.Path(), "*.none")));
+    EXPECT_EQ(std::vector<std::string>{"b.txt"}, OsTestFindNames(OsTestJoin(dir.Path(), "*.txt")));
+    EXPECT_EQ(std::vector<std::string>{"b.txt"}, OsTestFindNames(OsTestJoin(dir.Path(), "?.t?t")));
+    EXPECT_EQ(std::vector<std::string>{}, OsTestFindNames(OsTestJoin(dir.Path(), "*.none")));
 }
 
 TEST(FileExists, FindsEntriesLinksAndPatterns)
@@ -237,8 +215,8 @@ TEST(FileExists, FindsEntriesLinksAndPatterns)
         {dir.Join("a.txt"), 1},
         {dir.Join("dangling"), 1},
         {dir.Join("missing"), 0},
-        {Join(dir.Path(), "*.txt"), 1},
-        {Join(dir.Path(), "*.x"), 0},
+        {OsTestJoin(dir.Path(), "*.txt"), 1},
+        {OsTestJoin(dir.Path(), "*.x"), 0},
         {"/", 1},
         {"", 0},
     };
@@ -261,18 +239,20 @@ TEST(FileDelete, UnprivilegedTreeWithReadOnlyPartsAndALinkOut)
     const int iResult = RunAsNobody(
         [&]
         {
-            const std::string strTree = Join(strWork, "tree");
-            const std::string strOutside = Join(strWork, "outside");
+            const std::string strTree = OsTestJoin(strWork, "tree");
+            const std::string strOutside = OsTestJoin(strWork, "outside");
             const bool bBuilt =
-                MakeDir(strTree) && MakeDir(strOutside) && MakeFile(Join(strOutside, "keep")) &&
-                MakeDir(Join(strOutside, "inner")) &&
-                MakeFile(Join(strTree, "ro.txt"), "r", 0444) &&
-                MakeFile(Join(strTree, ".hidden")) && MakeDir(Join(strTree, "rodir")) &&
-                MakeFile(Join(Join(strTree, "rodir"), "inner.txt")) &&
-                ::chmod(Join(strTree, "rodir").c_str(), 0555) == 0 &&
-                MakeDir(Join(strTree, "sub")) && MakeDir(Join(Join(strTree, "sub"), "sub2")) &&
-                MakeFile(Join(Join(Join(strTree, "sub"), "sub2"), "deep.txt")) &&
-                ::symlink(strOutside.c_str(), Join(strTree, "link").c_str()) == 0;
+                MakeDir(strTree) && MakeDir(strOutside) &&
+                MakeFile(OsTestJoin(strOutside, "keep")) &&
+                MakeDir(OsTestJoin(strOutside, "inner")) &&
+                MakeFile(OsTestJoin(strTree, "ro.txt"), "r", 0444) &&
+                MakeFile(OsTestJoin(strTree, ".hidden")) && MakeDir(OsTestJoin(strTree, "rodir")) &&
+                MakeFile(OsTestJoin(OsTestJoin(strTree, "rodir"), "inner.txt")) &&
+                ::chmod(OsTestJoin(strTree, "rodir").c_str(), 0555) == 0 &&
+                MakeDir(OsTestJoin(strTree, "sub")) &&
+                MakeDir(OsTestJoin(OsTestJoin(strTree, "sub"), "sub2")) &&
+                MakeFile(OsTestJoin(OsTestJoin(OsTestJoin(strTree, "sub"), "sub2"), "deep.txt")) &&
+                ::symlink(strOutside.c_str(), OsTestJoin(strTree, "link").c_str()) == 0;
             if (!bBuilt)
             {
                 return 1;
@@ -281,11 +261,14 @@ TEST(FileDelete, UnprivilegedTreeWithReadOnlyPartsAndALinkOut)
             {
                 return 2;
             }
-            if (Exists(strTree))
+            if (OsTestExists(strTree))
             {
                 return 3;
             }
-            return Exists(Join(strOutside, "keep")) && Exists(Join(strOutside, "inner")) ? 0 : 4;
+            return OsTestExists(OsTestJoin(strOutside, "keep")) &&
+                           OsTestExists(OsTestJoin(strOutside, "inner"))
+                       ? 0
+                       : 4;
         });
     if (iResult == c_iOsTestNoUser)
     {
@@ -306,11 +289,12 @@ TEST(FileDelete, ADirectorySwappedForALinkNeverLeadsOutOfTheTree)
         OsTestDir dir;
         OsTestSysGuard guard;
         const std::string strTree = dir.Join("tree");
-        s_swap = {c.szWhen, Join(strTree, "b"), dir.Join("moved"), dir.Join("outside"), false};
-        ASSERT_TRUE(MakeDir(strTree) && MakeFile(Join(strTree, "a.txt")) &&
-                    MakeDir(s_swap.strDir) && MakeFile(Join(s_swap.strDir, "x.txt")) &&
-                    MakeDir(s_swap.strOutside) && MakeFile(Join(s_swap.strOutside, "keep")) &&
-                    MakeFile(Join(s_swap.strOutside, "x.txt")));
+        s_swap = {c.szWhen, OsTestJoin(strTree, "b"), dir.Join("moved"), dir.Join("outside"),
+                  false};
+        ASSERT_TRUE(MakeDir(strTree) && MakeFile(OsTestJoin(strTree, "a.txt")) &&
+                    MakeDir(s_swap.strDir) && MakeFile(OsTestJoin(s_swap.strDir, "x.txt")) &&
+                    MakeDir(s_swap.strOutside) && MakeFile(OsTestJoin(s_swap.strOutside, "keep")) &&
+                    MakeFile(OsTestJoin(s_swap.strOutside, "x.txt")));
         if (c.bOnOpen)
         {
             g_osposixsys.pfnOpenat = OpenatSwapping;
@@ -322,9 +306,9 @@ TEST(FileDelete, ADirectorySwappedForALinkNeverLeadsOutOfTheTree)
         EXPECT_EQ(OS_STS_FAIL, OsFileDelete(strTree.c_str(), OS_FILETYPE_DIRECTORY, true))
             << c.szWhen;
         EXPECT_TRUE(s_swap.bDone) << c.szWhen;
-        EXPECT_TRUE(Exists(Join(s_swap.strOutside, "keep"))) << c.szWhen;
-        EXPECT_TRUE(Exists(Join(s_swap.strOutside, "x.txt"))) << c.szWhen;
-        EXPECT_FALSE(Exists(Join(strTree, "a.txt"))) << c.szWhen;
+        EXPECT_TRUE(OsTestExists(OsTestJoin(s_swap.strOutside, "keep"))) << c.szWhen;
+        EXPECT_TRUE(OsTestExists(OsTestJoin(s_swap.strOutside, "x.txt"))) << c.szWhen;
+        EXPECT_FALSE(OsTestExists(OsTestJoin(strTree, "a.txt"))) << c.szWhen;
     }
 }
 
@@ -339,20 +323,20 @@ TEST(FileDelete, ASystemEntryStopsTheDeletionOfEverythingAboveIt)
     {
         OsTestDir dir;
         const std::string strTree = dir.Join("t");
-        const std::string strD = Join(strTree, "d");
-        const std::string strEntry = Join(strD, c.szEntry);
-        ASSERT_TRUE(MakeDir(strTree) && MakeFile(Join(strTree, "a.txt")) && MakeDir(strD) &&
-                    MakeFile(Join(strD, "a.txt")) && MakeDir(Join(strTree, "e")) &&
-                    MakeFile(Join(Join(strTree, "e"), "f.txt")) &&
-                    MakeFile(Join(strTree, "z.txt")));
+        const std::string strD = OsTestJoin(strTree, "d");
+        const std::string strEntry = OsTestJoin(strD, c.szEntry);
+        ASSERT_TRUE(MakeDir(strTree) && MakeFile(OsTestJoin(strTree, "a.txt")) && MakeDir(strD) &&
+                    MakeFile(OsTestJoin(strD, "a.txt")) && MakeDir(OsTestJoin(strTree, "e")) &&
+                    MakeFile(OsTestJoin(OsTestJoin(strTree, "e"), "f.txt")) &&
+                    MakeFile(OsTestJoin(strTree, "z.txt")));
         ASSERT_TRUE(c.bFifo ? ::mkfifo(strEntry.c_str(), 0644) == 0 : MakeFile(strEntry));
         EXPECT_EQ(OS_STS_FAIL, OsFileDelete(strTree.c_str(), OS_FILETYPE_DIRECTORY, true));
         // Depth first in name order: what came before the entry is gone, the rest stays.
-        EXPECT_FALSE(Exists(Join(strTree, "a.txt")));
-        EXPECT_FALSE(Exists(Join(strD, "a.txt")));
-        EXPECT_TRUE(Exists(strEntry));
-        EXPECT_TRUE(Exists(Join(Join(strTree, "e"), "f.txt")));
-        EXPECT_TRUE(Exists(Join(strTree, "z.txt")));
+        EXPECT_FALSE(OsTestExists(OsTestJoin(strTree, "a.txt")));
+        EXPECT_FALSE(OsTestExists(OsTestJoin(strD, "a.txt")));
+        EXPECT_TRUE(OsTestExists(strEntry));
+        EXPECT_TRUE(OsTestExists(OsTestJoin(OsTestJoin(strTree, "e"), "f.txt")));
+        EXPECT_TRUE(OsTestExists(OsTestJoin(strTree, "z.txt")));
     }
 }
 
@@ -364,7 +348,7 @@ TEST(FileDelete, EdgeCases)
     const std::string strFull = dir.Join("full");
     const std::string strLink = dir.Join("link");
     ASSERT_TRUE(MakeFile(strFile) && MakeDir(strEmpty) && MakeDir(strFull) &&
-                MakeFile(Join(strFull, "f")));
+                MakeFile(OsTestJoin(strFull, "f")));
     ASSERT_EQ(0, ::symlink(strFull.c_str(), strLink.c_str()));
     const struct
     {
@@ -376,18 +360,18 @@ TEST(FileDelete, EdgeCases)
         std::string strKept; // still there afterwards
     } acase[] = {
         {dir.Join("missing"), OS_FILETYPE_NONE, true, OS_STS_FAIL, "", dir.Path()},
-        {Join(dir.Path(), "*"), OS_FILETYPE_FILE, false, OS_STS_BADARG, "", strFile},
+        {OsTestJoin(dir.Path(), "*"), OS_FILETYPE_FILE, false, OS_STS_BADARG, "", strFile},
         {strFile, OS_FILETYPE_DIRECTORY, true, OS_STS_FAIL, "", strFile},
         {strEmpty, OS_FILETYPE_FILE, false, OS_STS_FAIL, "", strEmpty},
-        {strFull, OS_FILETYPE_DIRECTORY, false, OS_STS_FAIL, "", Join(strFull, "f")},
+        {strFull, OS_FILETYPE_DIRECTORY, false, OS_STS_FAIL, "", OsTestJoin(strFull, "f")},
         {"", OS_FILETYPE_DIRECTORY, true, OS_STS_BADARG, "", dir.Path()},
         {"/", OS_FILETYPE_DIRECTORY, true, OS_STS_BADARG, "", dir.Path()},
         {"//", OS_FILETYPE_NONE, true, OS_STS_BADARG, "", dir.Path()},
         {".", OS_FILETYPE_DIRECTORY, true, OS_STS_BADARG, "", dir.Path()},
-        {Join(strFull, ".."), OS_FILETYPE_DIRECTORY, true, OS_STS_BADARG, "", strFull},
+        {OsTestJoin(strFull, ".."), OS_FILETYPE_DIRECTORY, true, OS_STS_BADARG, "", strFull},
         // A link is a file here: never walked, removed as the link.
         {strLink, OS_FILETYPE_DIRECTORY, true, OS_STS_FAIL, "", strLink},
-        {strLink, OS_FILETYPE_NONE, true, OS_STS_SUCCESS, strLink, Join(strFull, "f")},
+        {strLink, OS_FILETYPE_NONE, true, OS_STS_SUCCESS, strLink, OsTestJoin(strFull, "f")},
         {strEmpty, OS_FILETYPE_DIRECTORY, false, OS_STS_SUCCESS, strEmpty, dir.Path()},
         {strFile, OS_FILETYPE_FILE, false, OS_STS_SUCCESS, strFile, dir.Path()},
         {strFull + "/", OS_FILETYPE_DIRECTORY, true, OS_STS_SUCCESS, strFull, dir.Path()},
@@ -396,8 +380,8 @@ TEST(FileDelete, EdgeCases)
     {
         EXPECT_EQ(c.eossts, OsFileDelete(c.strPath.c_str(), c.eosfiletype, c.bRecursive))
             << "<" << c.strPath << "> " << c.eosfiletype;
-        EXPECT_TRUE(c.strGone.empty() || !Exists(c.strGone)) << c.strGone;
-        EXPECT_TRUE(Exists(c.strKept)) << c.strKept;
+        EXPECT_TRUE(c.strGone.empty() || !OsTestExists(c.strGone)) << c.strGone;
+        EXPECT_TRUE(OsTestExists(c.strKept)) << c.strKept;
     }
     OsTestLog log;
     EXPECT_EQ(OS_STS_BADARG, OsFileDelete(nullptr, OS_FILETYPE_FILE, false));
@@ -425,15 +409,15 @@ TEST(FileDelete, AFailingSystemCallStopsTheWalk)
                          std::to_string(u32Nth));
             OsTestDir dir;
             const std::string strTree = dir.Join("t");
-            ASSERT_TRUE(MakeDir(strTree) && MakeDir(Join(strTree, "sub")) &&
-                        MakeFile(Join(Join(strTree, "sub"), "f")));
+            ASSERT_TRUE(MakeDir(strTree) && MakeDir(OsTestJoin(strTree, "sub")) &&
+                        MakeFile(OsTestJoin(OsTestJoin(strTree, "sub"), "f")));
             EOSSTS eossts = OS_STS_SUCCESS;
             {
                 OsTestSysGuard guard;
                 OsTestSysFailNth(c.eosposixsys, u32Nth, c.iError);
                 eossts = OsFileDelete(strTree.c_str(), OS_FILETYPE_DIRECTORY, true);
             }
-            EXPECT_EQ(eossts == OS_STS_SUCCESS, !Exists(strTree));
+            EXPECT_EQ(eossts == OS_STS_SUCCESS, !OsTestExists(strTree));
             EXPECT_TRUE(eossts == OS_STS_SUCCESS || eossts == OS_STS_FAIL);
             lFailures += eossts == OS_STS_FAIL ? 1 : 0;
         }
@@ -456,7 +440,7 @@ TEST(FileCreateDirectory, AFailedLevelGivesItsKindAndClearsTheLastError)
         OsTestSysGuard guard;
         s_iMkdirError = c.iError;
         g_osposixsys.pfnMkdirat = MkdirFails;
-        EXPECT_EQ(c.eossts, OsFileCreateDirectory(Join(dir.Join("x"), "y").c_str(), nullptr))
+        EXPECT_EQ(c.eossts, OsFileCreateDirectory(OsTestJoin(dir.Join("x"), "y").c_str(), nullptr))
             << c.iError;
         EXPECT_EQ(0, OsPlatGetLastError());
     }
@@ -469,33 +453,34 @@ TEST(FileSetAccess, ReadOnlyAndBackThroughATreeNeverThroughALink)
     OsTestDir dir;
     const mode_t modeUmask = ::umask(022);
     const std::string strTree = dir.Join("t");
-    const std::string strSub = Join(strTree, "sub");
+    const std::string strSub = OsTestJoin(strTree, "sub");
     const std::string strOutside = dir.Join("outside");
-    ASSERT_TRUE(MakeDir(strTree) && MakeFile(Join(strTree, "f")) && MakeDir(strSub) &&
-                MakeFile(Join(strSub, "g")) && MakeFile(strOutside));
-    ASSERT_EQ(0, ::symlink(strOutside.c_str(), Join(strTree, "link").c_str()));
+    ASSERT_TRUE(MakeDir(strTree) && MakeFile(OsTestJoin(strTree, "f")) && MakeDir(strSub) &&
+                MakeFile(OsTestJoin(strSub, "g")) && MakeFile(strOutside));
+    ASSERT_EQ(0, ::symlink(strOutside.c_str(), OsTestJoin(strTree, "link").c_str()));
 
     EXPECT_EQ(OS_STS_SUCCESS, OsFileSetAccess(strTree.c_str(), OS_FILEACCESS_READ, true, 0));
-    for (const std::string& str : {strTree, Join(strTree, "f"), strSub, Join(strSub, "g")})
+    for (const std::string& str :
+         {strTree, OsTestJoin(strTree, "f"), strSub, OsTestJoin(strSub, "g")})
     {
         EXPECT_EQ(0u, Mode(str) & 0222) << str;
     }
     EXPECT_EQ(0644u, Mode(strOutside));
     OsFileInfo osfileinfo;
-    ASSERT_EQ(OS_STS_SUCCESS, OsFileFindFirst(Join(strTree, "f").c_str(), &osfileinfo));
+    ASSERT_EQ(OS_STS_SUCCESS, OsFileFindFirst(OsTestJoin(strTree, "f").c_str(), &osfileinfo));
     EXPECT_EQ(static_cast<uint32_t>(OS_FILEACCESS_READ), osfileinfo.u32OsFileAccess);
     OsFileFindClose(&osfileinfo);
 
     EXPECT_EQ(OS_STS_SUCCESS, OsFileSetAccess(strTree.c_str(), OS_FILEACCESS_READWRITE, true, 0));
-    EXPECT_EQ(0644u, Mode(Join(strSub, "g")));
+    EXPECT_EQ(0644u, Mode(OsTestJoin(strSub, "g")));
     EXPECT_EQ(0755u, Mode(strSub));
 
     // Without recursion only the entry itself; a link is refused and its target left alone.
     EXPECT_EQ(OS_STS_SUCCESS, OsFileSetAccess(strSub.c_str(), OS_FILEACCESS_READ, false, 0));
     EXPECT_EQ(0555u, Mode(strSub));
-    EXPECT_EQ(0644u, Mode(Join(strSub, "g")));
+    EXPECT_EQ(0644u, Mode(OsTestJoin(strSub, "g")));
     EXPECT_EQ(OS_STS_FAIL,
-              OsFileSetAccess(Join(strTree, "link").c_str(), OS_FILEACCESS_READ, false, 0));
+              OsFileSetAccess(OsTestJoin(strTree, "link").c_str(), OS_FILEACCESS_READ, false, 0));
     EXPECT_EQ(0644u, Mode(strOutside));
 
     OsTestLog log;
@@ -537,7 +522,7 @@ TEST(FileMove, NeverReplacesAnExistingDestination)
         EXPECT_EQ("B", OsTestReadFile(dir.Join("b"))) << c.szCase;
         EXPECT_EQ(OS_STS_SUCCESS, OsFileMove(dir.Join("a").c_str(), dir.Join("c").c_str()))
             << c.szCase;
-        EXPECT_FALSE(Exists(dir.Join("a")));
+        EXPECT_FALSE(OsTestExists(dir.Join("a")));
         EXPECT_EQ("A", OsTestReadFile(dir.Join("c"))) << c.szCase;
         // A directory moves only by the system's rename.
         ASSERT_TRUE(MakeDir(dir.Join("d")));
@@ -597,7 +582,7 @@ TEST(FileCopy, WholeOrNothingAndNeverFromALink)
         }
         else
         {
-            EXPECT_FALSE(Exists(strDst)) << c.szCase;
+            EXPECT_FALSE(OsTestExists(strDst)) << c.szCase;
         }
     }
     EXPECT_EQ(OS_STS_FAIL, OsFileCopy(strSrc.c_str(), dir.Join("old").c_str()));
@@ -611,27 +596,30 @@ TEST(FileCopyTree, FilesAndWithTheFlagSubdirectoriesButNoLinks)
 {
     OsTestDir dir;
     const std::string strSrc = dir.Join("src");
-    const std::string strSub = Join(strSrc, "sub");
-    ASSERT_TRUE(MakeDir(strSrc) && MakeFile(Join(strSrc, "a.txt"), "a") &&
-                MakeFile(Join(strSrc, "b.txt"), "new") && MakeDir(strSub) &&
-                MakeFile(Join(strSub, "c.txt"), "c") && MakeDir(Join(strSub, "subsub")) &&
-                MakeFile(Join(Join(strSub, "subsub"), "d.txt"), "d") &&
-                MakeDir(dir.Join("outside")) && MakeFile(Join(dir.Join("outside"), "secret")));
-    ASSERT_EQ(0, ::symlink(dir.Join("outside").c_str(), Join(strSrc, "link").c_str()));
-    ASSERT_EQ(0, ::mkfifo(Join(strSrc, "fifo").c_str(), 0644));
+    const std::string strSub = OsTestJoin(strSrc, "sub");
+    ASSERT_TRUE(
+        MakeDir(strSrc) && MakeFile(OsTestJoin(strSrc, "a.txt"), "a") &&
+        MakeFile(OsTestJoin(strSrc, "b.txt"), "new") && MakeDir(strSub) &&
+        MakeFile(OsTestJoin(strSub, "c.txt"), "c") && MakeDir(OsTestJoin(strSub, "subsub")) &&
+        MakeFile(OsTestJoin(OsTestJoin(strSub, "subsub"), "d.txt"), "d") &&
+        MakeDir(dir.Join("outside")) && MakeFile(OsTestJoin(dir.Join("outside"), "secret")));
+    ASSERT_EQ(0, ::symlink(dir.Join("outside").c_str(), OsTestJoin(strSrc, "link").c_str()));
+    ASSERT_EQ(0, ::mkfifo(OsTestJoin(strSrc, "fifo").c_str(), 0644));
 
     const std::string strFlat = dir.Join("flat");
-    ASSERT_TRUE(MakeDir(strFlat) && MakeFile(Join(strFlat, "b.txt"), "old"));
+    ASSERT_TRUE(MakeDir(strFlat) && MakeFile(OsTestJoin(strFlat, "b.txt"), "old"));
     OsFileCopyTree(strSrc.c_str(), strFlat.c_str(), false);
-    EXPECT_EQ(std::vector<std::string>({".", "..", "a.txt", "b.txt"}), Names(Join(strFlat, "*")));
-    EXPECT_EQ("old", OsTestReadFile(Join(strFlat, "b.txt")));
+    EXPECT_EQ(std::vector<std::string>({".", "..", "a.txt", "b.txt"}),
+              OsTestFindNames(OsTestJoin(strFlat, "*")));
+    EXPECT_EQ("old", OsTestReadFile(OsTestJoin(strFlat, "b.txt")));
 
-    const std::string strDeep = Join(dir.Join("new"), "deep");
+    const std::string strDeep = OsTestJoin(dir.Join("new"), "deep");
     OsFileCopyTree(strSrc.c_str(), strDeep.c_str(), true);
     EXPECT_EQ(std::vector<std::string>({".", "..", "a.txt", "b.txt", "sub"}),
-              Names(Join(strDeep, "*")));
-    EXPECT_EQ("d", OsTestReadFile(Join(Join(Join(strDeep, "sub"), "subsub"), "d.txt")));
-    EXPECT_EQ("c", OsTestReadFile(Join(Join(strDeep, "sub"), "c.txt")));
+              OsTestFindNames(OsTestJoin(strDeep, "*")));
+    EXPECT_EQ(
+        "d", OsTestReadFile(OsTestJoin(OsTestJoin(OsTestJoin(strDeep, "sub"), "subsub"), "d.txt")));
+    EXPECT_EQ("c", OsTestReadFile(OsTestJoin(OsTestJoin(strDeep, "sub"), "c.txt")));
 }
 
 TEST(FileBelow, ALinkAtAnyLevelStopsTheDeleteAndTheCreate)

@@ -1,5 +1,6 @@
 // The file object where only POSIX systems tell: FIFOs and links under a name, faults of the
-// POSIX\nlayer's writes, closes, name checks, locks and times, and nanosecond times of a directory.
+// POSIX layer's writes, closes, name checks, locks and times, and nanosecond times of a
+// directory.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -13,39 +14,12 @@
 #include "os_cosfile.h"
 #include "os_cosfileimpl.h"
 #include "os_plat.h"
+#include "os_testcosfile.h"
 #include "os_testposix.h"
 #include "os_testutil.h"
 
 namespace
 {
-
-bool Exists(const std::string& a_strPath)
-{
-    struct stat st;
-    return ::lstat(a_strPath.c_str(), &st) == 0;
-}
-
-void WriteFile(const std::string& a_strPath, const std::string& a_strText)
-{
-    COsFile osfile;
-    ASSERT_EQ(OS_STS_SUCCESS, osfile.Open(a_strPath.c_str(), OS_FILEOPEN_CREATE,
-                                          OS_FILEACCESS_WRITE, OS_FILESHARE_READ));
-    ASSERT_EQ(OS_STS_SUCCESS,
-              osfile.Write(a_strText.data(), static_cast<uint32_t>(a_strText.size()), nullptr));
-}
-
-std::string ReadAll(COsFile& a_osfile)
-{
-    EXPECT_EQ(OS_STS_SUCCESS, a_osfile.SetFilePointer(OS_FILEPOINTER_BEGIN, 0));
-    std::string strText;
-    char ach[64];
-    uint32_t u32Read = 0;
-    while (a_osfile.Read(ach, sizeof(ach), &u32Read) == OS_STS_SUCCESS && u32Read > 0)
-    {
-        strText.append(ach, u32Read);
-    }
-    return strText;
-}
 
 // This test binary run as a child that holds a file shared with its first 16 bytes locked until
 // it is killed (see FileChild.HoldRegion).
@@ -60,7 +34,7 @@ public:
     // True once the child holds the file.
     bool Ready() const
     {
-        return m_child.Started() && WaitUntil([&] { return Exists(m_strFile + ".ready"); });
+        return m_child.Started() && WaitUntil([&] { return OsTestExists(m_strFile + ".ready"); });
     }
     void Kill() { m_child.Kill(); }
 
@@ -195,7 +169,7 @@ TEST(File, CreatingModesDoNotFollowALink)
 {
     OsTestDir dir;
     const std::string strTarget = dir.Join("target");
-    WriteFile(strTarget, "keep");
+    OsTestFileWrite(strTarget, "keep");
     const std::string strLink = dir.Join("link");
     ASSERT_EQ(0, ::symlink(strTarget.c_str(), strLink.c_str()));
     for (EOSFILEOPEN eosfileopen : {OS_FILEOPEN_CREATE, OS_FILEOPEN_TEMPORARY})
@@ -209,7 +183,7 @@ TEST(File, CreatingModesDoNotFollowALink)
     COsFile osfile;
     ASSERT_EQ(OS_STS_SUCCESS, osfile.Open(strLink.c_str(), OS_FILEOPEN_EXISTING, OS_FILEACCESS_READ,
                                           OS_FILESHARE_READ));
-    EXPECT_EQ("keep", ReadAll(osfile));
+    EXPECT_EQ("keep", OsTestFileReadAll(osfile));
     EXPECT_EQ(OS_STS_SUCCESS, osfile.Close());
     // In one that every user may write, no open follows a link, and a file with a second name is
     // not written.
@@ -221,7 +195,7 @@ TEST(File, CreatingModesDoNotFollowALink)
                                                OS_FILEACCESS_WRITE, OS_FILESHARE_READ));
     ASSERT_EQ(OS_STS_SUCCESS, osfile.Open(strTarget.c_str(), OS_FILEOPEN_EXISTING,
                                           OS_FILEACCESS_READ, OS_FILESHARE_READ));
-    EXPECT_EQ("keep", ReadAll(osfile));
+    EXPECT_EQ("keep", OsTestFileReadAll(osfile));
 }
 
 TEST(File, WritesGoOnAfterPiecesAndInterruptions)
@@ -388,6 +362,6 @@ TEST(FileChild, HoldRegion)
     ASSERT_EQ(OS_STS_SUCCESS, osfile.Open(strFile.c_str(), OS_FILEOPEN_ALWAYS,
                                           OS_FILEACCESS_READWRITE, OS_FILESHARE_READWRITE));
     ASSERT_EQ(OS_STS_SUCCESS, osfile.Lock(0, 16, 0, "child"));
-    WriteFile(strFile + ".ready", "");
+    OsTestFileWrite(strFile + ".ready", "");
     OsPlatSleepMs(c_lPatienceMs);
 }

@@ -1,6 +1,6 @@
 // The log where only POSIX systems tell: links, FIFOs and hard links under its names,
-// another\nuser's last-resort file, and faults of the POSIX layer's writes, flushes, truncates and
-// mkdir.
+// another user's last-resort file, and faults of the POSIX layer's writes, flushes, truncates
+// and mkdir.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -17,62 +17,13 @@
 #include "os_coscfg.h"
 #include "os_coslog.h"
 #include "os_plat.h"
+#include "os_testcoslog.h"
 #include "os_testplat.h"
 #include "os_testposix.h"
 #include "os_testutil.h"
 
 namespace
 {
-
-// One line of the log: prefix fields and the text.
-const std::regex c_regexLine("(\\d{5}) (\\d{9}) (.{32}) ( {0,4}\\d+) ( {0,4}-?\\d+) T(\\d{4,}) "
-                             "S(\\d+) V([EAP.]) (.*)\r");
-
-std::vector<std::string> Lines(const std::string& a_strText)
-{
-    std::vector<std::string> vstrLines;
-    std::istringstream stream(a_strText);
-    std::string strLine;
-    while (std::getline(stream, strLine))
-    {
-        vstrLines.push_back(strLine);
-    }
-    return vstrLines;
-}
-
-// The message lines, without the header block.
-std::vector<std::string> Messages(const std::string& a_strText)
-{
-    std::vector<std::string> vstrMessages;
-    for (const std::string& strLine : Lines(a_strText))
-    {
-        if (strLine.find(" ### ") == std::string::npos)
-        {
-            vstrMessages.push_back(strLine);
-        }
-    }
-    return vstrMessages;
-}
-
-bool Exists(const std::string& a_strPath)
-{
-    struct stat st;
-    return ::stat(a_strPath.c_str(), &st) == 0;
-}
-
-// A log object of the test's own, with s_poslog left alone.
-struct LocalLog
-{
-    LocalLog(const std::string& a_strFile, uint32_t a_u32Debug, const char* a_szFilter = nullptr)
-        : oslog("ostest", a_strFile.c_str(), a_u32Debug, a_szFilter)
-    {
-    }
-    void Print(const char* a_szFile, uint32_t a_eoslogflag, const char* a_szText)
-    {
-        OsLogPrintf(&oslog, a_szFile, 1, a_eoslogflag, "%s", a_szText);
-    }
-    COsLog oslog;
-};
 
 // Runs a_fn in a child process and answers whether the child ended by itself, in time and without
 // a failure: a regression that blocks fails the test instead of hanging the suite. Faults put
@@ -151,7 +102,7 @@ TEST(Log, ALinkUnderTheLogNameIsNotFollowed)
         }
         ASSERT_EQ(0, ::symlink(strTarget.c_str(), dir.Join("a.log").c_str()));
         {
-            LocalLog log(dir.Join("a.log"), 0);
+            OsTestLocalLog log(dir.Join("a.log"), 0);
             log.Print("os_cosfile.cpp", OS_LOGFLAG_ERROR, "elsewhere");
         }
         if (linkcase.bTargetExists)
@@ -160,7 +111,7 @@ TEST(Log, ALinkUnderTheLogNameIsNotFollowed)
         }
         else
         {
-            EXPECT_FALSE(Exists(strTarget)) << linkcase.szCase;
+            EXPECT_FALSE(OsTestExists(strTarget)) << linkcase.szCase;
         }
         // The line went to the last-resort file instead.
         EXPECT_NE(std::string::npos, OsTestReadFile(dir.Join("ostest.log")).find("elsewhere"))
@@ -177,7 +128,7 @@ TEST(Log, AFifoUnderTheLogNameDoesNotBlockTheFirstLine)
     EXPECT_TRUE(EndsInChild(
         [&]
         {
-            LocalLog log(dir.Join("a.log"), 0);
+            OsTestLocalLog log(dir.Join("a.log"), 0);
             log.Print("os_cosfile.cpp", OS_LOGFLAG_ERROR, "not into the fifo");
         }));
     EXPECT_NE(std::string::npos, OsTestReadFile(dir.Join("ostest.log")).find("not into the fifo"));
@@ -212,7 +163,7 @@ TEST(Log, TheLastResortFileIsTakenOnlyAsTheUsersOwn)
         ASSERT_TRUE(OsPlatFileAppend(strVictim.c_str(), "mine\r\n", 6));
         ASSERT_TRUE(plantcase.pfnPlant(strName, strVictim)) << plantcase.szCase;
         // The log path names a directory: it can not be opened as a file.
-        LocalLog log(dir.Path(), 0);
+        OsTestLocalLog log(dir.Path(), 0);
         log.Print("os_cosfile.cpp", OS_LOGFLAG_ERROR, "last resort");
         log.Print("os_cosfile.cpp", OS_LOGFLAG_ERROR, "again");
         EXPECT_EQ("mine\r\n", OsTestReadFile(strVictim)) << plantcase.szCase;
@@ -222,7 +173,7 @@ TEST(Log, TheLastResortFileIsTakenOnlyAsTheUsersOwn)
             struct stat st;
             ASSERT_EQ(0, ::lstat(strName.c_str(), &st));
             EXPECT_EQ(0600u, st.st_mode & 0777u);
-            EXPECT_EQ(2u, Messages(OsTestReadFile(strName)).size());
+            EXPECT_EQ(2u, OsTestLogMessages(OsTestReadFile(strName)).size());
             continue;
         }
         EXPECT_EQ(1, log.oslog.Suspend(0)) << plantcase.szCase;
@@ -243,7 +194,7 @@ TEST(Log, TheLastResortFileOfAnotherUserIsNotWritten)
     ASSERT_TRUE(OsPlatFileAppend(strName.c_str(), "theirs\r\n", 8));
     ASSERT_EQ(0, ::chown(strName.c_str(), 65534, 65534));
     ASSERT_EQ(0, ::chmod(strName.c_str(), 0666));
-    LocalLog log(dir.Path(), 0);
+    OsTestLocalLog log(dir.Path(), 0);
     log.Print("os_cosfile.cpp", OS_LOGFLAG_ERROR, "last resort");
     EXPECT_EQ("theirs\r\n", OsTestReadFile(strName));
     EXPECT_EQ(1, log.oslog.Suspend(0));
@@ -276,7 +227,7 @@ TEST(Log, WriteAndFlushFaultsKeepEveryOtherLineWhole)
         ASSERT_TRUE(EndsInChild(
             [&]
             {
-                LocalLog log(strFile, faultcase.u32Debug);
+                OsTestLocalLog log(strFile, faultcase.u32Debug);
                 log.Print("os_cosfile.cpp", OS_LOGFLAG_ERROR, "first");
                 {
                     OsTestSysGuard guard;
@@ -288,10 +239,10 @@ TEST(Log, WriteAndFlushFaultsKeepEveryOtherLineWhole)
             << faultcase.szCase;
         std::string strWhole;
         int iParts = 0;
-        for (const std::string& strLine : Lines(OsTestReadFile(strFile)))
+        for (const std::string& strLine : OsTestLogLines(OsTestReadFile(strFile)))
         {
             std::smatch match;
-            if (std::regex_match(strLine, match, c_regexLine))
+            if (std::regex_match(strLine, match, c_regexOsTestLogLine))
             {
                 strWhole += match[9].str() + ";";
             }
@@ -315,10 +266,10 @@ TEST(Log, AFailingTruncateAtRestartKeepsTheOldLinesAndLosesNoNewOne)
     ASSERT_TRUE(OsPlatFileAppend(dir.Join("a.log").c_str(), "stale\r\n", 7));
     OsTestSysGuard guard;
     g_osposixsys.pfnFtruncate = FtruncateFails;
-    LocalLog log(dir.Join("a.log"), 0);
+    OsTestLocalLog log(dir.Join("a.log"), 0);
     log.Print("os_cosfile.cpp", OS_LOGFLAG_ERROR, "first");
     log.Print("os_cosfile.cpp", OS_LOGFLAG_ERROR, "second");
-    const std::vector<std::string> vstrLines = Lines(OsTestReadFile(dir.Join("a.log")));
+    const std::vector<std::string> vstrLines = OsTestLogLines(OsTestReadFile(dir.Join("a.log")));
     ASSERT_EQ(8u, vstrLines.size());
     EXPECT_EQ("stale\r", vstrLines[0]);
     EXPECT_EQ(0u, vstrLines[1].find("00000 "));
@@ -343,7 +294,7 @@ TEST(Log, AFailingMkdirEndsInTheLastResortFile)
         const std::string strDirectory = dir.Join("sub");
         const std::string strFile = strDirectory + OS_PATH_SEP + "a.log";
         ASSERT_EQ(0, ::mkdir(strDirectory.c_str(), 0777));
-        LocalLog log(strFile, 0);
+        OsTestLocalLog log(strFile, 0);
         log.Print("os_cosfile.cpp", OS_LOGFLAG_ERROR, "first");
         ASSERT_EQ(0, ::unlink(strFile.c_str()));
         ASSERT_EQ(0, ::rmdir(strDirectory.c_str()));
@@ -357,7 +308,7 @@ TEST(Log, AFailingMkdirEndsInTheLastResortFile)
         }
         const std::string strWritten = mkdircase.bMkdirRefused ? dir.Join("ostest.log") : strFile;
         EXPECT_NE(std::string::npos, OsTestReadFile(strWritten).find("second")) << mkdircase.szCase;
-        EXPECT_EQ(!mkdircase.bMkdirRefused, Exists(strDirectory)) << mkdircase.szCase;
+        EXPECT_EQ(!mkdircase.bMkdirRefused, OsTestExists(strDirectory)) << mkdircase.szCase;
         char szLogFile[OS_PATH_SIZE];
         log.oslog.GetLogFilename(szLogFile);
         EXPECT_EQ(strWritten, szLogFile) << mkdircase.szCase;

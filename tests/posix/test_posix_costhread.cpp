@@ -8,48 +8,12 @@
 #include "os_costhread.h"
 #include "os_costhreadimpl.h"
 #include "os_plat.h"
+#include "os_testcosthread.h"
 #include "os_testposix.h"
 #include "os_testutil.h"
 
 namespace
 {
-
-// What a worker saw and did, handed to it as its argument.
-struct Probe
-{
-    std::atomic<void*> pvArg{nullptr};
-    std::atomic<uint64_t> u64ThreadId{0};
-    std::atomic<int32_t> lIdealProcessor{-2};
-    std::atomic<uint64_t> u64Affinity{0};
-    std::atomic<bool> bGo{false};
-    std::atomic<bool> bSteppedAside{false};
-    std::atomic<int32_t> eStateAfterStop{0};
-    std::atomic<uint64_t> u64IdAfterStop{1};
-    std::atomic<bool> bUnwound{false};
-    std::atomic<bool> bPastExit{false};
-    std::atomic<bool> bReturned{false};
-};
-
-Probe* ProbeOf(COsThread* a_posthread)
-{
-    return static_cast<Probe*>(a_posthread->GetArg());
-}
-
-// Notes what it sees, then sleeps on the event until asked to stop.
-uint32_t ProcUntilStop(COsThread* a_posthread)
-{
-    Probe* pprobe = ProbeOf(a_posthread);
-    pprobe->pvArg = a_posthread->GetArg();
-    pprobe->u64ThreadId = OsThreadGetCurrentThreadId();
-    while (a_posthread->GetRequest() == OS_THREADREQUEST_RUN)
-    {
-        a_posthread->WaitForEvent(-1);
-    }
-    pprobe->lIdealProcessor = OsPlatThreadGetIdealProcessor(nullptr);
-    pprobe->u64Affinity = a_posthread->GetAffinity();
-    pprobe->bReturned = true;
-    return 7;
-}
 
 int CreateRefused(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*)
 {
@@ -107,13 +71,13 @@ TEST(ThreadStart, AFailedCreationLeavesTheObjectStoppedAndRestartable)
     OsTestSysGuard sysguard;
     COsThread osthread;
     g_osposixsys.pfnThreadCreate = CreateRefused;
-    EXPECT_EQ(OS_STS_FAIL, osthread.Start("refused", ProcUntilStop, nullptr));
+    EXPECT_EQ(OS_STS_FAIL, osthread.Start("refused", OsTestProcUntilStop, nullptr));
     EXPECT_TRUE(log.Contains("thr>>> _beginthreadex failed...<refused>"));
     EXPECT_EQ(OS_THREADSTATE_STOPPED, osthread.GetState());
 
     OsPosixSysReset();
-    Probe probe;
-    ASSERT_EQ(OS_STS_SUCCESS, osthread.Start("again", ProcUntilStop, &probe));
+    OsTestProbe probe;
+    ASSERT_EQ(OS_STS_SUCCESS, osthread.Start("again", OsTestProcUntilStop, &probe));
     osthread.Stop(0);
     EXPECT_TRUE(probe.bReturned);
 }
@@ -124,15 +88,15 @@ TEST(ThreadStart, AStartThatTimesOutLeavesTheObjectStoppedAndRestartable)
     OsTestSysGuard sysguard;
     StartBudget startbudget(200);
     COsThread osthread;
-    Probe probeLate;
+    OsTestProbe probeLate;
     g_osposixsys.pfnThreadCreate = CreateLate;
-    EXPECT_EQ(OS_STS_FAIL, osthread.Start("late", ProcUntilStop, &probeLate));
+    EXPECT_EQ(OS_STS_FAIL, osthread.Start("late", OsTestProcUntilStop, &probeLate));
     EXPECT_TRUE(log.Contains("thr>>> pthread_create failed...")) << log.Text();
     EXPECT_EQ(OS_THREADSTATE_STOPPED, osthread.GetState());
 
     OsPosixSysReset();
-    Probe probe;
-    ASSERT_EQ(OS_STS_SUCCESS, osthread.Start("again", ProcUntilStop, &probe));
+    OsTestProbe probe;
+    ASSERT_EQ(OS_STS_SUCCESS, osthread.Start("again", OsTestProcUntilStop, &probe));
     ASSERT_TRUE(WaitUntil([&] { return probe.u64ThreadId != 0; }));
     osthread.Stop(0);
     EXPECT_TRUE(probe.bReturned);
